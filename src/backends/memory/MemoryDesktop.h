@@ -1,0 +1,121 @@
+// The in-memory backend: a screen of pixels, timers fired by hand, windows
+// that take simulated presses, and every platform failure on request. Tests
+// set it up through the one Desktop and then drive the program.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/memory/MemoryScreen.h"
+#include "platform/DeviceContext.h"
+#include "platform/Backend.h"
+#include "platform/Forms.h"
+#include "platform/Timer.h"
+
+namespace memory {
+
+class MemoryWindow;
+
+struct ErrorBox {
+    std::string Title;
+    std::string Message;
+};
+
+class Desktop {
+public:
+    // A fresh desktop: a screen of the given size filled with one pixel, no
+    // failures armed, no timers, no windows, no scripted random numbers.
+    static Desktop& Reset(int width, int height, Pixel fill = 0);
+    static Desktop& Current();
+
+    MemoryScreen Screen{0, 0};
+
+    // Failures on request: the next GetDC returns null, the next ReleaseDC
+    // returns 0, each leaving the code as the last OS error; timers are
+    // refused while RefuseTimers is set.
+    void FailNextGetDC(std::uint32_t code) { getDCFailure_ = code; }
+    void FailNextReleaseDC(std::uint32_t code) { releaseDCFailure_ = code; }
+    bool RefuseTimers = false;
+
+    // The next results of Random, in order; once used up, a generator seeded
+    // by RandomSeed takes over.
+    void ScriptRandom(std::initializer_list<int> values) { script_.insert(script_.end(), values); }
+    void ClearRandomScript() { script_.clear(); }
+    std::uint32_t RandomSeed = 1;
+
+    // Fires every running timer once.
+    void Tick();
+    int RunningTimers() const { return static_cast<int>(timers_.size()); }
+
+    // What the user does while the message loop runs; it returns when the
+    // window is closed.
+    std::function<void(MemoryWindow&)> Session;
+
+    // What the primary screen reports as its size, apart from the pixels
+    // kept: a size beyond them is drawn on clipped, as a change of resolution
+    // or a huge screen would be.
+    void ReportScreenSize(int width, int height) {
+        reportedWidth_ = width;
+        reportedHeight_ = height;
+    }
+    int ReportedWidth() const { return reportedWidth_; }
+    int ReportedHeight() const { return reportedHeight_; }
+
+    std::vector<ErrorBox> ErrorBoxes;
+    int GetDCCalls = 0;
+    int OpenContexts() const { return static_cast<int>(contexts_.size()); }
+    int RandomizeCalls = 0;
+    std::vector<int> RandomRanges;  // the range of every call of Random, in order
+    int TimerStarts = 0;
+    std::vector<MemoryWindow*> Windows;
+
+    // Backend side.
+    std::uint32_t LastError = 0;
+    bool TakeGetDCFailure();
+    bool TakeReleaseDCFailure();
+    void Seed() {
+        generator_ = RandomSeed;
+        ++RandomizeCalls;
+    }
+    int NextRandom(int range);
+    platform::HDC AddContext(std::unique_ptr<platform::DeviceContext> context);
+    void RemoveContext(platform::HDC context);
+    void AddTimer(platform::TTimer* timer) { timers_.push_back(timer); }
+    void RemoveTimer(platform::TTimer* timer);
+
+private:
+    int reportedWidth_ = 0;
+    int reportedHeight_ = 0;
+    std::optional<std::uint32_t> getDCFailure_;
+    std::optional<std::uint32_t> releaseDCFailure_;
+    std::deque<int> script_;
+    std::uint64_t generator_ = 1;
+    std::vector<platform::TTimer*> timers_;
+    // Held here, so that a context whose release failed is not lost.
+    std::vector<std::unique_ptr<platform::DeviceContext>> contexts_;
+};
+
+// A window of the in-memory backend. Presses take the platform's rules: a
+// press on the button is the button's, and only a primary one clicks it; a
+// press elsewhere on the client area is the window's.
+class MemoryWindow : public platform::NativeWindow {
+public:
+    MemoryWindow(const platform::TFormDescription& description, platform::FormEventSink& events);
+    ~MemoryWindow() override;
+
+    const platform::TFormDescription& Description;
+    bool Shown = false;
+
+    void Press(platform::TMouseButton button, int x, int y, platform::TShiftState shift = {});
+    void ClickButton();
+
+private:
+    platform::FormEventSink& events_;
+};
+
+}  // namespace memory

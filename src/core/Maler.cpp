@@ -1,0 +1,13 @@
+#include "core/Maler.h"
+
+#include "core/StreicherForm.h"
+
+TStreicher* Streicher = nullptr;
+
+TStreicher::TStreicher() : TForm(TSTREICHER.Window), Sauron(TSTREICHER.Window.Button) {
+    Load(*this, TSTREICHER.Events, Sauron, Uhr);
+}
+
+TStreicher::~TStreicher() {
+    Unload();
+}

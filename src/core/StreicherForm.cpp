@@ -1,0 +1,38 @@
+#include "core/StreicherForm.h"
+
+using namespace platform;
+using namespace std::chrono_literals;
+
+const TFormResource<TStreicher> TSTREICHER = {
+    .Window =
+        {
+            .Name = "Streicher",
+            .Caption = "Streicher",
+            .ClientWidth = 168,
+            .ClientHeight = 76,
+            .Left = 325,
+            .Top = 281,
+            .Position = TPosition::poScreenCenter,
+            .BorderStyle = TFormBorderStyle::bsSingle,
+            .BorderIcons = {.SystemMenu = true, .Minimize = false, .Maximize = false},
+            .Color = clGreen,
+            .Cursor = TCursor::crHandPoint,
+            .Font = {.Name = "System", .Height = -13, .Charset = TFontCharset::DEFAULT_CHARSET,
+                     .Color = clWindowText},
+            .Icon = "streicher",
+            .PixelsPerInch = 96,
+            .TextHeight = 16,
+            .OldCreateOrder = true,
+            .Button = {.Name = "Sauron", .Left = 48, .Top = 24, .Width = 60, .Height = 20,
+                       .Caption = "Sauron", .TabOrder = 0},
+            .Timer = {.Name = "Uhr", .Enabled = false, .Interval = 50ms},
+        },
+    .Events =
+        {
+            .OnCreate = &TStreicher::FormCreate,
+            .OnDestroy = &TStreicher::FormDestroy,
+            .OnMouseDown = &TStreicher::FormMouseDown,
+            .ButtonOnClick = &TStreicher::SauronClick,
+            .TimerOnTimer = &TStreicher::UhrTimer,
+        },
+};

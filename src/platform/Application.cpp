@@ -1,0 +1,26 @@
+#include "platform/Application.h"
+
+#include "platform/Backend.h"
+
+namespace platform {
+
+TApplication Application;
+
+void TApplication::Initialize() {
+    backend::InitializeApplication();
+}
+
+void TApplication::Run() {
+    backend::RunMessageLoop(mainForm_->Native());
+    mainForm_.reset();
+}
+
+std::string TApplication::Title() const {
+    return backend::ApplicationTitle();
+}
+
+void TApplication::ShowException(const std::exception& error) noexcept {
+    backend::ShowErrorBox(Title(), error.what());
+}
+
+}  // namespace platform

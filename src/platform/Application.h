@@ -1,0 +1,52 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/Forms.h"
+
+namespace platform {
+
+// The application object: it starts the backend, owns the main window, runs
+// the message loop, and reports every exception that leaves an event handler.
+class TApplication {
+public:
+    // Connects to the windowing system. Throws when it cannot be reached.
+    void Initialize();
+
+    // Creates the main window and keeps it until Run has finished.
+    template <class Form>
+    void CreateForm(Form*& reference) {
+        auto form = std::make_unique<Form>();
+        reference = form.get();
+        mainForm_ = std::move(form);
+    }
+
+    // Shows the main window and dispatches events until it is closed; then
+    // destroys it.
+    void Run();
+
+    // The executable's name: the caption of the error message boxes.
+    std::string Title() const;
+
+    void ShowException(const std::exception& error) noexcept;
+
+    // Runs one event handler; what it throws is shown, not passed on.
+    template <class Handler>
+    void Dispatch(Handler&& handler) noexcept {
+        try {
+            std::forward<Handler>(handler)();
+        } catch (const std::exception& error) {
+            ShowException(error);
+        }
+    }
+
+private:
+    std::unique_ptr<TForm> mainForm_;
+};
+
+extern TApplication Application;
+
+}  // namespace platform

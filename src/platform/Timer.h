@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+#include "platform/Types.h"
+
+namespace platform {
+
+class PeriodicTimer;
+
+// A timer component: while enabled, it calls OnTimer once every Interval.
+class TTimer : public TObject {
+public:
+    std::chrono::milliseconds Interval{1000};
+    std::function<void(TObject* sender)> OnTimer;
+
+    TTimer();
+    ~TTimer() override;
+
+    bool Enabled() const { return running_ != nullptr; }
+    // Starts or stops the ticks. Setting the value it already has changes
+    // nothing, so a running timer keeps its pace. Throws EOutOfResources when
+    // the system has no timer to give.
+    void SetEnabled(bool enabled);
+
+    // Called by the backend on every expiry.
+    void Fire();
+
+private:
+    std::unique_ptr<PeriodicTimer> running_;
+};
+
+}  // namespace platform

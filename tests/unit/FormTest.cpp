@@ -1,0 +1,82 @@
+// The stored form's event table as the platform delivers events, and the
+// main block's course through the application object.
+#include "DesktopFixture.h"
+#include "platform/Application.h"
+
+namespace {
+
+using platform::TMouseButton;
+
+class FormTest : public DesktopTest {
+protected:
+    memory::MemoryWindow& Native() { return *desktop->Windows.at(0); }
+};
+
+TEST_F(FormTest, PrimaryClickOnTheButtonLaunchesAndOtherButtonsOnItDoNothing) {
+    desktop->ScriptRandom({75, 45, 4, 4});
+    Native().Press(TMouseButton::mbRight, 50, 30);
+    Native().Press(TMouseButton::mbMiddle, 107, 43);
+    EXPECT_EQ(desktop->GetDCCalls, 0);
+    Native().Press(TMouseButton::mbLeft, 48, 24);
+    EXPECT_TRUE(window->Uhr.Enabled());
+    EXPECT_TRUE(ScreenIs({{100, 70}}));
+    Native().Press(TMouseButton::mbRight, 50, 30);
+    EXPECT_TRUE(window->Uhr.Enabled()) << "a press on the button is never a stop";
+}
+
+TEST_F(FormTest, PressOnTheClientAreaStopsForAnyButtonAndModifier) {
+    struct Press {
+        TMouseButton button;
+        int x, y;
+        platform::TShiftState shift;
+    };
+    for (const Press& press : {Press{TMouseButton::mbLeft, 0, 0, {}}, Press{TMouseButton::mbRight, 47, 30, {}},
+                               Press{TMouseButton::mbMiddle, 108, 30, {.Shift = true, .Ctrl = true}},
+                               Press{TMouseButton::mbLeft, 167, 75, {.Alt = true}}}) {
+        LaunchAt(100, 70, 1, 1);
+        Native().Press(press.button, press.x, press.y, press.shift);
+        EXPECT_FALSE(window->Uhr.Enabled()) << press.x << "," << press.y;
+    }
+}
+
+TEST_F(FormTest, TimerTicksReachUhrTimerAndTheirErrorsAreReported) {
+    LaunchAt(100, 70, 1, 0);
+    desktop->Tick();
+    EXPECT_EQ(window->DiscCentreX(), 101);
+
+    // Through the window, a failed launch is shown in a box and goes no further.
+    window->FormMouseDown(nullptr, TMouseButton::mbLeft, {}, 0, 0);
+    window.reset();
+    MakeDesktop(200, 150);
+    desktop->FailNextGetDC(5);
+    EXPECT_NO_THROW(Native().ClickButton());
+    ASSERT_EQ(desktop->ErrorBoxes.size(), 1u);
+    EXPECT_EQ(desktop->ErrorBoxes[0].Message, "Systemfehler.  Code: 5.\nFehler 5 des Speicherbildschirms.");
+}
+
+TEST(ApplicationTest, RunShowsTheWindowLoopsUntilClosedAndThenDestroysIt) {
+    memory::Desktop& desktop = memory::Desktop::Reset(200, 150);
+    bool shown = false;
+    desktop.Session = [&](memory::MemoryWindow& window) {
+        shown = window.Shown;
+        EXPECT_EQ(window.Description.Caption, "Streicher");
+        desktop.FailNextGetDC(5);
+        window.ClickButton();
+        window.ClickButton();
+        desktop.Tick();
+        window.Press(TMouseButton::mbLeft, 5, 5);
+    };
+    TStreicher* form = nullptr;
+    platform::TApplication application;
+    application.Initialize();
+    application.CreateForm(form);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(desktop.RandomizeCalls, 1) << "created with the window";
+    application.Run();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(desktop.ErrorBoxes.size(), 1u) << "the loop carried on after the first launch failed";
+    EXPECT_EQ(desktop.OpenContexts(), 0) << "the window was destroyed and released the screen";
+    EXPECT_TRUE(desktop.Windows.empty());
+}
+
+}  // namespace
