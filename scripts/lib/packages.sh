@@ -28,3 +28,9 @@ ensure_packages() {
 
 # What building and testing the program needs.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev)
+
+# What the package, hardening and soak tests need at test time.
+PACKAGE_TEST_PACKAGES=(libx11-dev libxtst-dev dpkg-dev lintian devscripts xvfb x11-utils x11-xserver-utils xrestop)
+
+# What only the benchmark needs; it installs these itself when it may.
+BENCH_PACKAGES=(strace stress-ng x11-apps oneko)
