@@ -1,0 +1,15 @@
+# The distribution's hardening flags for every target: position-independent
+# executables, full RELRO and the stack protector always; fortified libc calls
+# wherever the optimiser runs, since _FORTIFY_SOURCE does nothing without it.
+# The test configuration also turns on the standard library's own checks.
+include(CheckPIESupported)
+check_pie_supported()
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+
+add_compile_options(-fstack-protector-strong)
+add_link_options(-Wl,-z,relro,-z,now)
+add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+
+if(STREICHER_SANITIZE)
+    add_compile_definitions(_GLIBCXX_ASSERTIONS)
+endif()
