@@ -1,12 +1,13 @@
 # The distribution's hardening flags for every target: position-independent
-# executables, full RELRO and the stack protector always; fortified libc calls
+# executables, full RELRO, the stack protector and stack clash protection
+# always; fortified libc calls
 # wherever the optimiser runs, since _FORTIFY_SOURCE does nothing without it.
 # The test configuration also turns on the standard library's own checks.
 include(CheckPIESupported)
 check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-add_compile_options(-fstack-protector-strong)
+add_compile_options(-fstack-protector-strong -fstack-clash-protection)
 add_link_options(-Wl,-z,relro,-z,now)
 add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 
