@@ -1,6 +1,9 @@
-// Many random launches, ticks and stops over random screen sizes, checked
-// against a model of the disc run kept apart from the program: its states,
-// its arithmetic in 64 bits, and the discs it expects on the screen.
+// A million random launches, ticks, stops and window destructions, with the
+// platform failing now and then, over random screen sizes; checked after every
+// event against a model kept apart from the program: the state table, the disc
+// arithmetic in 64 bits, and a screen of its own on which it XORs the discs it
+// expects.
+#include <array>
 #include <random>
 
 #include "DesktopFixture.h"
@@ -8,21 +11,38 @@
 
 namespace {
 
-struct Model {
-    bool surface = false;
-    bool running = false;
-    std::int64_t x = 0, y = 0, stepX = 0, stepY = 0, width = 0, height = 0;
-    Discs shown;  // every disc on the screen, in the order drawn
+enum class State { Idle, Running, StoppedHidden, StoppedShown };
 
-    void Toggle(std::int64_t cx, std::int64_t cy) {
-        const std::pair<int, int> disc{static_cast<int>(cx), static_cast<int>(cy)};
-        for (auto it = shown.begin(); it != shown.end(); ++it) {
-            if (*it == disc) {
-                shown.erase(it);
-                return;
+// The pixels the disc inverts, as offsets from its centre.
+const std::vector<std::pair<int, int>>& DiscInterior() {
+    static const auto interior = [] {
+        std::vector<std::pair<int, int>> offsets;
+        for (int dy = -30; dy < 30; ++dy) {
+            for (int dx = -30; dx < 30; ++dx) {
+                if (InDisc(0, 0, dx, dy) && !OnDiscOutline(0, 0, dx, dy)) {
+                    offsets.emplace_back(dx, dy);
+                }
             }
         }
-        shown.push_back(disc);
+        return offsets;
+    }();
+    return interior;
+}
+
+struct Model {
+    State state = State::Idle;
+    std::int64_t x = 0, y = 0, stepX = 0, stepY = 0, width = 0, height = 0;
+    memory::MemoryScreen screen{0, 0};
+
+    void XorDisc() {
+        for (auto [dx, dy] : DiscInterior()) {
+            const std::int64_t px = x + dx;
+            const std::int64_t py = y + dy;
+            if (px >= 0 && py >= 0 && px < screen.Width() && py < screen.Height()) {
+                screen.Set(static_cast<int>(px), static_cast<int>(py),
+                           screen.At(static_cast<int>(px), static_cast<int>(py)) ^ 0xFFFFFFu);
+            }
+        }
     }
 
     static void Bounce(std::int64_t& position, std::int64_t& step, std::int64_t extent) {
@@ -37,85 +57,136 @@ struct Model {
     }
 };
 
-class RandomizedRunTest : public DesktopTest, public ::testing::WithParamInterface<unsigned> {};
+class RandomizedRunTest : public DesktopTest, public ::testing::WithParamInterface<unsigned> {
+protected:
+    std::mt19937 random{GetParam()};
+    int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
+    bool OneIn(int n) { return Pick(1, n) == 1; }
 
-TEST_P(RandomizedRunTest, FollowsTheModel) {
-    std::mt19937 random(GetParam());
-    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    void LaunchEvent(Model& model, int width, int height) {
+        const std::array<int, 4> r = {Pick(0, std::max(0, width - 51)), Pick(0, std::max(0, height - 51)),
+                                      Pick(0, 29), Pick(0, 29)};
+        const bool failSurface = model.state == State::Idle && OneIn(8);
+        desktop->RefuseTimers = OneIn(8);
+        if (width > 50) {
+            desktop->ScriptRandom({r[0]});
+        }
+        if (height > 50) {
+            desktop->ScriptRandom({r[1]});
+        }
+        desktop->ScriptRandom({r[2], r[3]});
+        if (failSurface) {
+            desktop->FailNextGetDC(static_cast<std::uint32_t>(Pick(0, 20)));
+        }
+        model.width = width;
+        model.height = height;
+        if (failSurface) {
+            EXPECT_THROW(window->SauronClick(nullptr), platform::EOSError);
+            desktop->ClearRandomScript();
+        } else {
+            model.x = (width > 50 ? r[0] : 0) + 25;
+            model.y = (height > 50 ? r[1] : 0) + 25;
+            model.stepX = r[2] - 4;
+            model.stepY = r[3] - 4;
+            model.XorDisc();
+            if (desktop->RefuseTimers && model.state != State::Running) {
+                EXPECT_THROW(window->SauronClick(nullptr), platform::EOutOfResources);
+                model.state = State::StoppedShown;
+            } else {
+                window->SauronClick(nullptr);
+                model.state = State::Running;
+            }
+        }
+        desktop->RefuseTimers = false;
+    }
 
-    for (int round = 0; round < 20; ++round) {
-        MakeDesktop(pick(1, 90), pick(1, 70));
+    void TickEvent(Model& model) {
+        desktop->Tick();
+        if (model.state != State::Running) {
+            return;
+        }
+        model.XorDisc();
+        model.x += model.stepX;
+        model.y += model.stepY;
+        Model::Bounce(model.x, model.stepX, model.width);
+        Model::Bounce(model.y, model.stepY, model.height);
+        model.XorDisc();
+        ASSERT_GE(model.x, 31);
+        ASSERT_LE(model.x, std::max<std::int64_t>(31, model.width - 31));
+        ASSERT_GE(model.y, 31);
+        ASSERT_LE(model.y, std::max<std::int64_t>(31, model.height - 31));
+    }
+
+    void StopEvent(Model& model) {
+        Stop();
+        switch (model.state) {
+        case State::Idle:
+            return;
+        case State::Running:
+        case State::StoppedShown:
+            model.state = State::StoppedHidden;
+            break;
+        case State::StoppedHidden:
+            model.state = State::StoppedShown;
+            break;
+        }
+        model.XorDisc();
+    }
+
+    // The window goes and a new one comes; whatever was shown stays on the screen.
+    void DestroyEvent(Model& model) {
+        const bool failRelease = model.state != State::Idle && OneIn(4);
+        if (failRelease) {
+            desktop->FailNextReleaseDC(6);
+        }
+        const int contextsBefore = desktop->OpenContexts();
+        const std::size_t boxesBefore = desktop->ErrorBoxes.size();
+        window.reset();
+        EXPECT_EQ(desktop->RunningTimers(), 0);
+        EXPECT_EQ(desktop->ErrorBoxes.size(), boxesBefore + (failRelease ? 1 : 0));
+        EXPECT_EQ(desktop->OpenContexts(),
+                  contextsBefore - (model.state != State::Idle && !failRelease ? 1 : 0));
+        window = std::make_unique<TStreicher>();
+        const memory::MemoryScreen kept = model.screen;
+        model = Model{};
+        model.screen = kept;
+    }
+};
+
+TEST_P(RandomizedRunTest, FollowsTheModelForAMillionEvents) {
+    constexpr int Rounds = 250;
+    constexpr int EventsPerRound = 1'000'000 / 4 / Rounds;
+    for (int round = 0; round < Rounds; ++round) {
+        MakeDesktop(Pick(1, 90), Pick(1, 70));
         // Half the rounds report a screen far bigger than the pixels kept.
-        const int width = pick(0, 1) ? pick(1, 32767) : desktop->Screen.Width();
-        const int height = pick(0, 1) ? pick(1, 32767) : desktop->Screen.Height();
+        const int width = OneIn(2) ? Pick(1, 32767) : desktop->Screen.Width();
+        const int height = OneIn(2) ? Pick(1, 32767) : desktop->Screen.Height();
         desktop->ReportScreenSize(width, height);
         Model model;
+        model.screen = desktop->Screen;
 
-        for (int event = 0; event < 300; ++event) {
-            const int kind = pick(0, 99);
-            if (kind < 10) {
-                const int r[4] = {pick(0, std::max(0, width - 51)), pick(0, std::max(0, height - 51)), pick(0, 29),
-                                  pick(0, 29)};
-                const bool failSurface = !model.surface && pick(0, 9) == 0;
-                const bool refuseTimer = pick(0, 9) == 0;
-                if (width > 50) {
-                    desktop->ScriptRandom({r[0]});
-                }
-                if (height > 50) {
-                    desktop->ScriptRandom({r[1]});
-                }
-                desktop->ScriptRandom({r[2], r[3]});
-                if (failSurface) {
-                    desktop->FailNextGetDC(5);
-                }
-                desktop->RefuseTimers = refuseTimer;
-                model.width = width;
-                model.height = height;
-                if (failSurface) {
-                    EXPECT_THROW(window->SauronClick(nullptr), platform::EOSError);
-                    desktop->ClearRandomScript();
-                    desktop->RefuseTimers = false;
-                } else {
-                    model.surface = true;
-                    model.x = (width > 50 ? r[0] : 0) + 25;
-                    model.y = (height > 50 ? r[1] : 0) + 25;
-                    model.stepX = r[2] - 4;
-                    model.stepY = r[3] - 4;
-                    model.Toggle(model.x, model.y);
-                    if (refuseTimer && !model.running) {
-                        EXPECT_THROW(window->SauronClick(nullptr), platform::EOutOfResources);
-                    } else {
-                        window->SauronClick(nullptr);
-                        model.running = true;
-                    }
-                    desktop->RefuseTimers = false;
-                }
-            } else if (kind < 15) {
-                Stop();
-                model.running = false;
-                if (model.surface) {
-                    model.Toggle(model.x, model.y);
-                }
+        for (int event = 0; event < EventsPerRound; ++event) {
+            const int kind = Pick(0, 999);
+            if (kind < 60) {
+                LaunchEvent(model, width, height);
+            } else if (kind < 120) {
+                StopEvent(model);
+            } else if (kind < 125) {
+                DestroyEvent(model);
             } else {
-                desktop->Tick();
-                if (model.running) {
-                    model.Toggle(model.x, model.y);
-                    model.x += model.stepX;
-                    model.y += model.stepY;
-                    Model::Bounce(model.x, model.stepX, model.width);
-                    Model::Bounce(model.y, model.stepY, model.height);
-                    model.Toggle(model.x, model.y);
-                    ASSERT_GE(model.x, 31);
-                    ASSERT_LE(model.x, std::max<std::int64_t>(31, model.width - 31));
-                }
+                TickEvent(model);
             }
-            ASSERT_EQ(window->Uhr.Enabled(), model.running);
-            ASSERT_EQ(window->SurfaceOpen(), model.surface);
+            if (HasFatalFailure()) {
+                return;
+            }
+            const bool open = model.state != State::Idle;
+            ASSERT_EQ(window->Uhr.Enabled(), model.state == State::Running) << "round " << round << " event " << event;
+            ASSERT_EQ(window->SurfaceOpen(), open);
             ASSERT_EQ(window->DiscCentreX(), model.x);
             ASSERT_EQ(window->DiscCentreY(), model.y);
             ASSERT_EQ(window->VelocityX(), model.stepX);
             ASSERT_EQ(window->VelocityY(), model.stepY);
-            ASSERT_TRUE(ScreenIs(model.shown)) << "round " << round << " event " << event;
+            ASSERT_TRUE(desktop->Screen.Pixels() == model.screen.Pixels()) << "round " << round << " event " << event;
         }
     }
 }
