@@ -8,7 +8,13 @@ check_pie_supported()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
 add_compile_options(-fstack-protector-strong -fstack-clash-protection)
-add_link_options(-Wl,-z,relro,-z,now)
+# Windows images have no RELRO, and the stack protector's run-time support
+# there is libssp, which the compiler driver links when asked to protect.
+if(WIN32)
+    add_link_options(-fstack-protector-strong)
+else()
+    add_link_options(-Wl,-z,relro,-z,now)
+endif()
 add_compile_options("$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 
 if(STREICHER_SANITIZE)
