@@ -27,7 +27,7 @@ ensure_packages() {
 }
 
 # What building and testing the program needs.
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev)
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev)
 
 # What the package, hardening and soak tests need at test time.
 PACKAGE_TEST_PACKAGES=(libx11-dev libxtst-dev dpkg-dev lintian devscripts xvfb x11-utils x11-xserver-utils xrestop)

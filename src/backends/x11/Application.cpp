@@ -1,0 +1,51 @@
+#include <FL/Fl.H>
+#include <FL/fl_ask.H>
+#include <FL/x.H>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "backends/x11/Display.h"
+#include "backends/x11/FormWindow.h"
+#include "platform/Backend.h"
+
+namespace platform::backend {
+
+void InitializeApplication() {
+    x11::OpenDisplay();
+}
+
+std::string ApplicationTitle() {
+    return program_invocation_short_name;
+}
+
+void RunMessageLoop(NativeWindow& mainWindow) {
+    auto& window = dynamic_cast<x11::FormWindow&>(mainWindow);
+    window.Show();
+    while (window.shown()) {
+        Fl::wait();
+    }
+}
+
+void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
+    if (x11::TheDisplay() != nullptr) {
+        try {
+            const std::string caption(title);
+            const std::string text(message);
+            fl_message_title(caption.c_str());
+            fl_alert("%s", text.c_str());
+            return;
+        } catch (const std::exception&) {
+            // No memory for the box: the message still reaches stderr below.
+        }
+    }
+    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
+                 static_cast<int>(message.size()), message.data());
+}
+
+std::unique_ptr<NativeWindow> CreateNativeWindow(const TFormDescription& description, FormEventSink& events) {
+    return std::make_unique<x11::FormWindow>(description, events);
+}
+
+}  // namespace platform::backend

@@ -1,0 +1,141 @@
+#include "backends/x11/FormWindow.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include <optional>
+#include <string>
+
+#include "backends/x11/Display.h"
+#include "backends/x11/FrameHints.h"
+#include "backends/x11/Icon.h"
+#include "backends/x11/PrimaryMonitor.h"
+#include "platform/Types.h"
+
+namespace x11 {
+namespace {
+
+Fl_Color ToFlColor(platform::TColor color) {
+    return fl_rgb_color(color.Red, color.Green, color.Blue);
+}
+
+Fl_Cursor ToFlCursor(platform::TCursor cursor) {
+    return cursor == platform::TCursor::crHandPoint ? FL_CURSOR_HAND : FL_CURSOR_DEFAULT;
+}
+
+std::optional<platform::TMouseButton> ToMouseButton(int button) {
+    switch (button) {
+        case FL_LEFT_MOUSE:
+            return platform::TMouseButton::mbLeft;
+        case FL_MIDDLE_MOUSE:
+            return platform::TMouseButton::mbMiddle;
+        case FL_RIGHT_MOUSE:
+            return platform::TMouseButton::mbRight;
+        default:
+            // The form knows three buttons; the extra ones a mouse may have
+            // (back, forward) are not presses on it.
+            return std::nullopt;
+    }
+}
+
+platform::TShiftState ToShiftState(int state) {
+    return {
+        .Shift = (state & FL_SHIFT) != 0,
+        .Alt = (state & FL_ALT) != 0,
+        .Ctrl = (state & FL_CTRL) != 0,
+        .Left = (state & FL_BUTTON1) != 0,
+        .Right = (state & FL_BUTTON3) != 0,
+        .Middle = (state & FL_BUTTON2) != 0,
+    };
+}
+
+// The font the form names is the platform's plain sans face.
+constexpr Fl_Font FormFont = FL_HELVETICA;
+
+}  // namespace
+
+FormWindow::FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events)
+    : FormWindow(description, events, DisplayScale(TheDisplay(), description.PixelsPerInch)) {}
+
+FormWindow::FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events,
+                       const DisplayScale& scale)
+    : Fl_Window(scale(description.ClientWidth), scale(description.ClientHeight)),
+      description_(description),
+      events_(events),
+      button_(scale(description.Button.Left), scale(description.Button.Top), scale(description.Button.Width),
+              scale(description.Button.Height), events),
+      clientCursor_(ToFlCursor(description.Cursor)) {
+    end();
+    copy_label(std::string(description.Caption).c_str());
+    xclass(platform::backend::ApplicationTitle().c_str());
+    color(ToFlColor(description.Color));
+    if (description.BorderStyle == platform::TFormBorderStyle::bsSingle) {
+        size_range(w(), h(), w(), h());
+    }
+    icon(LoadIcon(description.Icon).get());
+    callback(CloseRequested);
+
+    button_.copy_label(std::string(description.Button.Caption).c_str());
+    button_.labelfont(FormFont);
+    // A negative height is the characters' height in pixels.
+    button_.labelsize(scale(description.Font.Height < 0 ? -description.Font.Height : description.Font.Height));
+    button_.labelcolor(ToFlColor(description.Font.Color));
+}
+
+void FormWindow::Show() {
+    PlaceOnPrimaryMonitor();
+    show();
+    // FLTK writes its own frame hints while it creates the window; these
+    // replace them before the window manager has finished mapping it.
+    SetFrameHints(fl_display, fl_xid(this), description_);
+    button_.take_focus();
+    UpdateCursor();
+}
+
+void FormWindow::PlaceOnPrimaryMonitor() {
+    const MonitorArea monitor = PrimaryMonitor(TheDisplay());
+    if (description_.Position == platform::TPosition::poScreenCenter) {
+        position(monitor.X + (monitor.Width - w()) / 2, monitor.Y + (monitor.Height - h()) / 2);
+    } else {
+        position(monitor.X + description_.Left, monitor.Y + description_.Top);
+    }
+}
+
+int FormWindow::handle(int event) {
+    const int handled = Fl_Window::handle(event);
+    switch (event) {
+        case FL_ENTER:
+        case FL_MOVE:
+            UpdateCursor();
+            break;
+        case FL_PUSH:
+            // Presses on the button stay with the button.
+            if (!handled) {
+                if (const auto button = ToMouseButton(Fl::event_button())) {
+                    events_.MouseDown(*button, ToShiftState(Fl::event_state()), Fl::event_x(), Fl::event_y());
+                }
+                return 1;
+            }
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void FormWindow::UpdateCursor() {
+    // The button keeps the ordinary arrow, as push buttons do on every desktop.
+    const Fl_Cursor wanted = Fl::belowmouse() == &button_ ? FL_CURSOR_ARROW : clientCursor_;
+    if (wanted != shownCursor_) {
+        cursor(wanted);
+        shownCursor_ = wanted;
+    }
+}
+
+void FormWindow::CloseRequested(Fl_Widget* window, void*) {
+    if (Fl::event() == FL_CLOSE) {
+        window->hide();
+    }
+}
+
+}  // namespace x11

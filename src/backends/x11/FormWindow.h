@@ -1,0 +1,42 @@
+#pragma once
+
+#include <FL/Fl_Window.H>
+#include <FL/Enumerations.H>
+
+#include "backends/x11/DisplayScale.h"
+#include "backends/x11/PushButton.h"
+#include "platform/Backend.h"
+#include "platform/Forms.h"
+
+namespace x11 {
+
+// The form as an FLTK window, built from its description with every size
+// scaled to the display. A press of any mouse button on the client area
+// outside the button reaches the form as MouseDown. The window closes only
+// when the window manager asks (its close box, menu or shortcut), not on
+// Escape as FLTK's windows do.
+class FormWindow : public Fl_Window, public platform::NativeWindow {
+public:
+    FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events);
+
+    // Maps the window where the description places it and gives the button the focus.
+    void Show();
+
+    int handle(int event) override;
+
+private:
+    FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events,
+               const DisplayScale& scale);
+
+    static void CloseRequested(Fl_Widget* window, void*);
+    void PlaceOnPrimaryMonitor();
+    void UpdateCursor();
+
+    const platform::TFormDescription& description_;
+    platform::FormEventSink& events_;
+    PushButton button_;
+    Fl_Cursor clientCursor_;
+    Fl_Cursor shownCursor_ = FL_CURSOR_DEFAULT;
+};
+
+}  // namespace x11

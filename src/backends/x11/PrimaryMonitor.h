@@ -1,0 +1,19 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+namespace x11 {
+
+// A monitor's place on the root window, in pixels.
+struct MonitorArea {
+    int X = 0;
+    int Y = 0;
+    int Width = 0;
+    int Height = 0;
+};
+
+// The monitor RandR marks as primary, else its first one; the whole screen
+// where the server has no monitors to tell (RandR before 1.5).
+MonitorArea PrimaryMonitor(Display* display);
+
+}  // namespace x11
