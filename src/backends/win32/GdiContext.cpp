@@ -1,0 +1,155 @@
+// The drawing layer on Windows: the screen's device context from GetDC for
+// the null window, drawn on with GDI's own ellipse and raster mixes.
+#include "backends/win32/GdiContext.h"
+
+#include <stdexcept>
+
+#include "backends/win32/Win32Window.h"
+#include "platform/SysUtils.h"
+
+namespace win32 {
+namespace {
+
+COLORREF ToColorRef(platform::TColor colour) {
+    return RGB(colour.Red, colour.Green, colour.Blue);
+}
+
+int RasterMix(platform::TPenMode mode) {
+    switch (mode) {
+    case platform::TPenMode::pmXor:
+        return R2_XORPEN;
+    case platform::TPenMode::pmCopy:
+        return R2_COPYPEN;
+    }
+    throw std::logic_error("unknown pen mode");
+}
+
+// The pen without its mix, which GDI keeps apart from the pen object.
+bool SamePenObject(const platform::TPen& a, const platform::TPen& b) {
+    return a.Color == b.Color && a.Width == b.Width && a.Style == b.Style;
+}
+
+}  // namespace
+
+GdiContext::~GdiContext() {
+    if (pen_ != nullptr) {
+        DeleteObject(pen_);
+    }
+    if (brush_ != nullptr) {
+        DeleteObject(brush_);
+    }
+}
+
+void GdiContext::SelectTools(const platform::TPen& pen, const platform::TBrush& brush) {
+    if (!penSettings_ || !SamePenObject(*penSettings_, pen)) {
+        SelectPen(pen);
+    }
+    if (!brushSettings_ || *brushSettings_ != brush) {
+        SelectBrush(brush);
+    }
+    if (SetROP2(dc_, RasterMix(pen.Mode)) == 0) {
+        platform::RaiseLastOSError();
+    }
+    penSettings_ = pen;
+}
+
+void GdiContext::Ellipse(int left, int top, int right, int bottom) {
+    if (!::Ellipse(dc_, left, top, right, bottom)) {
+        platform::RaiseLastOSError();
+    }
+}
+
+HGDIOBJ GdiContext::Select(HGDIOBJ tool, HGDIOBJ& original) {
+    HGDIOBJ replaced = SelectObject(dc_, tool);
+    if (replaced == nullptr || replaced == HGDI_ERROR) {
+        return nullptr;
+    }
+    if (original == nullptr) {
+        original = replaced;
+    }
+    return replaced;
+}
+
+void GdiContext::SelectPen(const platform::TPen& pen) {
+    // psSolid is the only style there is.
+    HPEN made = CreatePen(PS_SOLID, pen.Width, ToColorRef(pen.Color));
+    if (made == nullptr) {
+        platform::RaiseLastOSError();
+    }
+    if (Select(made, originalPen_) == nullptr) {
+        const DWORD error = GetLastError();
+        DeleteObject(made);
+        SetLastError(error);
+        platform::RaiseLastOSError();
+    }
+    if (pen_ != nullptr) {
+        DeleteObject(pen_);
+    }
+    pen_ = made;
+    penSettings_ = pen;
+}
+
+void GdiContext::SelectBrush(const platform::TBrush& brush) {
+    HBRUSH made = nullptr;
+    HGDIOBJ tool = nullptr;
+    switch (brush.Style) {
+    case platform::TBrushStyle::bsSolid:
+        made = CreateSolidBrush(ToColorRef(brush.Color));
+        if (made == nullptr) {
+            platform::RaiseLastOSError();
+        }
+        tool = made;
+        break;
+    case platform::TBrushStyle::bsClear:
+        tool = GetStockObject(NULL_BRUSH);
+        break;
+    }
+    if (Select(tool, originalBrush_) == nullptr) {
+        const DWORD error = GetLastError();
+        if (made != nullptr) {
+            DeleteObject(made);
+        }
+        SetLastError(error);
+        platform::RaiseLastOSError();
+    }
+    if (brush_ != nullptr) {
+        DeleteObject(brush_);
+    }
+    brush_ = made;
+    brushSettings_ = brush;
+}
+
+bool GdiContext::DeselectTools() {
+    if (originalPen_ != nullptr && SelectObject(dc_, originalPen_) == nullptr) {
+        return false;
+    }
+    if (originalBrush_ != nullptr && SelectObject(dc_, originalBrush_) == nullptr) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace win32
+
+namespace platform {
+
+HDC GetDC(HWND window) {
+    ::HWND native = window == nullptr ? nullptr : static_cast<win32::Win32Window*>(window)->Handle();
+    ::HDC dc = ::GetDC(native);
+    if (dc == nullptr) {
+        return nullptr;
+    }
+    return new win32::GdiContext(native, dc);
+}
+
+int ReleaseDC(HWND, HDC dc) {
+    auto* context = static_cast<win32::GdiContext*>(dc);
+    if (!context->DeselectTools() || ::ReleaseDC(context->Window(), context->Handle()) != 1) {
+        // The context stays held, so it is not lost with its tools.
+        return 0;
+    }
+    delete context;
+    return 1;
+}
+
+}  // namespace platform

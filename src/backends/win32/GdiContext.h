@@ -1,0 +1,48 @@
+#pragma once
+
+#include "backends/win32/WindowsApi.h"
+
+#include <optional>
+
+#include "platform/DeviceContext.h"
+#include "platform/Graphics.h"
+
+namespace win32 {
+
+// A GDI device context seen through the platform's DeviceContext. It makes a
+// pen and a brush only when the tools change and gives the context back its
+// own ones before they are deleted.
+class GdiContext : public platform::DeviceContext {
+public:
+    GdiContext(HWND window, HDC dc) : window_(window), dc_(dc) {}
+    ~GdiContext() override;
+
+    HWND Window() const { return window_; }
+    HDC Handle() const { return dc_; }
+
+    void SelectTools(const platform::TPen& pen, const platform::TBrush& brush) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+
+    // Puts the context's own pen and brush back, so that it can be released
+    // with nothing of ours selected into it. False when GDI refuses.
+    bool DeselectTools();
+
+private:
+    void SelectPen(const platform::TPen& pen);
+    void SelectBrush(const platform::TBrush& brush);
+    // Selects tool into the context and returns what it replaces, keeping the
+    // context's own object the first time.
+    HGDIOBJ Select(HGDIOBJ tool, HGDIOBJ& original);
+
+    HWND window_;
+    HDC dc_;
+    // The objects made here; a clear brush is the stock one, made by no one.
+    HPEN pen_ = nullptr;
+    HBRUSH brush_ = nullptr;
+    HGDIOBJ originalPen_ = nullptr;
+    HGDIOBJ originalBrush_ = nullptr;
+    std::optional<platform::TPen> penSettings_;
+    std::optional<platform::TBrush> brushSettings_;
+};
+
+}  // namespace win32

@@ -1,0 +1,234 @@
+// The main window on Windows: a top-level window and a BUTTON control, both
+// made from the form description and scaled from its PixelsPerInch to the
+// display's. Its window procedure is the table of which Windows message
+// becomes which event of the form.
+#include "backends/win32/Win32Window.h"
+
+#include <windowsx.h>
+
+#include <stdexcept>
+
+#include "backends/win32/Utf16.h"
+#include "platform/SysUtils.h"
+
+namespace win32 {
+namespace {
+
+// The button's control identifier; the window has no other control.
+constexpr int ButtonId = 1;
+
+int DisplayPixelsPerInch() {
+    ::HDC screen = ::GetDC(nullptr);
+    if (screen == nullptr) {
+        platform::RaiseLastOSError();
+    }
+    const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+    return pixelsPerInch;
+}
+
+DWORD WindowStyle(const platform::TFormDescription& description) {
+    DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
+    if (description.BorderStyle == platform::TFormBorderStyle::bsSizeable) {
+        style |= WS_THICKFRAME;
+    }
+    if (description.BorderIcons.SystemMenu) {
+        style |= WS_SYSMENU;
+        // The boxes belong to the system menu; without it there are none.
+        if (description.BorderIcons.Minimize) {
+            style |= WS_MINIMIZEBOX;
+        }
+        if (description.BorderIcons.Maximize) {
+            style |= WS_MAXIMIZEBOX;
+        }
+    }
+    return style;
+}
+
+const wchar_t* CursorName(platform::TCursor cursor) {
+    switch (cursor) {
+    case platform::TCursor::crHandPoint:
+        return IDC_HAND;
+    case platform::TCursor::crDefault:
+        return IDC_ARROW;
+    }
+    throw std::logic_error("unknown cursor");
+}
+
+BYTE CharacterSet(platform::TFontCharset charset) {
+    switch (charset) {
+    case platform::TFontCharset::DEFAULT_CHARSET:
+        return DefaultCharset;
+    }
+    throw std::logic_error("unknown character set");
+}
+
+UniqueIcon LoadIconResource(HINSTANCE instance, const std::wstring& name, int sizeMetricX, int sizeMetricY) {
+    auto* icon = static_cast<HICON>(LoadImageW(instance, name.c_str(), IMAGE_ICON, GetSystemMetrics(sizeMetricX),
+                                               GetSystemMetrics(sizeMetricY), LR_DEFAULTCOLOR));
+    if (icon == nullptr) {
+        platform::RaiseLastOSError();
+    }
+    return UniqueIcon(icon);
+}
+
+platform::TShiftState ShiftState(WPARAM keys) {
+    return {
+        .Shift = (keys & MK_SHIFT) != 0,
+        // Windows leaves Alt out of the mouse message; the key state has it.
+        .Alt = GetKeyState(VK_MENU) < 0,
+        .Ctrl = (keys & MK_CONTROL) != 0,
+        .Left = (keys & MK_LBUTTON) != 0,
+        .Right = (keys & MK_RBUTTON) != 0,
+        .Middle = (keys & MK_MBUTTON) != 0,
+    };
+}
+
+}  // namespace
+
+Win32Window::Win32Window(const platform::TFormDescription& description, platform::FormEventSink& events)
+    : description_(description), events_(events), instance_(GetModuleHandleW(nullptr)),
+      pixelsPerInch_(DisplayPixelsPerInch()) {
+    background_.reset(CreateSolidBrush(RGB(description.Color.Red, description.Color.Green, description.Color.Blue)));
+    if (!background_) {
+        platform::RaiseLastOSError();
+    }
+    if (!description.Icon.empty()) {
+        const std::wstring iconName = Widen(description.Icon);
+        icon_ = LoadIconResource(instance_, iconName, SM_CXICON, SM_CYICON);
+        smallIcon_ = LoadIconResource(instance_, iconName, SM_CXSMICON, SM_CYSMICON);
+    }
+    HCURSOR cursor = LoadCursorW(nullptr, CursorName(description.Cursor));
+    if (cursor == nullptr) {
+        platform::RaiseLastOSError();
+    }
+
+    const std::wstring className = Widen(description.Name);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance_;
+    windowClass.hIcon = icon_.get();
+    windowClass.hIconSm = smallIcon_.get();
+    // Only the client area takes this pointer; the button keeps its own.
+    windowClass.hCursor = cursor;
+    windowClass.hbrBackground = background_.get();
+    windowClass.lpszClassName = className.c_str();
+    class_ = std::make_unique<RegisteredClass>(windowClass);
+
+    const auto& font = description.Font;
+    font_.reset(CreateFontW(MulDiv(font.Height, pixelsPerInch_, description.PixelsPerInch), 0, 0, 0, FW_NORMAL,
+                            FALSE, FALSE, FALSE, CharacterSet(font.Charset), OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            Widen(font.Name).c_str()));
+    if (!font_) {
+        platform::RaiseLastOSError();
+    }
+
+    const DWORD style = WindowStyle(description);
+    RECT frame{0, 0, Scaled(description.ClientWidth), Scaled(description.ClientHeight)};
+    if (!AdjustWindowRectEx(&frame, style, FALSE, 0)) {
+        platform::RaiseLastOSError();
+    }
+    // The window proper takes its handle as it is created (WM_NCCREATE).
+    HWND window = CreateWindowExW(0, class_->Name(), Widen(description.Caption).c_str(), style, description.Left,
+                                  description.Top, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                                  nullptr, instance_, this);
+    if (window == nullptr) {
+        platform::RaiseLastOSError();
+    }
+
+    const auto& button = description.Button;
+    button_ = CreateWindowExW(0, L"BUTTON", Widen(button.Caption).c_str(),
+                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, Scaled(button.Left),
+                              Scaled(button.Top), Scaled(button.Width), Scaled(button.Height), window,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(ButtonId)), instance_, nullptr);
+    if (button_ == nullptr) {
+        platform::RaiseLastOSError();
+    }
+    SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+}
+
+Win32Window::~Win32Window() = default;
+
+int Win32Window::Scaled(int size) const {
+    return MulDiv(size, pixelsPerInch_, description_.PixelsPerInch);
+}
+
+void Win32Window::Show() {
+    if (description_.Position == platform::TPosition::poScreenCenter) {
+        RECT frame;
+        if (!GetWindowRect(window_.get(), &frame)) {
+            platform::RaiseLastOSError();
+        }
+        const int width = frame.right - frame.left;
+        const int height = frame.bottom - frame.top;
+        if (!SetWindowPos(window_.get(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                          (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0,
+                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+            platform::RaiseLastOSError();
+        }
+    }
+    ShowWindow(window_.get(), SW_SHOWNORMAL);
+    if (!UpdateWindow(window_.get())) {
+        platform::RaiseLastOSError();
+    }
+    SetFocus(button_);
+}
+
+LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->window_.reset(window);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr) {
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return self->Answer(message, wParam, lParam);
+}
+
+LRESULT Win32Window::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = window_.get();
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        events_.MouseDown(platform::TMouseButton::mbLeft, ShiftState(wParam), GET_X_LPARAM(lParam),
+                          GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_RBUTTONDOWN:
+        events_.MouseDown(platform::TMouseButton::mbRight, ShiftState(wParam), GET_X_LPARAM(lParam),
+                          GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_MBUTTONDOWN:
+        events_.MouseDown(platform::TMouseButton::mbMiddle, ShiftState(wParam), GET_X_LPARAM(lParam),
+                          GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == ButtonId && HIWORD(wParam) == BN_CLICKED) {
+            events_.ButtonClicked();
+            return 0;
+        }
+        break;
+    case DM_GETDEFID:
+        // Enter presses the button, as in a dialog whose default it is.
+        return MAKELRESULT(ButtonId, DC_HASDEFID);
+    case WM_SETFOCUS:
+        // The button is the only control that takes the focus, so it holds it.
+        SetFocus(button_);
+        return 0;
+    case WM_DESTROY:
+        // The program has this one window: its end is the end of the loop.
+        PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        // Closing destroyed it; there is nothing left to destroy.
+        window_.release();
+        button_ = nullptr;
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace win32

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "backends/win32/WindowsApi.h"
+
+#include <memory>
+
+#include "backends/win32/Handles.h"
+#include "platform/Backend.h"
+#include "platform/Forms.h"
+
+namespace win32 {
+
+// A top-level window built from a form description, with a real push button
+// that holds the keyboard focus. Presses on the client area go to the event
+// sink as mouse downs; the button's clicks, by mouse or keyboard, as clicks.
+class Win32Window : public platform::NativeWindow {
+public:
+    Win32Window(const platform::TFormDescription& description, platform::FormEventSink& events);
+    ~Win32Window() override;
+
+    // Null once the window has been destroyed, as closing it does.
+    HWND Handle() const { return window_.get(); }
+
+    // Shows the window where its description places it and gives the
+    // button the focus.
+    void Show();
+
+private:
+    static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Answer(UINT message, WPARAM wParam, LPARAM lParam);
+    int Scaled(int size) const;
+
+    const platform::TFormDescription& description_;
+    platform::FormEventSink& events_;
+    HINSTANCE instance_;
+    int pixelsPerInch_;
+    // In the order they are taken down in reverse: the window before the
+    // class that names its brush and icons, the button with the window.
+    UniqueBrush background_;
+    UniqueIcon icon_;
+    UniqueIcon smallIcon_;
+    std::unique_ptr<RegisteredClass> class_;
+    UniqueFont font_;
+    UniqueWindow window_;
+    HWND button_ = nullptr;
+};
+
+}  // namespace win32
