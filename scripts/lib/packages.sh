@@ -26,6 +26,22 @@ ensure_packages() {
     fi
 }
 
+# Lets apt install packages of another architecture too, as wine32 needs.
+ensure_architecture() {
+    dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+    local runner=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            runner=(sudo)
+        else
+            echo "Architecture $1 is not enabled; please run as root: dpkg --add-architecture $1" >&2
+            exit 1
+        fi
+    fi
+    echo "Enabling the $1 architecture" >&2
+    "${runner[@]}" dpkg --add-architecture "$1"
+}
+
 # What building and testing the program needs.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev)
 
@@ -34,3 +50,8 @@ PACKAGE_TEST_PACKAGES=(libx11-dev libxtst-dev dpkg-dev lintian devscripts xvfb x
 
 # What only the benchmark needs; it installs these itself when it may.
 BENCH_PACKAGES=(strace stress-ng x11-apps oneko)
+
+# What the Windows builds and their tests under Wine need: the cross
+# compilers, GoogleTest's sources, Wine for 64-bit and (from the i386
+# architecture) 32-bit programs, and Wine's own fonts, "System" among them.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386 fonts-wine)
