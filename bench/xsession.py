@@ -1,0 +1,124 @@
+"""What the benchmark and the soak share: a private Xvfb, launching a program
+through the probe, and reading a process's figures from /proc."""
+
+import os
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+REPO = Path(__file__).resolve().parent.parent
+SAURON_CENTRE = (78, 34)
+CLIENT_AREA_CORNER = (8, 8)
+
+
+def ensure_packages(array):
+    """Installs one of the package lists of scripts/lib/packages.sh when it may."""
+    script = f'source "{REPO}/scripts/lib/packages.sh" && ensure_packages "${{{array}[@]}}"'
+    subprocess.run(["bash", "-c", script], check=True)
+
+
+class Xvfb:
+    """A private X server on the first free display number from 120 on."""
+
+    def __init__(self, size="1280x1024"):
+        self.number = next(n for n in range(120, 200) if not Path(f"/tmp/.X11-unix/X{n}").exists()
+                           and not Path(f"/tmp/.X{n}-lock").exists())
+        self.display = f":{self.number}"
+        self.process = subprocess.Popen(
+            ["Xvfb", self.display, "-screen", "0", f"{size}x24", "-noreset", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.env = dict(os.environ, DISPLAY=self.display)
+        deadline = time.monotonic() + 10
+        while subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode != 0:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                raise RuntimeError(f"Xvfb did not start on {self.display}")
+            time.sleep(0.05)
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+class Launched:
+    """A program started by the probe, with its window and its start-up time."""
+
+    def __init__(self, probe, command, env):
+        self.probe = probe
+        self.env = env
+        launcher = subprocess.Popen([str(probe), "launch", *command], env=env, stdout=subprocess.PIPE, text=True)
+        line = launcher.stdout.readline().split()
+        launcher.wait()
+        if len(line) != 3:
+            raise RuntimeError(f"{command[0]} mapped no window")
+        self.pid = int(line[0])
+        self.window = line[1]
+        self.startup_ms = float(line[2])
+
+    def click(self, point):
+        subprocess.run([str(self.probe), "click", self.window, str(point[0]), str(point[1])], env=self.env,
+                       check=True)
+
+    def alive(self):
+        try:
+            with open(f"/proc/{self.pid}/stat") as stat:
+                return stat.read().split(") ")[1][0] not in "ZX"
+        except FileNotFoundError:
+            return False
+
+    def close(self):
+        if self.alive():
+            os.kill(self.pid, signal.SIGTERM)
+        deadline = time.monotonic() + 5
+        while self.alive() and time.monotonic() < deadline:
+            time.sleep(0.02)
+
+
+def status_field(pid, name):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith(name + ":"):
+                return int(line.split()[1])
+    raise KeyError(name)
+
+
+def rss_kib(pid):
+    return status_field(pid, "VmRSS")
+
+
+def voluntary_switches(pid):
+    return status_field(pid, "voluntary_ctxt_switches")
+
+
+def cpu_ns(pid):
+    with open(f"/proc/{pid}/schedstat") as schedstat:
+        return int(schedstat.read().split()[0])
+
+
+def open_fds(pid):
+    return len(os.listdir(f"/proc/{pid}/fd"))
+
+
+def x_resources(window, env):
+    """The X server's count of each kind of resource held by the client that owns the window."""
+    base = int(window, 16) & ~0x1FFFFF
+    output = subprocess.run(["xrestop", "-b", "-m", "1"], env=env, stdout=subprocess.PIPE, text=True,
+                            check=True).stdout
+    clients, current = [], None
+    for line in output.splitlines():
+        if not line.startswith("\t"):
+            current = {}
+            clients.append(current)
+        elif current is not None and ":" in line:
+            key, value = (part.strip() for part in line.split(":", 1))
+            current[key] = value
+    for client in clients:
+        if int(client.get("res_base", "0"), 16) == base:
+            return {key: int(value.lstrip("~")) for key, value in client.items()
+                    if key not in ("res_base", "res_mask")}
+    raise RuntimeError(f"the X server lists no client owning {window}")
