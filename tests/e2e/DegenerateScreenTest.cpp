@@ -1,0 +1,137 @@
+// Screens too small for the disc's bounds, and the largest one X can address:
+// launch, run and stop work, and every disc lies where a tick can put it.
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "harness/Harness.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+Rect Union(const Rect& a, const Rect& b) {
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+class SmallScreen : public ::testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST_P(SmallScreen, EveryDiscLiesWhereALaunchOrATickPutsIt) {
+    const int side = GetParam();
+    SessionOptions options;
+    options.Screen = {side, side};
+    StreicherSession session(options);
+    // The window is larger than the screen: put the client's point (10, 10),
+    // outside the button, on the screen's first pixel, where the pointer goes.
+    session.MoveWindowTo({-10, -10});
+    session.Rebase();
+    const Rect screen{0, 0, side, side};
+    const Rect anyDisc = Union(LaunchArea(screen), TickArea(screen));
+
+    session.TapKey(XK_space);
+    const auto end = std::chrono::steady_clock::now() + 600ms;
+    while (std::chrono::steady_clock::now() < end) {
+        const DiscView view = CompareForDisc(session.BeforeLaunch(), session.Grab());
+        ASSERT_EQ(view.NotInverted, 0) << "in " << view.Box;
+        ASSERT_TRUE(anyDisc.Contains(view.Box)) << view.Box << " is outside " << anyDisc;
+    }
+    session.PressAt({0, 0});
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not erase the disc";
+
+    // Both clamps of a tick hold the centre at 31 when the screen is narrower
+    // than 62 pixels: the disc covers columns and rows 1 to 60.
+    session.PressAt({0, 0});
+    std::this_thread::sleep_for(100ms);
+    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.Grab());
+    EXPECT_EQ(still.NotInverted, 0);
+    if (side == 1) {
+        EXPECT_TRUE(still.Blank());
+    } else {
+        EXPECT_EQ(still.Box, (Rect{1, 1, std::min(61, side), std::min(61, side)}));
+    }
+    EXPECT_TRUE(session.Program().Running());
+    const ExitStatus status = session.Close();
+    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status) << "\n" << session.Program().StandardError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, SmallScreen, ::testing::Values(1, 40, 61, 62));
+
+namespace {
+
+// Every step-th row of the screen: enough to find a disc 60 rows high on a
+// screen too large to read whole.
+std::vector<Image> SampledRows(const XConnection& x, int step) {
+    std::vector<Image> rows;
+    const ScreenSize size = x.Size();
+    for (int row = 0; row < size.Height; row += step) {
+        rows.push_back(Grab(x, {0, row, size.Width, row + 1}));
+    }
+    return rows;
+}
+
+// The area around every pixel that differs between two samplings.
+Rect AroundChanges(const std::vector<Image>& before, const std::vector<Image>& after, int margin) {
+    Rect area{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (std::size_t row = 0; row < before.size(); ++row) {
+        const DiscView view = CompareForDisc(before[row], after[row]);
+        if (!view.Blank()) {
+            area = Union(area, view.Box);
+        }
+    }
+    return {area.Left - margin, area.Top - margin, area.Right + margin, area.Bottom + margin};
+}
+
+template <class Shot>
+Shot WaitUntilDiffers(const Shot& from, const std::function<Shot()>& take) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    for (;;) {
+        Shot now = take();
+        if (now != from || std::chrono::steady_clock::now() >= deadline) {
+            return now;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(LargestScreen, TheStoppedDiscLiesWithinTheTicksBounds) {
+    // X coordinates are 16-bit: 32768 is the widest screen whose every pixel
+    // a client can draw on.
+    constexpr int Side = 32768;
+    constexpr int Step = 20;
+    SessionOptions options;
+    options.Screen = {Side, Side};
+    options.WholeScreenShots = false;
+    StreicherSession session(options);
+    const XConnection& x = session.X();
+    const auto before = SampledRows(x, Step);
+
+    session.ClickSauron();
+    std::this_thread::sleep_for(300ms);
+    session.PressClient();
+    const std::function<std::vector<Image>()> sample = [&] { return SampledRows(x, Step); };
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (sample() != before) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the stop did not erase the disc";
+    }
+    session.PressClient();
+    const auto shown = WaitUntilDiffers(before, sample);
+    const Rect area = AroundChanges(before, shown, 60);
+    ASSERT_LE(area.Width(), 3 * DiscSide) << "more than one disc";
+
+    const std::function<Image()> around = [&] { return Grab(x, area); };
+    const Image discShown = around();
+    session.PressClient();
+    const Image discHidden = WaitUntilDiffers(discShown, around);
+    const DiscView view = CompareForDisc(discHidden, discShown);
+    EXPECT_TRUE(IsOneDisc(view, TickArea(session.Primary())));
+    EXPECT_TRUE(DiscCentre(view)) << "a disc after a tick is never clipped: " << view.Box;
+
+    const ExitStatus status = session.Close();
+    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status) << "\n" << session.Program().StandardError();
+}

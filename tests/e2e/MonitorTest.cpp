@@ -1,0 +1,48 @@
+// Two monitors on one X screen: the program's screen is the primary one, which
+// need not start at the root's origin.
+#include <gtest/gtest.h>
+
+#include "harness/Harness.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Layout {
+    const char* Name;
+    ScreenSize Screen;
+    std::vector<std::string> Monitors;
+    Rect Primary;
+};
+
+class TwoMonitors : public ::testing::TestWithParam<Layout> {};
+
+}  // namespace
+
+TEST_P(TwoMonitors, TheWindowIsCentredAndTheDiscStaysOnThePrimary) {
+    const Layout& layout = GetParam();
+    SessionOptions options;
+    options.Screen = layout.Screen;
+    options.Monitors = layout.Monitors;
+    StreicherSession session(options);
+    ASSERT_EQ(session.Primary(), layout.Primary) << "the test's own reading of the monitors";
+    const Rect client = session.Client();
+    EXPECT_NEAR((client.Left + client.Right) / 2, (layout.Primary.Left + layout.Primary.Right) / 2, 2);
+    EXPECT_NEAR((client.Top + client.Bottom) / 2, (layout.Primary.Top + layout.Primary.Bottom) / 2, 2);
+
+    session.LaunchMovingDisc();
+    EXPECT_GT(session.WatchDisc(1500ms, TickArea(layout.Primary)).size(), 10u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrimaryAwayFromTheOrigin, TwoMonitors,
+    ::testing::Values(Layout{"PrimaryOnTheRight",
+                             {1400, 600},
+                             {"Left 600/150x600/150+0+0 none", "*Right 800/200x600/150+600+0 none"},
+                             {600, 0, 1400, 600}},
+                      Layout{"PrimaryBelow",
+                             {640, 960},
+                             {"Upper 640/160x480/120+0+0 none", "*Lower 640/160x480/120+0+480 none"},
+                             {0, 480, 640, 960}}),
+    [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.Name); });

@@ -1,0 +1,118 @@
+// The window as the desktop sees it: its name, size, hints, colour and place.
+#include <gtest/gtest.h>
+
+#include <X11/Xutil.h>
+
+#include "harness/Harness.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr long MotifFunctionsFlag = 1, MotifDecorationsFlag = 2;
+constexpr long MotifAll = 1;
+constexpr long FunctionResize = 2, FunctionMove = 4, FunctionMinimize = 8, FunctionMaximize = 16, FunctionClose = 32;
+constexpr long DecorationMinimize = 32, DecorationMaximize = 64;
+
+// Motif lists what is removed when its "all" bit is set, what is there otherwise.
+long Effective(long bits, long everything) {
+    return (bits & MotifAll) ? (everything & ~bits) : bits;
+}
+
+void ExpectFixedSize(const StreicherSession& session, int width, int height) {
+    const Rect client = session.Client();
+    EXPECT_EQ(client.Width(), width);
+    EXPECT_EQ(client.Height(), height);
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(session.X().Get(), session.MainWindow(), &hints, &supplied), 0) << "no WM_NORMAL_HINTS";
+    ASSERT_TRUE((hints.flags & PMinSize) && (hints.flags & PMaxSize)) << "flags " << hints.flags;
+    EXPECT_EQ(hints.min_width, width);
+    EXPECT_EQ(hints.min_height, height);
+    EXPECT_EQ(hints.max_width, width);
+    EXPECT_EQ(hints.max_height, height);
+}
+
+}  // namespace
+
+TEST(Window, IsAFixedSizeClientOf168By76) {
+    StreicherSession session;
+    ExpectFixedSize(session, 168, 76);
+}
+
+TEST(Window, ScalesWithTheDisplaysDpi) {
+    SessionOptions options;
+    options.Resources = {"Xft.dpi: 192"};
+    StreicherSession session(options);
+    ExpectFixedSize(session, 336, 152);
+}
+
+TEST(Window, OffersMoveAndCloseButNeitherMinimizeNorMaximize) {
+    StreicherSession session;
+    const auto motif = LongProperty(session.X(), session.MainWindow(), "_MOTIF_WM_HINTS");
+    ASSERT_TRUE(motif && motif->size() >= 3) << "no _MOTIF_WM_HINTS";
+    const long flags = (*motif)[0];
+    ASSERT_TRUE(flags & MotifFunctionsFlag) << "the hints do not restrict the functions";
+    const long functions = Effective((*motif)[1], 63);
+    EXPECT_TRUE(functions & FunctionMove);
+    EXPECT_TRUE(functions & FunctionClose);
+    EXPECT_FALSE(functions & FunctionMinimize);
+    EXPECT_FALSE(functions & FunctionMaximize);
+    EXPECT_FALSE(functions & FunctionResize);
+    if (flags & MotifDecorationsFlag) {
+        const long decorations = Effective((*motif)[2], 127);
+        EXPECT_FALSE(decorations & DecorationMinimize);
+        EXPECT_FALSE(decorations & DecorationMaximize);
+    }
+}
+
+TEST(Window, CarriesA32By32IconWithATransparentGround) {
+    StreicherSession session;
+    const auto icon = LongProperty(session.X(), session.MainWindow(), "_NET_WM_ICON");
+    if (!icon) {
+        XWMHints* hints = XGetWMHints(session.X().Get(), session.MainWindow());
+        ASSERT_NE(hints, nullptr) << "neither _NET_WM_ICON nor WM_HINTS";
+        const bool pixmapAndMask = (hints->flags & IconPixmapHint) && (hints->flags & IconMaskHint);
+        XFree(hints);
+        ASSERT_TRUE(pixmapAndMask) << "WM_HINTS has no icon pixmap with a mask";
+        return;
+    }
+    // Images one after another: width, height, then ARGB pixels.
+    bool found = false;
+    for (std::size_t at = 0; at + 2 <= icon->size();) {
+        const long width = (*icon)[at], height = (*icon)[at + 1];
+        const std::size_t count = static_cast<std::size_t>(width * height);
+        ASSERT_LE(at + 2 + count, icon->size()) << "a truncated icon image";
+        if (width == 32 && height == 32) {
+            found = true;
+            int transparent = 0, opaque = 0;
+            for (std::size_t pixel = at + 2; pixel < at + 2 + count; ++pixel) {
+                const unsigned long alpha = (static_cast<unsigned long>((*icon)[pixel]) >> 24) & 0xFF;
+                transparent += alpha == 0;
+                opaque += alpha == 0xFF;
+            }
+            EXPECT_GT(transparent, 0);
+            EXPECT_GT(opaque, 0);
+        }
+        at += 2 + count;
+    }
+    EXPECT_TRUE(found) << "no 32 x 32 image in _NET_WM_ICON";
+}
+
+TEST(Window, IsGreenAroundItsButton) {
+    StreicherSession session;
+    const Image client = Grab(session.X(), session.Client());
+    for (const Point designed : {Point{2, 2}, Point{165, 2}, Point{2, 73}, Point{165, 73}, Point{30, 34}, Point{130, 34}}) {
+        const Point at = session.ClientPoint(designed.X, designed.Y);
+        EXPECT_EQ(client.At(at), 0x008000u) << "at client " << designed.X << ", " << designed.Y;
+    }
+}
+
+TEST(Window, OpensCentredOnThePrimaryMonitor) {
+    StreicherSession session;
+    const Rect client = session.Client();
+    const Rect primary = session.Primary();
+    // No window manager runs here, so no frame shifts the client.
+    EXPECT_NEAR((client.Left + client.Right) / 2, (primary.Left + primary.Right) / 2, 2);
+    EXPECT_NEAR((client.Top + client.Bottom) / 2, (primary.Top + primary.Bottom) / 2, 2);
+}

@@ -1,0 +1,74 @@
+// The Windows program under Wine, on an Xvfb of its own: Wine draws the
+// screen's device context onto the X root window, so the same real input and
+// the same pixel checks judge it as the native program. Each run takes the
+// command from STREICHER_E2E_PROGRAM ("wine <path>/streicher.exe").
+#include <X11/keysym.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "harness/Harness.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+// One program under Wine. Wine's server outlives the program by a few
+// seconds; it is stopped with the session, so that the next one starts with
+// a server and a desktop of its own display.
+class WineRun : public ::testing::Test {
+protected:
+    void Start(SessionOptions options = {}) {
+        // The first start in a prefix sets up Wine's desktop, which takes a while.
+        options.StartTimeout = 60s;
+        session_ = std::make_unique<StreicherSession>(options);
+    }
+
+    void TearDown() override {
+        session_.reset();
+        RunCommand({"sh", "-c", "wineserver --kill; wineserver --wait"}, {});
+    }
+
+    StreicherSession& Session() { return *session_; }
+
+private:
+    std::unique_ptr<StreicherSession> session_;
+};
+
+}  // namespace
+
+TEST_F(WineRun, ShowsTheGreenWindowOf168By76CentredOnTheScreen) {
+    Start();
+    const Rect client = Session().Client();
+    EXPECT_EQ(client.Width(), 168);
+    EXPECT_EQ(client.Height(), 76);
+    const Image shot = Session().Grab();
+    EXPECT_EQ(shot.At(Session().ClientPoint(3, 3)), 0x008000u);
+    EXPECT_EQ(shot.At(Session().ClientPoint(164, 72)), 0x008000u);
+    // Centred with its frame, which only a window manager would draw here.
+    EXPECT_NEAR((client.Left + client.Right) / 2, 320, 1);
+}
+
+TEST_F(WineRun, LaunchStopAndFurtherStopsDrawEraseAndShowTheDisc) {
+    Start();
+    Session().LaunchMovingDisc();
+    const DiscView running = CompareForDisc(Session().BeforeLaunch(), Session().Grab());
+    EXPECT_TRUE(IsOneDisc(running, TickArea(Session().Primary())) || running.Blank());
+
+    Session().PressClient();
+    ASSERT_TRUE(Session().WaitForScreen(Session().BeforeLaunch())) << "the stop did not restore the screen";
+
+    Session().PressClient();
+    const Image shown = Session().WaitForChange(Session().BeforeLaunch());
+    const DiscView still = CompareForDisc(Session().BeforeLaunch(), shown);
+    ASSERT_TRUE(IsOneDisc(still, TickArea(Session().Primary())));
+    EXPECT_FALSE(Session().WaitForScreen(Session().BeforeLaunch(), 300ms)) << "the shown disc went away by itself";
+    EXPECT_EQ(Session().Grab(), shown) << "the shown disc moves";
+
+    Session().PressClient();
+    EXPECT_TRUE(Session().WaitForScreen(Session().BeforeLaunch())) << "the third stop did not erase the disc";
+
+    const ExitStatus status = Session().Close();
+    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+}

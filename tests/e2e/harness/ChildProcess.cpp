@@ -1,0 +1,177 @@
+#include "harness/ChildProcess.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+ExitStatus Decode(int waitStatus) {
+    ExitStatus status;
+    if (WIFEXITED(waitStatus)) {
+        status.Exited = true;
+        status.Code = WEXITSTATUS(waitStatus);
+    } else if (WIFSIGNALED(waitStatus)) {
+        status.Signal = WTERMSIG(waitStatus);
+        status.CoreDumped = WCOREDUMP(waitStatus);
+    }
+    return status;
+}
+
+std::string Joined(const std::vector<std::string>& argv) {
+    std::string text;
+    for (const auto& word : argv) {
+        text += (text.empty() ? "" : " ") + word;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string Describe(const ExitStatus& status) {
+    if (status.Exited) {
+        return "exit status " + std::to_string(status.Code);
+    }
+    return "signal " + std::to_string(status.Signal) + (status.CoreDumped ? " (core dumped)" : "");
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options) {
+    if (argv.empty()) {
+        throw std::invalid_argument("no command to start");
+    }
+    stderrFile_ = memfd_create("stderr", MFD_CLOEXEC);
+    if (stderrFile_ < 0) {
+        ThrowErrno("memfd_create");
+    }
+    // Everything the child needs is prepared before fork, so that between fork
+    // and exec it only makes system calls.
+    std::vector<char*> args;
+    for (const auto& word : argv) {
+        args.push_back(const_cast<char*>(word.c_str()));
+    }
+    args.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0) {
+        ThrowErrno("fork");
+    }
+    if (pid_ == 0) {
+        setpgid(0, 0);
+        dup2(stderrFile_, STDERR_FILENO);
+        const int devNull = open("/dev/null", O_RDONLY);
+        dup2(devNull, STDIN_FILENO);
+        if (options.InheritedFd >= 0) {
+            fcntl(options.InheritedFd, F_SETFD, 0);
+        }
+        for (const auto& name : options.Unset) {
+            unsetenv(name.c_str());
+        }
+        for (const auto& assignment : options.Set) {
+            putenv(const_cast<char*>(assignment.c_str()));
+        }
+        execvp(args[0], args.data());
+        const std::string message = "cannot start " + argv[0] + ": " + std::strerror(errno) + "\n";
+        [[maybe_unused]] const auto written = write(STDERR_FILENO, message.data(), message.size());
+        _exit(127);
+    }
+    setpgid(pid_, pid_);
+}
+
+ChildProcess::~ChildProcess() {
+    if (!status_) {
+        kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);
+        int waitStatus = 0;
+        waitpid(pid_, &waitStatus, 0);
+    }
+    close(stderrFile_);
+}
+
+bool ChildProcess::Running() {
+    return !WaitFor(std::chrono::milliseconds(0));
+}
+
+std::optional<ExitStatus> ChildProcess::WaitFor(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!status_) {
+        int waitStatus = 0;
+        const pid_t result = waitpid(pid_, &waitStatus, WNOHANG);
+        if (result < 0) {
+            ThrowErrno("waitpid");
+        }
+        if (result == pid_) {
+            status_ = Decode(waitStatus);
+            // Helpers the process left behind go with it.
+            kill(-pid_, SIGKILL);
+            break;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return status_;
+}
+
+void ChildProcess::Kill(int signal) {
+    if (!status_ && kill(pid_, signal) != 0) {
+        ThrowErrno("kill");
+    }
+}
+
+std::string ChildProcess::StandardError() const {
+    std::string text;
+    char buffer[4096];
+    off_t offset = 0;
+    for (;;) {
+        const ssize_t count = pread(stderrFile_, buffer, sizeof buffer, offset);
+        if (count < 0) {
+            ThrowErrno("reading stderr");
+        }
+        if (count == 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(count));
+        offset += count;
+    }
+}
+
+void RunCommand(const std::vector<std::string>& argv, const ChildOptions& options, const std::string& input) {
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0) {
+        ThrowErrno("pipe");
+    }
+    ChildOptions withInput = options;
+    std::vector<std::string> command = argv;
+    if (!input.empty()) {
+        // The command reads its input from the inherited pipe.
+        withInput.InheritedFd = pipeFds[0];
+        command = {"sh", "-c", "exec \"$0\" \"$@\" <&" + std::to_string(pipeFds[0])};
+        command.insert(command.end(), argv.begin(), argv.end());
+    }
+    ChildProcess child(command, withInput);
+    close(pipeFds[0]);
+    [[maybe_unused]] const auto written = write(pipeFds[1], input.data(), input.size());
+    close(pipeFds[1]);
+    const auto status = child.WaitFor(std::chrono::seconds(20));
+    if (!status || !status->Exited || status->Code != 0) {
+        throw std::runtime_error(Joined(argv) + " failed: " + (status ? Describe(*status) : "timed out") + "\n" +
+                                 child.StandardError());
+    }
+}
+
+}  // namespace e2e

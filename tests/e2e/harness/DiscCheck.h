@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "harness/Geometry.h"
+#include "harness/Screenshot.h"
+
+namespace e2e {
+
+// What changed between two shots of the same area.
+struct DiscView {
+    int Changed = 0;      // pixels that differ
+    int NotInverted = 0;  // of those, the ones that are not old ^ 0xFFFFFF
+    Rect Box;             // smallest rectangle around the changed pixels
+
+    bool Blank() const { return Changed == 0; }
+};
+
+DiscView CompareForDisc(const Image& before, const Image& after);
+
+// The disc's side; an unclipped disc fills its square's inscribed circle.
+constexpr int DiscSide = 60;
+
+// One disc of inverted pixels: every changed pixel is the old one XOR white,
+// all of them within one 60 x 60 box inside `within`. An unclipped disc must
+// also cover about pi * 30 * 30 pixels, so an outline or a filled square fails.
+::testing::AssertionResult IsOneDisc(const DiscView& view, const Rect& within);
+
+// The squares a disc may cover when its centre lies in the given ranges (the
+// centres' ranges clamp up to the low bound when the screen is too small).
+Rect DiscArea(const Rect& monitor, int lowInset, int highInset);
+// After a tick each centre coordinate lies in 31 .. extent - 31.
+Rect TickArea(const Rect& monitor);
+// A launch puts each centre coordinate in 25 .. extent - 26, clipped to the screen.
+Rect LaunchArea(const Rect& monitor);
+
+// The disc's centre, from a box of a disc that is not clipped.
+std::optional<Point> DiscCentre(const DiscView& view);
+
+}  // namespace e2e

@@ -1,0 +1,240 @@
+#include "harness/StreicherSession.h"
+
+#include <X11/keysym.h>
+
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include "harness/Input.h"
+#include "harness/Monitors.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/RootPattern.h"
+#include "harness/Windows.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::uint32_t Green = 0x008000;
+constexpr int DesignClientWidth = 168;
+
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream stream(text);
+    for (std::string word; stream >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+void WaitForWindowManager(const XConnection& x, ChildProcess& manager) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!LongProperty(x, x.Root(), "_NET_SUPPORTING_WM_CHECK")) {
+        if (!manager.Running() || std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("openbox did not take over the screen:\n" + manager.StandardError());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+StreicherSession::StreicherSession(SessionOptions options) {
+    server_ = std::make_unique<XvfbServer>(options.Screen);
+    x_ = std::make_unique<XConnection>(server_->DisplayName());
+    PatternRoot(*x_);
+    ChildOptions onServer;
+    onServer.Set = {"DISPLAY=" + server_->DisplayName()};
+    if (!options.Resources.empty()) {
+        std::string lines;
+        for (const auto& line : options.Resources) {
+            lines += line + "\n";
+        }
+        RunCommand({"xrdb", "-merge"}, onServer, lines);
+    }
+    for (const auto& monitor : options.Monitors) {
+        std::vector<std::string> command = {"xrandr", "--setmonitor"};
+        for (const auto& word : Words(monitor)) {
+            command.push_back(word);
+        }
+        RunCommand(command, onServer);
+    }
+    primary_ = PrimaryMonitor(*x_);
+    if (options.WindowManager) {
+        windowManager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, onServer);
+        WaitForWindowManager(*x_, *windowManager_);
+    }
+    if (options.WholeScreenShots) {
+        patternOnly_ = GrabScreen(*x_);
+    }
+
+    program_ = std::make_unique<ChildProcess>(options.Program.empty() ? ProgramCommand() : options.Program, onServer);
+    try {
+        window_ = WaitForWindow(*x_, "Streicher", options.StartTimeout);
+        const auto deadline = std::chrono::steady_clock::now() + options.StartTimeout;
+        while (true) {
+            try {
+                WaitPainted();
+                break;
+            } catch (const std::runtime_error&) {
+                if (std::chrono::steady_clock::now() >= deadline) {
+                    throw;
+                }
+            }
+        }
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string(error.what()) + "\nprogram stderr:\n" + program_->StandardError());
+    }
+    if (options.WholeScreenShots) {
+        beforeLaunch_ = GrabScreen(*x_);
+    }
+}
+
+StreicherSession::~StreicherSession() = default;
+
+Rect StreicherSession::Client() const {
+    return ClientRect(*x_, window_);
+}
+
+void StreicherSession::Rebase() {
+    beforeLaunch_ = GrabScreen(*x_);
+}
+
+Point StreicherSession::ClientPoint(int x, int y) const {
+    const Rect client = Client();
+    const int scaledX = x * client.Width() / DesignClientWidth;
+    const int scaledY = y * client.Width() / DesignClientWidth;
+    return {client.Left + scaledX, client.Top + scaledY};
+}
+
+Point StreicherSession::SauronCentre() const {
+    return ClientPoint(48 + 30, 24 + 10);
+}
+
+void StreicherSession::ClickSauron(unsigned button) {
+    ClickAt(*x_, SauronCentre(), button);
+}
+
+void StreicherSession::PressClient(unsigned button) {
+    PressAt(ClientPoint(10, 10), button);
+}
+
+void StreicherSession::PressAt(Point at, unsigned button) {
+    ClickAt(*x_, at, button);
+}
+
+void StreicherSession::TapKey(KeySym key) {
+    MovePointer(*x_, ClientPoint(10, 10));
+    e2e::TapKey(*x_, key);
+}
+
+void StreicherSession::MoveWindowTo(Point topLeft) {
+    MoveWindow(*x_, window_, topLeft);
+    WaitPainted();
+}
+
+void StreicherSession::WaitPainted() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const Point corner = ClientPoint(3, 3);
+    const ScreenSize size = x_->Size();
+    const bool cornerVisible = Rect{0, 0, size.Width, size.Height}.Contains(corner);
+    Image previous = e2e::Grab(*x_, Client());
+    int stableShots = 0;
+    while (stableShots < 3) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        Image now = e2e::Grab(*x_, Client());
+        const bool green = !cornerVisible || now.At(corner) == Green;
+        stableShots = (green && now == previous) ? stableShots + 1 : 0;
+        previous = std::move(now);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("the window's client area did not settle green");
+        }
+    }
+}
+
+Image StreicherSession::Grab() const {
+    return GrabScreen(*x_);
+}
+
+Image StreicherSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        Image now = Grab();
+        const DiscView view = CompareForDisc(reference, now);
+        // The button may show its pressed look for a moment; wait for a shot
+        // of inverted pixels only, but hand back the last one on timeout.
+        if ((!view.Blank() && view.NotInverted == 0) || std::chrono::steady_clock::now() >= deadline) {
+            return now;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+bool StreicherSession::WaitForScreen(const Image& expected, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (Grab() == expected) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+std::vector<Rect> StreicherSession::WatchDisc(std::chrono::milliseconds duration, const Rect& within) const {
+    std::vector<Rect> boxes;
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        const DiscView view = CompareForDisc(beforeLaunch_, Grab());
+        if (view.Blank()) {
+            // Shot between a tick's erase and its draw.
+            continue;
+        }
+        const auto oneDisc = IsOneDisc(view, within);
+        if (!oneDisc) {
+            ADD_FAILURE() << "while the disc runs: " << oneDisc.message();
+            return boxes;
+        }
+        if (boxes.empty() || boxes.back() != view.Box) {
+            boxes.push_back(view.Box);
+        }
+    }
+    return boxes;
+}
+
+Image StreicherSession::LaunchMovingDisc() {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ClickSauron();
+        Image first = WaitForChange(beforeLaunch_);
+        const auto launched = IsOneDisc(CompareForDisc(beforeLaunch_, first), LaunchArea(primary_));
+        if (!launched) {
+            throw std::runtime_error("no disc after a click on Sauron: " + std::string(launched.message()));
+        }
+        if (WatchDisc(std::chrono::milliseconds(300), LaunchArea(primary_)).size() > 1) {
+            return first;
+        }
+        // A zero step on both axes: stop, which erases, and launch again.
+        PressClient();
+        if (!WaitForScreen(beforeLaunch_)) {
+            throw std::runtime_error("a stop did not erase the standing disc");
+        }
+    }
+    throw std::runtime_error("four launches gave no moving disc");
+}
+
+ExitStatus StreicherSession::Close(std::chrono::milliseconds timeout) {
+    SendDeleteWindow(*x_, window_);
+    const auto status = program_->WaitFor(timeout);
+    if (!status) {
+        throw std::runtime_error("the program did not end after WM_DELETE_WINDOW");
+    }
+    return *status;
+}
+
+void StreicherSession::DropConnection() {
+    x_.reset();
+}
+
+}  // namespace e2e

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "harness/Xlib.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness/ChildProcess.h"
+#include "harness/DiscCheck.h"
+#include "harness/Geometry.h"
+#include "harness/Screenshot.h"
+#include "harness/XConnection.h"
+#include "harness/XvfbServer.h"
+
+namespace e2e {
+
+struct SessionOptions {
+    ScreenSize Screen{640, 480};
+    // Lines for `xrdb -merge`, e.g. "Xft.dpi: 192".
+    std::vector<std::string> Resources;
+    // Arguments of `xrandr --setmonitor`, each e.g. "*Right 800/200x800/200+800+0 none".
+    std::vector<std::string> Monitors;
+    // Runs openbox, so the window gets a frame with a title bar.
+    bool WindowManager = false;
+    // Off for screens too large to read whole; PatternOnly and BeforeLaunch stay empty.
+    bool WholeScreenShots = true;
+    std::vector<std::string> Program = {};  // empty: ProgramCommand()
+    std::chrono::milliseconds StartTimeout{10000};
+};
+
+// One run of the program on an Xvfb of its own: the server with a patterned
+// root, optionally monitors, resources and a window manager, then the program,
+// started and waited for until its window "Streicher" is painted. Everything
+// it started is ended with it, whatever the test's outcome.
+class StreicherSession {
+public:
+    explicit StreicherSession(SessionOptions options = {});
+    ~StreicherSession();
+
+    XvfbServer& Server() { return *server_; }
+    const XConnection& X() const { return *x_; }
+    ChildProcess& Program() { return *program_; }
+    Window MainWindow() const { return window_; }
+    Rect Client() const;
+    Rect Primary() const { return primary_; }
+    // The screen before the program started, and once its window was painted.
+    const Image& PatternOnly() const { return patternOnly_; }
+    const Image& BeforeLaunch() const { return beforeLaunch_; }
+    // Takes the screen as it is now as the one before a launch.
+    void Rebase();
+
+    // A point of the client area given in the design's 96-dpi pixels.
+    Point ClientPoint(int x, int y) const;
+    Point SauronCentre() const;
+    void ClickSauron(unsigned button = Button1);
+    // A press and release on the client area outside the button.
+    void PressClient(unsigned button = Button1);
+    void PressAt(Point at, unsigned button = Button1);
+    // With the pointer on the client area, so that the window gets the key.
+    void TapKey(KeySym key);
+    void MoveWindowTo(Point topLeft);
+    // Waits for the window to show its green client again after a change.
+    void WaitPainted();
+
+    Image Grab() const;
+    // The first shot that differs from reference; fails the test on timeout.
+    Image WaitForChange(const Image& reference, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+    // Whether the screen comes to equal expected within the timeout.
+    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(2)) const;
+    // Launches with a click and returns the first shot of the disc; retries
+    // (stopping first) until the disc moves, since a launch may draw a zero step.
+    Image LaunchMovingDisc();
+    // Distinct disc boxes seen over the time against BeforeLaunch, each frame
+    // checked to be one disc inside `within`.
+    std::vector<Rect> WatchDisc(std::chrono::milliseconds duration, const Rect& within) const;
+
+    // Asks the window to close, as a window manager's close box does.
+    ExitStatus Close(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Closes the test's own connection, so the server can be killed under the program.
+    void DropConnection();
+
+private:
+    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<XConnection> x_;
+    std::unique_ptr<ChildProcess> windowManager_;
+    std::unique_ptr<ChildProcess> program_;
+    Window window_ = 0;
+    Rect primary_;
+    Image patternOnly_;
+    Image beforeLaunch_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,149 @@
+#include "harness/Windows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+void ForEachWindow(Display* display, Window window, const std::function<void(Window)>& visit) {
+    visit(window);
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+        return;
+    }
+    const std::vector<Window> all(children, children + count);
+    if (children != nullptr) {
+        XFree(children);
+    }
+    for (const Window child : all) {
+        ForEachWindow(display, child, visit);
+    }
+}
+
+std::optional<std::string> WindowName(Display* display, Window window) {
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) == 0 || name == nullptr) {
+        return std::nullopt;
+    }
+    std::string text = name;
+    XFree(name);
+    return text;
+}
+
+}  // namespace
+
+std::vector<std::pair<Window, std::string>> ViewableNamedWindows(const XConnection& x) {
+    std::vector<std::pair<Window, std::string>> found;
+    ForEachWindow(x.Get(), x.Root(), [&](Window window) {
+        if (window == x.Root() || !WindowIsViewable(x, window)) {
+            return;
+        }
+        if (auto name = WindowName(x.Get(), window)) {
+            found.emplace_back(window, *name);
+        }
+    });
+    return found;
+}
+
+std::vector<Window> ViewableWindowsNamed(const XConnection& x, const std::string& title) {
+    std::vector<Window> found;
+    for (const auto& [window, name] : ViewableNamedWindows(x)) {
+        if (name == title) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
+
+Window WaitForWindow(const XConnection& x, const std::string& title, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto found = ViewableWindowsNamed(x, title);
+        if (found.size() == 1) {
+            return found.front();
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("no single viewable window \"" + title + "\" after " +
+                                     std::to_string(timeout.count()) + " ms (found " +
+                                     std::to_string(found.size()) + ")");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+}
+
+bool WindowIsViewable(const XConnection& x, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(x.Get(), window, &attributes) != 0 && attributes.map_state == IsViewable;
+}
+
+Rect ClientRect(const XConnection& x, Window window) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(x.Get(), window, &attributes) == 0) {
+        throw std::runtime_error("the window is gone");
+    }
+    int left = 0, top = 0;
+    Window child = 0;
+    XTranslateCoordinates(x.Get(), window, x.Root(), 0, 0, &left, &top, &child);
+    return {left, top, left + attributes.width, top + attributes.height};
+}
+
+std::optional<std::vector<long>> LongProperty(const XConnection& x, Window window, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(x.Get(), window, x.Intern(name), 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                           &count, &after, &data) != Success ||
+        type == None) {
+        return std::nullopt;
+    }
+    std::vector<long> items;
+    if (format == 32) {
+        const long* values = reinterpret_cast<const long*>(data);
+        items.assign(values, values + count);
+    }
+    XFree(data);
+    return items;
+}
+
+void SendDeleteWindow(const XConnection& x, Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = x.Intern("WM_PROTOCOLS");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(x.Intern("WM_DELETE_WINDOW"));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x.Get(), window, False, NoEventMask, &event);
+    x.Sync();
+}
+
+void MoveWindow(const XConnection& x, Window window, Point topLeft) {
+    XMoveWindow(x.Get(), window, topLeft.X, topLeft.Y);
+    x.Sync();
+}
+
+OwnWindow::OwnWindow(const XConnection& x, Rect area, std::uint32_t colour) : x_(x) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = colour;
+    window_ = XCreateWindow(x.Get(), x.Root(), area.Left, area.Top, static_cast<unsigned>(area.Width()),
+                            static_cast<unsigned>(area.Height()), 0, CopyFromParent, InputOutput, CopyFromParent,
+                            CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(x.Get(), window_);
+    x.Sync();
+}
+
+OwnWindow::~OwnWindow() {
+    XDestroyWindow(x_.Get(), window_);
+    XSync(x_.Get(), False);
+}
+
+}  // namespace e2e
