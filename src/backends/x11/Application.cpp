@@ -33,8 +33,14 @@ void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
         try {
             const std::string caption(title);
             const std::string text(message);
+            // The box takes the keyboard focus; the button gets it back, as
+            // it holds it for the window's whole life.
+            Fl_Widget_Tracker focused(Fl::focus());
             fl_message_title(caption.c_str());
             fl_alert("%s", text.c_str());
+            if (focused.exists()) {
+                focused.widget()->take_focus();
+            }
             return;
         } catch (const std::exception&) {
             // No memory for the box: the message still reaches stderr below.
