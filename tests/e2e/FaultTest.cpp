@@ -99,8 +99,9 @@ TEST(Faults, ARefusedTimerShowsTheErrorAndALaterLaunchRuns) {
     session.WaitPainted();
     session.Rebase();
     // The still disc of the failed launch is part of the screen now; a new
-    // launch moves a disc of its own.
-    session.ClickSauron();
+    // launch moves a disc of its own. The button holds the focus again, so
+    // the keyboard launches.
+    session.TapKey(XK_space);
     session.WaitForChange(session.BeforeLaunch());
     EXPECT_GT(session.WatchDisc(1000ms, LaunchArea(session.Primary())).size(), 1u)
         << "the launch after the limit was lifted does not run (or drew a zero step)";
