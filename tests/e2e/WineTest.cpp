@@ -1,7 +1,7 @@
 // The Windows program under Wine, on an Xvfb of its own: Wine draws the
 // screen's device context onto the X root window, so the same real input and
-// the same pixel checks judge it as the native program. Each run takes the
-// command from STREICHER_E2E_PROGRAM ("wine <path>/streicher.exe").
+// the same pixel checks judge it as the native program. The build names the
+// executable and the Wine prefix.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -20,14 +20,17 @@ namespace {
 class WineRun : public ::testing::Test {
 protected:
     void Start(SessionOptions options = {}) {
-        // The first start in a prefix sets up Wine's desktop, which takes a while.
+        options.Program = {"env", "WINEPREFIX=" STREICHER_WINE_PREFIX, "WINEDEBUG=-all", "wine", STREICHER_WINE_EXE};
+        // Wine sets up its desktop first, which takes a while.
         options.StartTimeout = 60s;
         session_ = std::make_unique<StreicherSession>(options);
     }
 
     void TearDown() override {
         session_.reset();
-        RunCommand({"sh", "-c", "wineserver --kill; wineserver --wait"}, {});
+        // "--kill" fails when the server has already gone; waiting confirms it.
+        RunCommand({"sh", "-c", "wineserver --kill; wineserver --wait"},
+                   {.Set = {"WINEPREFIX=" STREICHER_WINE_PREFIX}, .Unset = {}});
     }
 
     StreicherSession& Session() { return *session_; }
