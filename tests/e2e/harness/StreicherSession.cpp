@@ -27,14 +27,40 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
+// Openbox announces itself before it handles map requests, and one that comes
+// in between is lost: it is ready once it has framed a window of the test's own.
 void WaitForWindowManager(const XConnection& x, ChildProcess& manager) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!LongProperty(x, x.Root(), "_NET_SUPPORTING_WM_CHECK")) {
+    const auto check = [&] {
         if (!manager.Running() || std::chrono::steady_clock::now() >= deadline) {
             throw std::runtime_error("openbox did not take over the screen:\n" + manager.StandardError());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    while (!LongProperty(x, x.Root(), "_NET_SUPPORTING_WM_CHECK")) {
+        check();
     }
+    const Window probe = XCreateSimpleWindow(x.Get(), x.Root(), 0, 0, 10, 10, 0, 0, 0);
+    const auto framed = [&] {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(x.Get(), probe, &root, &parent, &children, &count);
+        if (children != nullptr) {
+            XFree(children);
+        }
+        return parent != x.Root() && WindowIsViewable(x, probe);
+    };
+    while (!framed()) {
+        XUnmapWindow(x.Get(), probe);
+        XMapWindow(x.Get(), probe);
+        x.Sync();
+        for (int poll = 0; poll < 20 && !framed(); ++poll) {
+            check();
+        }
+    }
+    XDestroyWindow(x.Get(), probe);
+    x.Sync();
 }
 
 }  // namespace
