@@ -48,6 +48,7 @@ void OpenDisplay() {
                                   (name.empty() ? " (DISPLAY is not set)" : ""));
     }
     fl_open_display(display);
+    Fl::disable_im();
     XSetIOErrorHandler(ConnectionLost);
 }
 

@@ -84,10 +84,14 @@ FormWindow::FormWindow(const platform::TFormDescription& description, platform::
 
 void FormWindow::Show() {
     PlaceOnPrimaryMonitor();
+    // FLTK writes frame hints of its own and maps the window in one go. With
+    // the server held, the window manager reads the window only after these
+    // hints have replaced FLTK's, so it frames the window once and rightly.
+    XGrabServer(fl_display);
     show();
-    // FLTK writes its own frame hints while it creates the window; these
-    // replace them before the window manager has finished mapping it.
     SetFrameHints(fl_display, fl_xid(this), description_);
+    XUngrabServer(fl_display);
+    XFlush(fl_display);
     button_.take_focus();
     UpdateCursor();
 }
