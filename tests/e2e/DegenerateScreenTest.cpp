@@ -100,9 +100,9 @@ Shot WaitUntilDiffers(const Shot& from, const std::function<Shot()>& take) {
 }  // namespace
 
 TEST(LargestScreen, TheStoppedDiscLiesWithinTheTicksBounds) {
-    // X coordinates are 16-bit: 32768 is the widest screen whose every pixel
-    // a client can draw on.
-    constexpr int Side = 32768;
+    // The largest square screen Xvfb sets up at 24 bits: its framebuffer has
+    // to stay below 2 GiB.
+    constexpr int Side = 23170;
     constexpr int Step = 20;
     SessionOptions options;
     options.Screen = {Side, Side};
