@@ -16,6 +16,8 @@ namespace {
 
 // The button's control identifier; the window has no other control.
 constexpr int ButtonId = 1;
+// The timer that hands a click on to the form once the thread is idle.
+constexpr UINT_PTR ClickTimerId = 1;
 
 int DisplayPixelsPerInch() {
     ::HDC screen = ::GetDC(nullptr);
@@ -151,6 +153,15 @@ Win32Window::Win32Window(const platform::TFormDescription& description, platform
 
 Win32Window::~Win32Window() = default;
 
+void Win32Window::DeliverClicks() {
+    // Counted down before each launch, which may run a message loop of its
+    // own (an error box) that delivers clicks too.
+    while (pendingClicks_ > 0) {
+        --pendingClicks_;
+        events_.ButtonClicked();
+    }
+}
+
 int Win32Window::Scaled(int size) const {
     return MulDiv(size, pixelsPerInch_, description_.PixelsPerInch);
 }
@@ -206,7 +217,21 @@ LRESULT Win32Window::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_COMMAND:
         if (LOWORD(wParam) == ButtonId && HIWORD(wParam) == BN_CLICKED) {
-            events_.ButtonClicked();
+            // The button has just drawn its released look, which may reach
+            // the screen only when the thread is next idle, as with Wine or a
+            // compositor; drawn after the disc, it would cut a hole into it.
+            // A timer message comes only once the queue is idle.
+            ++pendingClicks_;
+            if (SetTimer(window, ClickTimerId, USER_TIMER_MINIMUM, nullptr) == 0) {
+                DeliverClicks();
+            }
+            return 0;
+        }
+        break;
+    case WM_TIMER:
+        if (wParam == ClickTimerId) {
+            KillTimer(window, ClickTimerId);
+            DeliverClicks();
             return 0;
         }
         break;

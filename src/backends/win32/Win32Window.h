@@ -29,6 +29,7 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Answer(UINT message, WPARAM wParam, LPARAM lParam);
     int Scaled(int size) const;
+    void DeliverClicks();
 
     const platform::TFormDescription& description_;
     platform::FormEventSink& events_;
@@ -43,6 +44,7 @@ private:
     UniqueFont font_;
     UniqueWindow window_;
     HWND button_ = nullptr;
+    int pendingClicks_ = 0;
 };
 
 }  // namespace win32
