@@ -49,7 +49,7 @@ BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev lib
 PACKAGE_TEST_PACKAGES=(python3 libx11-dev libxtst-dev libxrandr-dev dpkg-dev lintian devscripts xvfb x11-utils x11-xserver-utils xrestop)
 
 # What only the benchmark needs; it installs these itself when it may.
-BENCH_PACKAGES=(strace stress-ng x11-apps oneko)
+BENCH_PACKAGES=(linux-perf strace stress-ng x11-apps oneko)
 
 # What the Windows builds and their tests under Wine need: the cross
 # compilers, GoogleTest's sources, Wine for 64-bit and (from the i386
