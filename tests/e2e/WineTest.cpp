@@ -55,7 +55,9 @@ TEST_F(WineRun, ShowsTheGreenWindowOf168By76CentredOnTheScreen) {
 
 TEST_F(WineRun, LaunchStopAndFurtherStopsDrawEraseAndShowTheDisc) {
     Start();
-    Session().LaunchMovingDisc();
+    const Image first = Session().LaunchMovingDisc();
+    const DiscView launched = CompareForDisc(Session().BeforeLaunch(), first);
+    EXPECT_TRUE(IsOneDisc(launched, LaunchArea(Session().Primary())));
     const DiscView running = CompareForDisc(Session().BeforeLaunch(), Session().Grab());
     EXPECT_TRUE(IsOneDisc(running, TickArea(Session().Primary())) || running.Blank());
 
@@ -75,3 +77,35 @@ TEST_F(WineRun, LaunchStopAndFurtherStopsDrawEraseAndShowTheDisc) {
     const ExitStatus status = Session().Close();
     EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
 }
+
+// On a screen hardly larger than the window, every launch falls on it.
+TEST_F(WineRun, TheDiscInvertsTheProgramsOwnWindowAndTheStopRestoresIt) {
+    SessionOptions options;
+    options.Screen = {240, 160};
+    Start(options);
+    const Rect client = Session().Client();
+    Session().ClickSauron();
+    const Image shot = Session().WaitForChange(Session().BeforeLaunch());
+    ASSERT_TRUE(IsOneDisc(CompareForDisc(Session().BeforeLaunch(), shot), LaunchArea(Session().Primary())));
+    int invertedOnWindow = 0;
+    for (int y = client.Top; y < client.Bottom; ++y) {
+        for (int x = client.Left; x < client.Right; ++x) {
+            invertedOnWindow += shot.At({x, y}) == (Session().BeforeLaunch().At({x, y}) ^ 0xFFFFFFu);
+        }
+    }
+    EXPECT_GT(invertedOnWindow, 0) << "the disc left the window alone";
+
+    Session().PressClient();
+    EXPECT_TRUE(Session().WaitForScreen(Session().BeforeLaunch())) << "the stop did not restore the window";
+}
+
+class WineKeyboard : public WineRun, public ::testing::WithParamInterface<KeySym> {};
+
+TEST_P(WineKeyboard, TheFocusedButtonLaunchesOnTheKey) {
+    Start();
+    Session().TapKey(GetParam());
+    const Image shot = Session().WaitForChange(Session().BeforeLaunch());
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(Session().BeforeLaunch(), shot), LaunchArea(Session().Primary())));
+}
+
+INSTANTIATE_TEST_SUITE_P(SpaceAndEnter, WineKeyboard, ::testing::Values(XK_space, XK_Return));
