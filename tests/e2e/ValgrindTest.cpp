@@ -25,6 +25,7 @@ TEST(Valgrind, AScriptedRunHasNoErrorsAndNoDefiniteLeaks) {
     SessionOptions options;
     options.Program = command;
     options.StartTimeout = 60s;
+    options.Settle = 2s;
     StreicherSession session(options);
 
     session.ClickSauron();

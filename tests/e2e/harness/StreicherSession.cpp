@@ -65,7 +65,7 @@ void WaitForWindowManager(const XConnection& x, ChildProcess& manager) {
 
 }  // namespace
 
-StreicherSession::StreicherSession(SessionOptions options) {
+StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Settle) {
     server_ = std::make_unique<XvfbServer>(options.Screen);
     x_ = std::make_unique<XConnection>(server_->DisplayName());
     PatternRoot(*x_);
@@ -165,12 +165,14 @@ void StreicherSession::WaitPainted() {
     const ScreenSize size = x_->Size();
     const bool cornerVisible = Rect{0, 0, size.Width, size.Height}.Contains(corner);
     Image previous = e2e::Grab(*x_, Client());
-    int stableShots = 0;
-    while (stableShots < 3) {
+    auto stableSince = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - stableSince < settle_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
         Image now = e2e::Grab(*x_, Client());
         const bool green = !cornerVisible || now.At(corner) == Green;
-        stableShots = (green && now == previous) ? stableShots + 1 : 0;
+        if (!green || now != previous) {
+            stableSince = std::chrono::steady_clock::now();
+        }
         previous = std::move(now);
         if (std::chrono::steady_clock::now() >= deadline) {
             throw std::runtime_error("the window's client area did not settle green");

@@ -29,6 +29,9 @@ struct SessionOptions {
     bool WholeScreenShots = true;
     std::vector<std::string> Program = {};  // empty: ProgramCommand()
     std::chrono::milliseconds StartTimeout{10000};
+    // How long the window must look the same to count as painted; a slow
+    // start (under valgrind) draws the button's label late.
+    std::chrono::milliseconds Settle{45};
 };
 
 // One run of the program on an Xvfb of its own: the server with a patterned
@@ -91,6 +94,7 @@ private:
     Rect primary_;
     Image patternOnly_;
     Image beforeLaunch_;
+    std::chrono::milliseconds settle_;
 };
 
 }  // namespace e2e
