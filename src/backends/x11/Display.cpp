@@ -48,6 +48,7 @@ void OpenDisplay() {
                                   (name.empty() ? " (DISPLAY is not set)" : ""));
     }
     fl_open_display(display);
+    // The window takes no text, so it needs no input method.
     Fl::disable_im();
     XSetIOErrorHandler(ConnectionLost);
 }

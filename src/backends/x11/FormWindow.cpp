@@ -1,6 +1,7 @@
 #include "backends/x11/FormWindow.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 
 #include <optional>
@@ -84,6 +85,9 @@ FormWindow::FormWindow(const platform::TFormDescription& description, platform::
 
 void FormWindow::Show() {
     PlaceOnPrimaryMonitor();
+    // Loading the button's font takes most of the start-up; done before the
+    // window is mapped, the first paint shows the window whole at once.
+    fl_font(button_.labelfont(), button_.labelsize());
     // FLTK writes frame hints of its own and maps the window in one go. With
     // the server held, the window manager reads the window only after these
     // hints have replaced FLTK's, so it frames the window once and rightly.

@@ -39,6 +39,9 @@ int PushButton::handle(int event) {
 }
 
 void PushButton::Clicked(Fl_Widget*, void* self) {
+    // The button shows itself released before its click runs, as push buttons
+    // do, so that a disc launched over it is not painted over at once.
+    Fl::flush();
     static_cast<PushButton*>(self)->events_.ButtonClicked();
 }
 
