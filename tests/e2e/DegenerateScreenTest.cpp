@@ -59,7 +59,10 @@ TEST_P(SmallScreen, EveryDiscLiesWhereALaunchOrATickPutsIt) {
     EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status) << "\n" << session.Program().StandardError();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sides, SmallScreen, ::testing::Values(1, 40, 61, 62));
+INSTANTIATE_TEST_SUITE_P(Sides, SmallScreen, ::testing::Values(1, 40, 61, 62),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "x" + std::to_string(info.param);
+                         });
 
 namespace {
 

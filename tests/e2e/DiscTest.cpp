@@ -89,9 +89,20 @@ TEST_P(StopWithButton, ErasesExactlyAndEachFurtherPressTogglesTheStillDisc) {
     EXPECT_TRUE(session.WaitForScreen(shown)) << "a fourth press did not show it in the same place";
 }
 
-INSTANTIATE_TEST_SUITE_P(AnyButton, StopWithButton, ::testing::Values(Button1, Button2, Button3));
+INSTANTIATE_TEST_SUITE_P(EveryMouseButton, StopWithButton, ::testing::Values(Button1, Button2, Button3),
+                         [](const ::testing::TestParamInfo<unsigned>& info) {
+                             return "Button" + std::to_string(info.param);
+                         });
 
 enum class Beneath { ProgramWindow, OtherClientsWindow };
+
+const char* Name(Beneath beneath) {
+    return beneath == Beneath::ProgramWindow ? "ProgramWindow" : "OtherClientsWindow";
+}
+
+void PrintTo(Beneath beneath, std::ostream* out) {
+    *out << Name(beneath);
+}
 
 class DrawnOver : public ::testing::TestWithParam<Beneath> {};
 
@@ -128,7 +139,10 @@ TEST_P(DrawnOver, TheDiscInvertsTheWindowBeneathIt) {
     EXPECT_EQ(shown.At(*centre), beneath ^ 0xFFFFFFu);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, DrawnOver, ::testing::Values(Beneath::ProgramWindow, Beneath::OtherClientsWindow));
+INSTANTIATE_TEST_SUITE_P(Windows, DrawnOver, ::testing::Values(Beneath::ProgramWindow, Beneath::OtherClientsWindow),
+                         [](const ::testing::TestParamInfo<Beneath>& info) {
+                             return std::string(Name(info.param));
+                         });
 
 class LaunchKey : public ::testing::TestWithParam<KeySym> {};
 
@@ -139,7 +153,10 @@ TEST_P(LaunchKey, LaunchesLikeAClickOnSauron) {
     EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), shot), LaunchArea(session.Primary())));
 }
 
-INSTANTIATE_TEST_SUITE_P(SpaceAndEnter, LaunchKey, ::testing::Values(XK_space, XK_Return));
+INSTANTIATE_TEST_SUITE_P(SpaceAndEnter, LaunchKey, ::testing::Values(XK_space, XK_Return, XK_KP_Enter),
+                         [](const ::testing::TestParamInfo<KeySym>& info) {
+                             return std::string(XKeysymToString(info.param));
+                         });
 
 TEST(Disc, EscapeNeitherClosesTheWindowNorLaunches) {
     StreicherSession session;

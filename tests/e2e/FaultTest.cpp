@@ -65,7 +65,6 @@ TEST(Faults, ARefusedTimerShowsTheErrorAndALaterLaunchRuns) {
     SetOpenFileLimit(pid, LowestFreeDescriptor(pid));
 
     session.ClickSauron();
-    const Image shot = session.WaitForChange(session.BeforeLaunch());
     const auto deadline = std::chrono::steady_clock::now() + 3s;
     while (OtherWindows(session).empty() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(5ms);
@@ -75,19 +74,28 @@ TEST(Faults, ARefusedTimerShowsTheErrorAndALaterLaunchRuns) {
     EXPECT_EQ(boxes.front().second, "streicher") << "the box is captioned with the application's title";
     EXPECT_TRUE(session.Program().Running());
 
-    // The disc of the failed launch stands: the box may cover part of it, so
-    // judge the part of the screen outside the box.
+    // The disc of the failed launch stands still. It was drawn before the box
+    // came up, which may hide some or all of it: judge what lies outside.
+    std::this_thread::sleep_for(100ms);
     const Rect box = ClientRect(session.X(), boxes.front().first);
-    Image outsideBefore = session.BeforeLaunch();
-    Image outsideShot = shot;
-    for (std::size_t index = 0; index < shot.Pixels.size(); ++index) {
-        const Point at{static_cast<int>(index % static_cast<std::size_t>(shot.Area.Width())),
-                       static_cast<int>(index / static_cast<std::size_t>(shot.Area.Width()))};
-        if (box.Contains(at)) {
-            outsideShot.Pixels[index] = outsideBefore.Pixels[index];
+    const auto outsideTheBox = [&](Image image) {
+        for (std::size_t index = 0; index < image.Pixels.size(); ++index) {
+            const Point at{static_cast<int>(index % static_cast<std::size_t>(image.Area.Width())),
+                           static_cast<int>(index / static_cast<std::size_t>(image.Area.Width()))};
+            if (box.Contains(at)) {
+                image.Pixels[index] = 0;
+            }
         }
-    }
-    EXPECT_TRUE(IsOneDisc(CompareForDisc(outsideBefore, outsideShot), LaunchArea(session.Primary())));
+        return image;
+    };
+    const Image shot = outsideTheBox(session.Grab());
+    const DiscView view = CompareForDisc(outsideTheBox(session.BeforeLaunch()), shot);
+    EXPECT_EQ(view.NotInverted, 0) << "in " << view.Box;
+    EXPECT_LE(view.Box.Width(), DiscSide);
+    EXPECT_LE(view.Box.Height(), DiscSide);
+    EXPECT_TRUE(LaunchArea(session.Primary()).Contains(view.Box)) << view.Box;
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(outsideTheBox(session.Grab()), shot) << "the disc of the failed launch moves";
 
     SetOpenFileLimit(pid, original.rlim_cur);
     SendDeleteWindow(session.X(), boxes.front().first);
@@ -102,9 +110,14 @@ TEST(Faults, ARefusedTimerShowsTheErrorAndALaterLaunchRuns) {
     // launch moves a disc of its own. The button holds the focus again, so
     // the keyboard launches.
     session.TapKey(XK_space);
-    session.WaitForChange(session.BeforeLaunch());
-    EXPECT_GT(session.WatchDisc(1000ms, LaunchArea(session.Primary())).size(), 1u)
-        << "the launch after the limit was lifted does not run (or drew a zero step)";
+    const Image relaunched = session.WaitForChange(session.BeforeLaunch());
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), relaunched), LaunchArea(session.Primary())));
+    if (session.WatchDisc(500ms, LaunchArea(session.Primary())).size() < 2) {
+        // A zero step: stop it, and the timer must run for the next launch.
+        session.PressClient();
+        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+        session.LaunchMovingDisc();
+    }
 }
 
 TEST(Faults, TheServerGoingAwayEndsTheProgramWithOneLineAndStatusOne) {
@@ -124,6 +137,10 @@ struct MissingDisplay {
     const char* Name;
     std::optional<std::string> Display;  // none: DISPLAY unset
 };
+
+void PrintTo(const MissingDisplay& display, std::ostream* out) {
+    *out << display.Name;
+}
 
 class NoDisplay : public ::testing::TestWithParam<MissingDisplay> {};
 

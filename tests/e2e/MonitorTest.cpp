@@ -16,6 +16,10 @@ struct Layout {
     Rect Primary;
 };
 
+void PrintTo(const Layout& layout, std::ostream* out) {
+    *out << layout.Name;
+}
+
 class TwoMonitors : public ::testing::TestWithParam<Layout> {};
 
 }  // namespace
