@@ -58,3 +58,7 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
 
 # What scripts/screenshot needs to make the README's picture.
 SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils)
+
+# What the end-to-end tests need: their own X servers, XTest for real input,
+# xrandr and xrdb for monitors and DPI, a window manager, and valgrind.
+E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev x11-xserver-utils openbox valgrind)
