@@ -6,9 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -64,6 +63,25 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
         args.push_back(const_cast<char*>(word.c_str()));
     }
     args.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string assignment = *entry;
+        const std::string name = assignment.substr(0, assignment.find('='));
+        const auto named = [&](const std::string& other) {
+            return other == name || other.rfind(name + "=", 0) == 0;
+        };
+        if (std::none_of(options.Unset.begin(), options.Unset.end(), named) &&
+            std::none_of(options.Set.begin(), options.Set.end(), named)) {
+            environment.push_back(assignment);
+        }
+    }
+    environment.insert(environment.end(), options.Set.begin(), options.Set.end());
+    std::vector<char*> envp;
+    for (auto& assignment : environment) {
+        envp.push_back(assignment.data());
+    }
+    envp.push_back(nullptr);
+    const std::string cannotStart = "cannot start " + argv[0] + "\n";
 
     pid_ = fork();
     if (pid_ < 0) {
@@ -77,15 +95,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
         if (options.InheritedFd >= 0) {
             fcntl(options.InheritedFd, F_SETFD, 0);
         }
-        for (const auto& name : options.Unset) {
-            unsetenv(name.c_str());
-        }
-        for (const auto& assignment : options.Set) {
-            putenv(const_cast<char*>(assignment.c_str()));
-        }
-        execvp(args[0], args.data());
-        const std::string message = "cannot start " + argv[0] + ": " + std::strerror(errno) + "\n";
-        [[maybe_unused]] const auto written = write(STDERR_FILENO, message.data(), message.size());
+        execvpe(args[0], args.data(), envp.data());
+        [[maybe_unused]] const auto written = write(STDERR_FILENO, cannotStart.data(), cannotStart.size());
         _exit(127);
     }
     setpgid(pid_, pid_);
