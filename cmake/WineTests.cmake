@@ -3,9 +3,12 @@
 # share it, and a last step stops the Wine server they leave behind. The
 # toolchain file gives the environment Wine runs in.
 
+# The tests need no X server: Wine's null display driver gives them windows
+# that take messages all the same.
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/wine-prefix/system.reg
     COMMAND env ${STREICHER_WINE_ENVIRONMENT} wineboot --init
+    COMMAND env ${STREICHER_WINE_ENVIRONMENT} wine reg add "HKCU\\Software\\Wine\\Drivers" /v Graphics /d null /f
     COMMAND env ${STREICHER_WINE_ENVIRONMENT} wineserver --wait
     COMMENT "Making the Wine prefix"
     VERBATIM)

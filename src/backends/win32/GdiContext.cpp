@@ -32,6 +32,8 @@ bool SamePenObject(const platform::TPen& a, const platform::TPen& b) {
 }  // namespace
 
 GdiContext::~GdiContext() {
+    // GDI deletes no object that a context still holds.
+    DeselectTools();
     if (pen_ != nullptr) {
         DeleteObject(pen_);
     }

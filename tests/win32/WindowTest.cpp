@@ -1,0 +1,120 @@
+// The main window built from the stored form, and the table of which Windows
+// message becomes which event of the form.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "MessagePump.h"
+#include "backends/win32/Win32Window.h"
+#include "core/StreicherForm.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::TMouseButton;
+using platform::TShiftState;
+
+struct Press {
+    TMouseButton Button;
+    TShiftState Shift;
+    int X, Y;
+};
+
+class RecordingSink : public platform::FormEventSink {
+public:
+    int Clicks = 0;
+    std::vector<Press> Presses;
+
+    void ButtonClicked() override { ++Clicks; }
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
+        Presses.push_back({button, shift, x, y});
+    }
+};
+
+class Win32WindowTest : public ::testing::Test {
+protected:
+    int Scaled(int size) const {
+        HDC screen = GetDC(nullptr);
+        const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        return MulDiv(size, pixelsPerInch, 96);
+    }
+    HWND Button() const { return FindWindowExW(window_.Handle(), nullptr, L"Button", nullptr); }
+
+    RecordingSink sink_;
+    win32::Win32Window window_{TSTREICHER.Window, sink_};
+};
+
+TEST_F(Win32WindowTest, IsBuiltAsTheFormDescribesIt) {
+    HWND window = window_.Handle();
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, Scaled(168));
+    EXPECT_EQ(client.bottom, Scaled(76));
+
+    wchar_t caption[32] = {};
+    GetWindowTextW(window, caption, 32);
+    EXPECT_STREQ(caption, L"Streicher");
+
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), DWORD{WS_CAPTION | WS_SYSMENU});
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
+
+    EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrW(window, GCLP_HCURSOR)), LoadCursorW(nullptr, IDC_HAND));
+    EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0);
+    LOGBRUSH background{};
+    ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND)), sizeof background,
+                         &background),
+              0);
+    EXPECT_EQ(background.lbColor, RGB(0, 128, 0));
+
+    HWND button = Button();
+    ASSERT_NE(button, nullptr);
+    wchar_t text[16] = {};
+    GetWindowTextW(button, text, 16);
+    EXPECT_STREQ(text, L"Sauron");
+    const auto buttonStyle = static_cast<DWORD>(GetWindowLongPtrW(button, GWL_STYLE));
+    EXPECT_EQ(buttonStyle & BS_TYPEMASK, DWORD{BS_PUSHBUTTON});
+    EXPECT_NE(buttonStyle & WS_TABSTOP, 0u);
+    RECT place;
+    GetWindowRect(button, &place);
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, Scaled(48));
+    EXPECT_EQ(place.top, Scaled(24));
+    EXPECT_EQ(place.right - place.left, Scaled(60));
+    EXPECT_EQ(place.bottom - place.top, Scaled(20));
+}
+
+TEST_F(Win32WindowTest, EveryMouseButtonOnTheClientIsAPressWithItsKeys) {
+    HWND window = window_.Handle();
+    SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, MAKELPARAM(5, 6));
+    SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON | MK_CONTROL, MAKELPARAM(160, 70));
+    SendMessageW(window, WM_MBUTTONDOWN, MK_MBUTTON, MAKELPARAM(0, 0));
+    ASSERT_EQ(sink_.Presses.size(), 3u);
+    EXPECT_EQ(sink_.Presses[0].Button, TMouseButton::mbLeft);
+    EXPECT_EQ(sink_.Presses[0].Shift, (TShiftState{.Shift = true, .Left = true}));
+    EXPECT_EQ(sink_.Presses[0].X, 5);
+    EXPECT_EQ(sink_.Presses[0].Y, 6);
+    EXPECT_EQ(sink_.Presses[1].Button, TMouseButton::mbRight);
+    EXPECT_EQ(sink_.Presses[1].Shift, (TShiftState{.Ctrl = true, .Right = true}));
+    EXPECT_EQ(sink_.Presses[2].Button, TMouseButton::mbMiddle);
+    EXPECT_EQ(sink_.Clicks, 0);
+}
+
+TEST_F(Win32WindowTest, TheButtonsClicksArriveOnceTheQueueIsIdleAndNoneIsLost) {
+    SendMessageW(Button(), BM_CLICK, 0, 0);
+    SendMessageW(Button(), BM_CLICK, 0, 0);
+    EXPECT_EQ(sink_.Clicks, 0);
+    RunMessagesFor(100ms);
+    EXPECT_EQ(sink_.Clicks, 2);
+    EXPECT_TRUE(sink_.Presses.empty());
+}
+
+TEST_F(Win32WindowTest, EnterOnTheFocusedButtonClicksIt) {
+    SetFocus(Button());
+    PostMessageW(Button(), WM_KEYDOWN, VK_RETURN, 1);
+    RunMessagesFor(100ms, window_.Handle());
+    EXPECT_EQ(sink_.Clicks, 1);
+}
+
+}  // namespace
