@@ -60,7 +60,7 @@ FormWindow::FormWindow(const platform::TFormDescription& description, platform::
 
 FormWindow::FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events,
                        const DisplayScale& scale)
-    : Fl_Window(scale(description.ClientWidth), scale(description.ClientHeight)),
+    : Fl_Double_Window(scale(description.ClientWidth), scale(description.ClientHeight)),
       description_(description),
       events_(events),
       button_(scale(description.Button.Left), scale(description.Button.Top), scale(description.Button.Width),
@@ -110,7 +110,7 @@ void FormWindow::PlaceOnPrimaryMonitor() {
 }
 
 int FormWindow::handle(int event) {
-    const int handled = Fl_Window::handle(event);
+    const int handled = Fl_Double_Window::handle(event);
     switch (event) {
         case FL_ENTER:
         case FL_MOVE:

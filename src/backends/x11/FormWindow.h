@@ -1,6 +1,6 @@
 #pragma once
 
-#include <FL/Fl_Window.H>
+#include <FL/Fl_Double_Window.H>
 #include <FL/Enumerations.H>
 
 #include "backends/x11/DisplayScale.h"
@@ -15,7 +15,7 @@ namespace x11 {
 // outside the button reaches the form as MouseDown. The window closes only
 // when the window manager asks (its close box, menu or shortcut), not on
 // Escape as FLTK's windows do.
-class FormWindow : public Fl_Window, public platform::NativeWindow {
+class FormWindow : public Fl_Double_Window, public platform::NativeWindow {
 public:
     FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events);
 
