@@ -61,7 +61,7 @@ Rectangle WindowOnRoot(Display* display, Window window) {
 
 // Forks and executes the command, then waits for its first top-level window
 // to be mapped; prints the child's pid, the window and the milliseconds from
-// the fork. The child keeps running after the probe has gone.
+// the fork. Then waits for the child to end and prints how it ended.
 int Launch(char** command) {
     DisplayHandle display = OpenDisplay();
     const Window root = DefaultRootWindow(display.get());
@@ -84,9 +84,21 @@ int Launch(char** command) {
         if (event.type == MapNotify && event.xmap.event == root) {
             const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             std::printf("%d 0x%lx %.3f\n", child, event.xmap.window, milliseconds);
-            return 0;
+            std::fflush(stdout);
+            break;
         }
     }
+    display.reset();
+    int status = 0;
+    if (waitpid(child, &status, 0) < 0) {
+        throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
+    }
+    if (WIFSIGNALED(status)) {
+        std::printf("ended by signal %d\n", WTERMSIG(status));
+    } else {
+        std::printf("exited with %d\n", WEXITSTATUS(status));
+    }
+    return 0;
 }
 
 // Presses and releases the first mouse button at a point of the window.

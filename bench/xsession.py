@@ -19,22 +19,21 @@ def ensure_packages(array):
 
 
 class Xvfb:
-    """A private X server on the first free display number from 120 on."""
+    """A private X server on a display number it picks itself."""
 
     def __init__(self, size="1280x1024"):
-        self.number = next(n for n in range(120, 200) if not Path(f"/tmp/.X11-unix/X{n}").exists()
-                           and not Path(f"/tmp/.X{n}-lock").exists())
-        self.display = f":{self.number}"
+        reader, writer = os.pipe()
         self.process = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", f"{size}x24", "-noreset", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", "-displayfd", str(writer), "-screen", "0", f"{size}x24", "-noreset", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=[writer])
+        os.close(writer)
+        # The server writes its number once it accepts connections.
+        with os.fdopen(reader) as numbers:
+            number = numbers.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
         self.env = dict(os.environ, DISPLAY=self.display)
-        deadline = time.monotonic() + 10
-        while subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.DEVNULL).returncode != 0:
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                raise RuntimeError(f"Xvfb did not start on {self.display}")
-            time.sleep(0.05)
 
     @property
     def pid(self):
@@ -51,9 +50,9 @@ class Launched:
     def __init__(self, probe, command, env):
         self.probe = probe
         self.env = env
-        launcher = subprocess.Popen([str(probe), "launch", *command], env=env, stdout=subprocess.PIPE, text=True)
-        line = launcher.stdout.readline().split()
-        launcher.wait()
+        self.launcher = subprocess.Popen([str(probe), "launch", *command], env=env, stdout=subprocess.PIPE,
+                                         text=True)
+        line = self.launcher.stdout.readline().split()
         if len(line) != 3:
             raise RuntimeError(f"{command[0]} mapped no window")
         self.pid = int(line[0])
@@ -65,18 +64,16 @@ class Launched:
                        check=True)
 
     def alive(self):
-        try:
-            with open(f"/proc/{self.pid}/stat") as stat:
-                return stat.read().split(") ")[1][0] not in "ZX"
-        except FileNotFoundError:
-            return False
+        return self.launcher.poll() is None
+
+    def ending(self):
+        """How the program ended, as the probe saw it; waits for the end."""
+        return self.launcher.communicate()[0].strip()
 
     def close(self):
         if self.alive():
             os.kill(self.pid, signal.SIGTERM)
-        deadline = time.monotonic() + 5
-        while self.alive() and time.monotonic() < deadline:
-            time.sleep(0.02)
+        self.launcher.wait(timeout=5)
 
 
 def status_field(pid, name):
