@@ -46,7 +46,7 @@ ensure_architecture() {
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev)
 
 # What the package, hardening and soak tests need at test time.
-PACKAGE_TEST_PACKAGES=(python3 libx11-dev libxtst-dev libxrandr-dev dpkg-dev lintian devscripts xvfb x11-utils x11-xserver-utils xrestop)
+PACKAGE_TEST_PACKAGES=(python3 file libx11-dev libxtst-dev libxrandr-dev dpkg-dev lintian devscripts xvfb xrestop)
 
 # What only the benchmark needs; it installs these itself when it may.
 BENCH_PACKAGES=(linux-perf strace stress-ng x11-apps oneko)
