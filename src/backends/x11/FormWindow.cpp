@@ -86,7 +86,7 @@ FormWindow::FormWindow(const platform::TFormDescription& description, platform::
 void FormWindow::Show() {
     PlaceOnPrimaryMonitor();
     // Loading the button's font takes most of the start-up; done before the
-    // window is mapped, the first paint shows the window whole at once.
+    // window is mapped, the window is never on the screen unpainted.
     fl_font(button_.labelfont(), button_.labelsize());
     // FLTK writes frame hints of its own and maps the window in one go. With
     // the server held, the window manager reads the window only after these
