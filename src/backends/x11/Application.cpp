@@ -1,6 +1,5 @@
 #include <FL/Fl.H>
 #include <FL/fl_ask.H>
-#include <FL/x.H>
 
 #include <cerrno>
 #include <cstdio>
