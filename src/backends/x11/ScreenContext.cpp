@@ -103,6 +103,13 @@ HDC GetDC(HWND window) {
     values.subwindow_mode = IncludeInferiors;
     values.graphics_exposures = False;
     GC gc = XCreateGC(display, DefaultRootWindow(display), GCSubwindowMode | GCGraphicsExposures, &values);
+    if (gc != nullptr) {
+        // The screen is the primary monitor: a disc at its edge is clipped
+        // there and does not spill onto the monitor beside it.
+        XRectangle primary{static_cast<short>(monitor.X), static_cast<short>(monitor.Y),
+                           static_cast<unsigned short>(monitor.Width), static_cast<unsigned short>(monitor.Height)};
+        XSetClipRectangles(display, gc, 0, 0, &primary, 1, Unsorted);
+    }
     const std::uint8_t error = trap.Finish();
     if (gc == nullptr) {
         x11::SetLastOSError(BadAlloc);
