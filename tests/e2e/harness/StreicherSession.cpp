@@ -161,21 +161,25 @@ void StreicherSession::MoveWindowTo(Point topLeft) {
 
 void StreicherSession::WaitPainted() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // The server fills a new window with its green background at once; the
+    // button comes with the program's first drawing, which may come late.
     const Point corner = ClientPoint(3, 3);
-    const ScreenSize size = x_->Size();
-    const bool cornerVisible = Rect{0, 0, size.Width, size.Height}.Contains(corner);
+    const Point button = SauronCentre();
+    const Rect screen{0, 0, x_->Size().Width, x_->Size().Height};
+    const bool cornerVisible = screen.Contains(corner);
+    const bool buttonVisible = screen.Contains(button);
     Image previous = e2e::Grab(*x_, Client());
     auto stableSince = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - stableSince < settle_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
         Image now = e2e::Grab(*x_, Client());
-        const bool green = !cornerVisible || now.At(corner) == Green;
-        if (!green || now != previous) {
+        const bool painted = (!cornerVisible || now.At(corner) == Green) && (!buttonVisible || now.At(button) != Green);
+        if (!painted || now != previous) {
             stableSince = std::chrono::steady_clock::now();
         }
         previous = std::move(now);
         if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the window's client area did not settle green");
+            throw std::runtime_error("the window did not settle with its green client and its button");
         }
     }
 }
