@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "harness/Harness.h"
 
@@ -26,17 +27,38 @@ protected:
         session_ = std::make_unique<StreicherSession>(options);
     }
 
+    // The display's setting in Wine's registry, which the program reads as
+    // it starts; the prefix goes back to 96 dpi after the test.
+    void SetPixelsPerInch(int pixelsPerInch) {
+        RunCommand({"wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
+                    "/d", std::to_string(pixelsPerInch), "/f"},
+                   WineEnvironment());
+        // That server's desktop has no display; the program needs one of its own.
+        StopWineServer();
+        scaled_ = pixelsPerInch != 96;
+    }
+
     void TearDown() override {
         session_.reset();
-        // "--kill" fails when the server has already gone; waiting confirms it.
-        RunCommand({"sh", "-c", "wineserver --kill; wineserver --wait"},
-                   {.Set = {"WINEPREFIX=" STREICHER_WINE_PREFIX}, .Unset = {}});
+        StopWineServer();
+        if (scaled_) {
+            SetPixelsPerInch(96);
+        }
     }
 
     StreicherSession& Session() { return *session_; }
 
 private:
+    static void StopWineServer() {
+        // "--kill" fails when the server has already gone; waiting confirms it.
+        RunCommand({"sh", "-c", "wineserver --kill; wineserver --wait"}, WineEnvironment());
+    }
+    static ChildOptions WineEnvironment() {
+        return {.Set = {"WINEPREFIX=" STREICHER_WINE_PREFIX, "WINEDEBUG=-all"}, .Unset = {}};
+    }
+
     std::unique_ptr<StreicherSession> session_;
+    bool scaled_ = false;
 };
 
 }  // namespace
@@ -76,6 +98,18 @@ TEST_F(WineRun, LaunchStopAndFurtherStopsDrawEraseAndShowTheDisc) {
 
     const ExitStatus status = Session().Close();
     EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+}
+
+TEST_F(WineRun, ScalesItsSizesFrom96DpiToTheDisplaysSetting) {
+    SetPixelsPerInch(144);
+    Start();
+    const Rect client = Session().Client();
+    EXPECT_EQ(client.Width(), 252);
+    EXPECT_EQ(client.Height(), 114);
+    // The button has moved and grown with the rest: a click at its scaled centre launches.
+    Session().ClickSauron();
+    const Image shot = Session().WaitForChange(Session().BeforeLaunch());
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(Session().BeforeLaunch(), shot), LaunchArea(Session().Primary())));
 }
 
 // On a screen hardly larger than the window, every launch falls on it.
