@@ -46,6 +46,10 @@ struct TickCase {
     int wantX, wantY, wantStepX, wantStepY;
 };
 
+void PrintTo(const TickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class TickTest : public DesktopTest, public ::testing::WithParamInterface<TickCase> {
 protected:
     void SetUp() override {}
