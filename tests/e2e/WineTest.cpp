@@ -75,7 +75,7 @@ TEST_F(WineRun, ShowsTheGreenWindowOf168By76CentredOnTheScreen) {
     EXPECT_NEAR((client.Left + client.Right) / 2, 320, 1);
 }
 
-TEST_F(WineRun, LaunchStopAndFurtherStopsDrawEraseAndShowTheDisc) {
+TEST_F(WineRun, LaunchStopsAndCloseDrawEraseShowAndLeaveTheDisc) {
     Start();
     const Image first = Session().LaunchMovingDisc();
     const DiscView launched = CompareForDisc(Session().BeforeLaunch(), first);
@@ -95,9 +95,22 @@ TEST_F(WineRun, LaunchStopAndFurtherStopsDrawEraseAndShowTheDisc) {
 
     Session().PressClient();
     EXPECT_TRUE(Session().WaitForScreen(Session().BeforeLaunch())) << "the third stop did not erase the disc";
+    Session().PressClient();
+    ASSERT_TRUE(Session().WaitForScreen(shown)) << "the fourth stop did not show the disc where it stood";
 
+    // Once the window is gone its place shows the root again; the disc stays
+    // wherever it lay outside the window.
+    const Rect client = Session().Client();
+    Image expected = shown;
+    for (int y = client.Top; y < client.Bottom; ++y) {
+        for (int x = client.Left; x < client.Right; ++x) {
+            const auto index = static_cast<std::size_t>(y * expected.Area.Width() + x);
+            expected.Pixels[index] = Session().PatternOnly().Pixels[index];
+        }
+    }
     const ExitStatus status = Session().Close();
     EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+    EXPECT_TRUE(Session().WaitForScreen(expected)) << "the disc did not stay after the program ended";
 }
 
 TEST_F(WineRun, ScalesItsSizesFrom96DpiToTheDisplaysSetting) {
