@@ -155,4 +155,5 @@ TEST_P(WineKeyboard, TheFocusedButtonLaunchesOnTheKey) {
     EXPECT_TRUE(IsOneDisc(CompareForDisc(Session().BeforeLaunch(), shot), LaunchArea(Session().Primary())));
 }
 
-INSTANTIATE_TEST_SUITE_P(SpaceAndEnter, WineKeyboard, ::testing::Values(XK_space, XK_Return));
+INSTANTIATE_TEST_SUITE_P(Keys, WineKeyboard, ::testing::Values(XK_space, XK_Return),
+                         [](const auto& key) { return key.param == XK_space ? "Space" : "Enter"; });

@@ -24,6 +24,7 @@ foreach(exe IN LISTS STREICHER_WINDOWS_EXE)
     target_link_libraries(${target} PRIVATE streicher_e2e_harness GTest::gtest_main)
     gtest_discover_tests(${target}
         TEST_SUFFIX .${build}
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS e2e TIMEOUT 180 FIXTURES_REQUIRED wine_e2e RESOURCE_LOCK wine_e2e)
 endforeach()
