@@ -1,5 +1,17 @@
-# Installs the Debian packages given when any of them is missing: with apt-get
-# as root, with sudo otherwise; where neither can work, says what to run.
+# Runs a command as root: directly when root, with sudo otherwise; where
+# neither can work, says what to run and stops.
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null 2>&1; then
+        sudo "$@"
+    else
+        echo "Please run as root: $*" >&2
+        exit 1
+    fi
+}
+
+# Installs the Debian packages given when any of them is missing.
 ensure_packages() {
     local missing=()
     local package
@@ -9,18 +21,9 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
 
     local install=(apt-get install -y --no-install-recommends "${missing[@]}")
-    local runner=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if command -v sudo >/dev/null 2>&1; then
-            runner=(sudo)
-        else
-            echo "Missing packages; please run as root: ${install[*]}" >&2
-            exit 1
-        fi
-    fi
     echo "Installing: ${missing[*]}" >&2
-    if ! { "${runner[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
-           "${runner[@]}" env DEBIAN_FRONTEND=noninteractive "${install[@]}"; } >&2; then
+    if ! { as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+           as_root env DEBIAN_FRONTEND=noninteractive "${install[@]}"; } >&2; then
         echo "Could not install the packages; please run: sudo ${install[*]}" >&2
         exit 1
     fi
@@ -29,17 +32,8 @@ ensure_packages() {
 # Lets apt install packages of another architecture too, as wine32 needs.
 ensure_architecture() {
     dpkg --print-foreign-architectures | grep -qx "$1" && return 0
-    local runner=()
-    if [ "$(id -u)" -ne 0 ]; then
-        if command -v sudo >/dev/null 2>&1; then
-            runner=(sudo)
-        else
-            echo "Architecture $1 is not enabled; please run as root: dpkg --add-architecture $1" >&2
-            exit 1
-        fi
-    fi
     echo "Enabling the $1 architecture" >&2
-    "${runner[@]}" dpkg --add-architecture "$1"
+    as_root dpkg --add-architecture "$1"
 }
 
 # What building and testing the program needs.
