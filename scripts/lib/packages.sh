@@ -1,13 +1,13 @@
-# Runs a command as root: directly when root, with sudo otherwise; where
-# neither can work, says what to run and stops.
+can_be_root() {
+    [ "$(id -u)" -eq 0 ] || command -v sudo >/dev/null 2>&1
+}
+
+# Runs a command as root: directly when root, with sudo otherwise.
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
         "$@"
-    elif command -v sudo >/dev/null 2>&1; then
-        sudo "$@"
     else
-        echo "Please run as root: $*" >&2
-        exit 1
+        sudo "$@"
     fi
 }
 
@@ -21,6 +21,10 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
 
     local install=(apt-get install -y --no-install-recommends "${missing[@]}")
+    if ! can_be_root; then
+        echo "Missing packages; please run as root: ${install[*]}" >&2
+        exit 1
+    fi
     echo "Installing: ${missing[*]}" >&2
     if ! { as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
            as_root env DEBIAN_FRONTEND=noninteractive "${install[@]}"; } >&2; then
@@ -32,6 +36,10 @@ ensure_packages() {
 # Lets apt install packages of another architecture too, as wine32 needs.
 ensure_architecture() {
     dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+    if ! can_be_root; then
+        echo "Please run as root: dpkg --add-architecture $1 && apt-get update" >&2
+        exit 1
+    fi
     echo "Enabling the $1 architecture" >&2
     as_root dpkg --add-architecture "$1"
 }
