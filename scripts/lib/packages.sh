@@ -45,7 +45,7 @@ ensure_architecture() {
 }
 
 # What building and testing the program needs.
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev)
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libfontconfig-dev)
 
 # What the package, hardening and soak tests need at test time.
 PACKAGE_TEST_PACKAGES=(python3 file libx11-dev libxtst-dev libxrandr-dev dpkg-dev lintian devscripts xvfb xrestop)

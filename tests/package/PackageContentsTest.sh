@@ -22,6 +22,9 @@ icon=$root/usr/share/icons/hicolor/32x32/apps/streicher.png
 file -b "$icon" | grep -q '^PNG image data, 32 x 32' || fail "the icon is not a 32 x 32 PNG: $(file -b "$icon")"
 [ -f "$root/usr/share/man/man1/streicher.1.gz" ] || fail "no manual page"
 [ -f "$root/usr/share/doc/streicher/copyright" ] || fail "no copyright file"
-dpkg-deb -f "$deb" Depends | grep -q libfltk1.3 || fail "the package does not depend on FLTK"
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libx11-6 libxft2 libfontconfig1; do
+    grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"
+done
 
 lintian --fail-on error "$deb" || fail "lintian reports errors"
