@@ -63,4 +63,4 @@ SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils)
 
 # What the end-to-end tests need: their own X servers, XTest for real input,
 # xrandr and xrdb for monitors and DPI, a window manager, and valgrind.
-E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev x11-xserver-utils openbox valgrind)
+E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind)

@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
 
 #include "harness/Harness.h"
 
@@ -33,7 +38,30 @@ void ExpectFixedSize(const StreicherSession& session, int width, int height) {
     EXPECT_EQ(hints.max_height, height);
 }
 
+// The name the cursor theme gave the pointer's shape, once the program has
+// answered the pointer's move to the given place (or the last one seen).
+std::string CursorNameAt(const StreicherSession& session, Point at, const std::string& expected) {
+    MovePointer(session.X(), at);
+    std::string name;
+    for (int attempt = 0; attempt < 100 && name != expected; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        XFixesCursorImage* cursor = XFixesGetCursorImage(session.X().Get());
+        if (cursor != nullptr) {
+            name = cursor->name != nullptr ? cursor->name : "";
+            XFree(cursor);
+        }
+    }
+    return name;
+}
+
 }  // namespace
+
+TEST(Window, PointsWithAHandOverTheClientAreaAndTheArrowOverTheButton) {
+    StreicherSession session;
+    EXPECT_EQ(CursorNameAt(session, session.ClientPoint(10, 10), "hand2"), "hand2");
+    EXPECT_EQ(CursorNameAt(session, session.SauronCentre(), "left_ptr"), "left_ptr");
+    EXPECT_EQ(CursorNameAt(session, session.ClientPoint(150, 60), "hand2"), "hand2");
+}
 
 TEST(Window, IsAFixedSizeClientOf168By76) {
     StreicherSession session;
