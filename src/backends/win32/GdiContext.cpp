@@ -61,15 +61,23 @@ void GdiContext::Ellipse(int left, int top, int right, int bottom) {
     }
 }
 
-HGDIOBJ GdiContext::Select(HGDIOBJ tool, HGDIOBJ& original) {
-    HGDIOBJ replaced = SelectObject(dc_, tool);
+void GdiContext::Select(HGDIOBJ tool, HGDIOBJ made, HGDIOBJ& original, HGDIOBJ& held) {
+    const HGDIOBJ replaced = SelectObject(dc_, tool);
     if (replaced == nullptr || replaced == HGDI_ERROR) {
-        return nullptr;
+        const DWORD error = GetLastError();
+        if (made != nullptr) {
+            DeleteObject(made);
+        }
+        SetLastError(error);
+        platform::RaiseLastOSError();
     }
     if (original == nullptr) {
         original = replaced;
     }
-    return replaced;
+    if (held != nullptr) {
+        DeleteObject(held);
+    }
+    held = made;
 }
 
 void GdiContext::SelectPen(const platform::TPen& pen) {
@@ -78,46 +86,24 @@ void GdiContext::SelectPen(const platform::TPen& pen) {
     if (made == nullptr) {
         platform::RaiseLastOSError();
     }
-    if (Select(made, originalPen_) == nullptr) {
-        const DWORD error = GetLastError();
-        DeleteObject(made);
-        SetLastError(error);
-        platform::RaiseLastOSError();
-    }
-    if (pen_ != nullptr) {
-        DeleteObject(pen_);
-    }
-    pen_ = made;
+    Select(made, made, originalPen_, pen_);
     penSettings_ = pen;
 }
 
 void GdiContext::SelectBrush(const platform::TBrush& brush) {
-    HBRUSH made = nullptr;
-    HGDIOBJ tool = nullptr;
     switch (brush.Style) {
-    case platform::TBrushStyle::bsSolid:
-        made = CreateSolidBrush(ToColorRef(brush.Color));
+    case platform::TBrushStyle::bsSolid: {
+        HBRUSH made = CreateSolidBrush(ToColorRef(brush.Color));
         if (made == nullptr) {
             platform::RaiseLastOSError();
         }
-        tool = made;
+        Select(made, made, originalBrush_, brush_);
         break;
+    }
     case platform::TBrushStyle::bsClear:
-        tool = GetStockObject(NULL_BRUSH);
+        Select(GetStockObject(NULL_BRUSH), nullptr, originalBrush_, brush_);
         break;
     }
-    if (Select(tool, originalBrush_) == nullptr) {
-        const DWORD error = GetLastError();
-        if (made != nullptr) {
-            DeleteObject(made);
-        }
-        SetLastError(error);
-        platform::RaiseLastOSError();
-    }
-    if (brush_ != nullptr) {
-        DeleteObject(brush_);
-    }
-    brush_ = made;
     brushSettings_ = brush;
 }
 

@@ -30,15 +30,17 @@ public:
 private:
     void SelectPen(const platform::TPen& pen);
     void SelectBrush(const platform::TBrush& brush);
-    // Selects tool into the context and returns what it replaces, keeping the
-    // context's own object the first time.
-    HGDIOBJ Select(HGDIOBJ tool, HGDIOBJ& original);
+    // Selects tool into the context, keeping the context's own object the
+    // first time, and holds made (the tool, when it was made here) in place
+    // of the object held before. On failure made is deleted and the OS error
+    // raised.
+    void Select(HGDIOBJ tool, HGDIOBJ made, HGDIOBJ& original, HGDIOBJ& held);
 
     HWND window_;
     HDC dc_;
     // The objects made here; a clear brush is the stock one, made by no one.
-    HPEN pen_ = nullptr;
-    HBRUSH brush_ = nullptr;
+    HGDIOBJ pen_ = nullptr;
+    HGDIOBJ brush_ = nullptr;
     HGDIOBJ originalPen_ = nullptr;
     HGDIOBJ originalBrush_ = nullptr;
     std::optional<platform::TPen> penSettings_;
