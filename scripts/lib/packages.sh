@@ -20,13 +20,14 @@ ensure_packages() {
     done
     [ ${#missing[@]} -eq 0 ] && return 0
 
-    local install=(apt-get install -y --no-install-recommends "${missing[@]}")
+    # Another install running at the same time holds dpkg's lock: wait for it.
+    local install=(apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}")
     if ! can_be_root; then
         echo "Missing packages; please run as root: ${install[*]}" >&2
         exit 1
     fi
     echo "Installing: ${missing[*]}" >&2
-    if ! { as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
+    if ! { as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -q &&
            as_root env DEBIAN_FRONTEND=noninteractive "${install[@]}"; } >&2; then
         echo "Could not install the packages; please run: sudo ${install[*]}" >&2
         exit 1
