@@ -48,8 +48,14 @@ ensure_architecture() {
 # What building and testing the program needs.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libfontconfig-dev)
 
-# What the package, hardening and soak tests need at test time.
-PACKAGE_TEST_PACKAGES=(python3 file libx11-dev libxtst-dev libxrandr-dev dpkg-dev lintian devscripts xvfb xrestop)
+# What res/icon/make needs to make the icon's pictures from its drawing.
+ICON_PACKAGES=(librsvg2-bin icoutils imagemagick)
+
+# What the package, hardening and soak tests need at test time: among them
+# the icon's tools, to check the committed pictures against the drawing, and
+# the validators of the desktop entry, the AppStream metadata and the manual page.
+PACKAGE_TEST_PACKAGES=(python3 file libx11-dev libxtst-dev libxrandr-dev dpkg-dev lintian devscripts xvfb xrestop
+                       "${ICON_PACKAGES[@]}" appstream desktop-file-utils man-db)
 
 # What only the benchmark needs; it installs these itself when it may.
 BENCH_PACKAGES=(linux-perf strace stress-ng x11-apps oneko)

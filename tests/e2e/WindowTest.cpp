@@ -5,6 +5,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <chrono>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -94,37 +95,33 @@ TEST(Window, OffersMoveAndCloseButNeitherMinimizeNorMaximize) {
     }
 }
 
-TEST(Window, CarriesA32By32IconWithATransparentGround) {
+TEST(Window, OffersItsIconAsAGoldenRingOnATransparentGroundAtEverySize) {
     StreicherSession session;
     const auto icon = LongProperty(session.X(), session.MainWindow(), "_NET_WM_ICON");
-    if (!icon) {
-        XWMHints* hints = XGetWMHints(session.X().Get(), session.MainWindow());
-        ASSERT_NE(hints, nullptr) << "neither _NET_WM_ICON nor WM_HINTS";
-        const bool pixmapAndMask = (hints->flags & IconPixmapHint) && (hints->flags & IconMaskHint);
-        XFree(hints);
-        ASSERT_TRUE(pixmapAndMask) << "WM_HINTS has no icon pixmap with a mask";
-        return;
-    }
-    // Images one after another: width, height, then ARGB pixels.
-    bool found = false;
+    ASSERT_TRUE(icon) << "no _NET_WM_ICON";
+    // Images one after another: width, height, then ARGB pixels by rows.
+    std::set<long> sizes;
     for (std::size_t at = 0; at + 2 <= icon->size();) {
         const long width = (*icon)[at], height = (*icon)[at + 1];
+        ASSERT_EQ(width, height) << "a " << width << " x " << height << " image";
         const std::size_t count = static_cast<std::size_t>(width * height);
         ASSERT_LE(at + 2 + count, icon->size()) << "a truncated icon image";
-        if (width == 32 && height == 32) {
-            found = true;
-            int transparent = 0, opaque = 0;
-            for (std::size_t pixel = at + 2; pixel < at + 2 + count; ++pixel) {
-                const unsigned long alpha = (static_cast<unsigned long>((*icon)[pixel]) >> 24) & 0xFF;
-                transparent += alpha == 0;
-                opaque += alpha == 0xFF;
-            }
-            EXPECT_GT(transparent, 0);
-            EXPECT_GT(opaque, 0);
-        }
+        const auto pixel = [&](long x, long y) {
+            return static_cast<unsigned long>((*icon)[at + 2 + static_cast<std::size_t>(y * width + x)]) & 0xFFFFFFFF;
+        };
+        const long middle = width / 2;
+        SCOPED_TRACE("the " + std::to_string(width) + " x " + std::to_string(width) + " image");
+        EXPECT_EQ(pixel(0, 0) >> 24, 0u) << "a corner is not transparent";
+        EXPECT_EQ(pixel(middle, middle) >> 24, 0u) << "the ring's hole is not transparent";
+        // Halfway across the left of the ring: opaque, and gold (red over green over blue).
+        const unsigned long ring = pixel(width * 3 / 16, middle);
+        EXPECT_EQ(ring >> 24, 0xFFu);
+        EXPECT_GT((ring >> 16) & 0xFF, (ring >> 8) & 0xFF);
+        EXPECT_GT((ring >> 8) & 0xFF, ring & 0xFF);
+        sizes.insert(width);
         at += 2 + count;
     }
-    EXPECT_TRUE(found) << "no 32 x 32 image in _NET_WM_ICON";
+    EXPECT_EQ(sizes, (std::set<long>{16, 24, 32, 48, 64}));
 }
 
 TEST(Window, IsGreenAroundItsButton) {

@@ -20,6 +20,19 @@ struct Press {
     int X, Y;
 };
 
+// The width of an icon's colour image, 0 for no icon.
+int IconWidth(ULONG_PTR handle) {
+    ICONINFO info{};
+    if (handle == 0 || !GetIconInfo(reinterpret_cast<HICON>(handle), &info)) {
+        return 0;
+    }
+    BITMAP colour{};
+    const int read = GetObjectW(info.hbmColor, sizeof colour, &colour);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return read != 0 ? colour.bmWidth : 0;
+}
+
 class RecordingSink : public platform::FormEventSink {
 public:
     int Clicks = 0;
@@ -61,7 +74,9 @@ TEST_F(Win32WindowTest, IsBuiltAsTheFormDescribesIt) {
     EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0u);
 
     EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrW(window, GCLP_HCURSOR)), LoadCursorW(nullptr, IDC_HAND));
-    EXPECT_NE(GetClassLongPtrW(window, GCLP_HICON), 0);
+    // Both icons, each at the size Windows draws it, taken from the icon's own images.
+    EXPECT_EQ(IconWidth(GetClassLongPtrW(window, GCLP_HICON)), GetSystemMetrics(SM_CXICON));
+    EXPECT_EQ(IconWidth(GetClassLongPtrW(window, GCLP_HICONSM)), GetSystemMetrics(SM_CXSMICON));
     LOGBRUSH background{};
     ASSERT_NE(GetObjectW(reinterpret_cast<HBRUSH>(GetClassLongPtrW(window, GCLP_HBRBACKGROUND)), sizeof background,
                          &background),

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "backends/x11/Display.h"
 #include "backends/x11/FrameHints.h"
@@ -73,7 +74,13 @@ FormWindow::FormWindow(const platform::TFormDescription& description, platform::
     if (description.BorderStyle == platform::TFormBorderStyle::bsSingle) {
         size_range(w(), h(), w(), h());
     }
-    icon(LoadIcon(description.Icon).get());
+    // The window keeps copies of the images it is given.
+    const auto images = LoadIcon(description.Icon);
+    std::vector<const Fl_RGB_Image*> sizes;
+    for (const auto& image : images) {
+        sizes.push_back(image.get());
+    }
+    icons(sizes.data(), static_cast<int>(sizes.size()));
     callback(CloseRequested);
 
     button_.copy_label(std::string(description.Button.Caption).c_str());

@@ -1,20 +1,22 @@
 #include "backends/x11/Icon.h"
 
-#include <FL/Fl_Pixmap.H>
-
 #include <string>
 
+#include "IconImages.h"
 #include "platform/SysUtils.h"
-#include "streicher.xpm"
 
 namespace x11 {
 
-std::unique_ptr<Fl_RGB_Image> LoadIcon(std::string_view name) {
+std::vector<std::unique_ptr<Fl_RGB_Image>> LoadIcon(std::string_view name) {
     if (name != "streicher") {
         throw platform::Exception("no icon resource named \"" + std::string(name) + "\"");
     }
-    const Fl_Pixmap pixmap(streicher_xpm);
-    return std::make_unique<Fl_RGB_Image>(&pixmap);
+    std::vector<std::unique_ptr<Fl_RGB_Image>> images;
+    for (const IconImage& image : StreicherIconImages) {
+        // The image refers to the program's own data; it copies nothing.
+        images.push_back(std::make_unique<Fl_RGB_Image>(image.Rgba, image.Size, image.Size, 4));
+    }
+    return images;
 }
 
 }  // namespace x11

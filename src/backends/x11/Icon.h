@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace x11 {
 
-// The icon resource a form names, as an image with its transparency. Throws
+// The icon resource a form names: one image with its transparency for each
+// size the window offers, so that the desktop scales none of them. Throws
 // platform::Exception for a name the program does not hold.
-std::unique_ptr<Fl_RGB_Image> LoadIcon(std::string_view name);
+std::vector<std::unique_ptr<Fl_RGB_Image>> LoadIcon(std::string_view name);
 
 }  // namespace x11
