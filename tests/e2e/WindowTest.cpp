@@ -97,29 +97,10 @@ TEST(Window, OffersMoveAndCloseButNeitherMinimizeNorMaximize) {
 
 TEST(Window, OffersItsIconAsAGoldenRingOnATransparentGroundAtEverySize) {
     StreicherSession session;
-    const auto icon = LongProperty(session.X(), session.MainWindow(), "_NET_WM_ICON");
-    ASSERT_TRUE(icon) << "no _NET_WM_ICON";
-    // Images one after another: width, height, then ARGB pixels by rows.
     std::set<long> sizes;
-    for (std::size_t at = 0; at + 2 <= icon->size();) {
-        const long width = (*icon)[at], height = (*icon)[at + 1];
-        ASSERT_EQ(width, height) << "a " << width << " x " << height << " image";
-        const std::size_t count = static_cast<std::size_t>(width * height);
-        ASSERT_LE(at + 2 + count, icon->size()) << "a truncated icon image";
-        const auto pixel = [&](long x, long y) {
-            return static_cast<unsigned long>((*icon)[at + 2 + static_cast<std::size_t>(y * width + x)]) & 0xFFFFFFFF;
-        };
-        const long middle = width / 2;
-        SCOPED_TRACE("the " + std::to_string(width) + " x " + std::to_string(width) + " image");
-        EXPECT_EQ(pixel(0, 0) >> 24, 0u) << "a corner is not transparent";
-        EXPECT_EQ(pixel(middle, middle) >> 24, 0u) << "the ring's hole is not transparent";
-        // Halfway across the left of the ring: opaque, and gold (red over green over blue).
-        const unsigned long ring = pixel(width * 3 / 16, middle);
-        EXPECT_EQ(ring >> 24, 0xFFu);
-        EXPECT_GT((ring >> 16) & 0xFF, (ring >> 8) & 0xFF);
-        EXPECT_GT((ring >> 8) & 0xFF, ring & 0xFF);
-        sizes.insert(width);
-        at += 2 + count;
+    for (const IconImage& image : WindowIcon(session.X(), session.MainWindow())) {
+        EXPECT_TRUE(IsAGoldenRing(image));
+        sizes.insert(image.Width);
     }
     EXPECT_EQ(sizes, (std::set<long>{16, 24, 32, 48, 64}));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "harness/Harness.h"
@@ -73,6 +74,16 @@ TEST_F(WineRun, ShowsTheGreenWindowOf168By76CentredOnTheScreen) {
     EXPECT_EQ(shot.At(Session().ClientPoint(164, 72)), 0x008000u);
     // Centred with its frame, which only a window manager would draw here.
     EXPECT_NEAR((client.Left + client.Right) / 2, 320, 1);
+}
+
+TEST_F(WineRun, OffersTheDesktopItsSmallAndItsLargeIcon) {
+    Start();
+    std::set<long> sizes;
+    for (const IconImage& image : WindowIcon(Session().X(), Session().MainWindow())) {
+        EXPECT_TRUE(IsAGoldenRing(image));
+        sizes.insert(image.Width);
+    }
+    EXPECT_EQ(sizes, (std::set<long>{16, 32}));
 }
 
 TEST_F(WineRun, LaunchStopsAndCloseDrawEraseShowAndLeaveTheDisc) {

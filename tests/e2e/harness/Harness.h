@@ -10,7 +10,7 @@
 // The program under test is a command line: STREICHER_E2E_PROGRAM (for example
 // "wine build-win64/streicher.exe"), else the native build. SessionOptions
 // add monitors, X resources or a window manager. The pieces (XvfbServer,
-// XConnection, Grab, Input, Windows, DiscCheck) work on their own as well.
+// XConnection, Grab, Input, Windows, WindowIcon, DiscCheck) work on their own as well.
 #pragma once
 
 #include "harness/ChildProcess.h"
@@ -22,6 +22,7 @@
 #include "harness/RootPattern.h"
 #include "harness/Screenshot.h"
 #include "harness/StreicherSession.h"
+#include "harness/WindowIcon.h"
 #include "harness/Windows.h"
 #include "harness/XConnection.h"
 #include "harness/XvfbServer.h"
