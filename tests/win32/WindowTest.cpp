@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "MessagePump.h"
-#include "backends/win32/Win32Window.h"
+#include "backends/win32/Window.h"
 #include "core/StreicherForm.h"
 
 namespace {

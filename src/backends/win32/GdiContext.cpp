@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "backends/win32/Win32Window.h"
+#include "backends/win32/Window.h"
 #include "platform/SysUtils.h"
 
 namespace win32 {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "backends/x11/Display.h"
-#include "backends/x11/FormWindow.h"
+#include "backends/x11/Window.h"
 #include "platform/Backend.h"
 
 namespace platform::backend {

@@ -2,7 +2,7 @@
 // made from the form description and scaled from its PixelsPerInch to the
 // display's. Its window procedure is the table of which Windows message
 // becomes which event of the form.
-#include "backends/win32/Win32Window.h"
+#include "backends/win32/Window.h"
 
 #include <windowsx.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "backends/win32/Utf16.h"
-#include "backends/win32/Win32Window.h"
+#include "backends/win32/Window.h"
 #include "platform/Backend.h"
 #include "platform/SysUtils.h"
 

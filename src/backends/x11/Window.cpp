@@ -1,4 +1,4 @@
-#include "backends/x11/FormWindow.h"
+#include "backends/x11/Window.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
