@@ -3,9 +3,9 @@
 #include <chrono>
 #include <random>
 
-#include "platform/Random.h"
+#include "platform/Backend.h"
 
-namespace platform {
+namespace platform::backend {
 namespace {
 
 std::minstd_rand& Generator() {
@@ -27,4 +27,4 @@ int Random(int range) {
     return std::uniform_int_distribution<int>(0, range - 1)(Generator());
 }
 
-}  // namespace platform
+}  // namespace platform::backend

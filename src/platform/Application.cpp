@@ -11,7 +11,9 @@ void TApplication::Initialize() {
 }
 
 void TApplication::Run() {
-    backend::RunMessageLoop(mainForm_->Native());
+    NativeWindow& window = mainForm_->Native();
+    window.Show();
+    window.RunMessageLoop();
     mainForm_.reset();
 }
 

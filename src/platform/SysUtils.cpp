@@ -13,6 +13,10 @@ std::string SysErrorMessageText(std::uint32_t code) {
 
 EOSError::EOSError(std::uint32_t code) : Exception(SysErrorMessageText(code)), code_(code) {}
 
+std::uint32_t GetLastOSError() {
+    return backend::GetLastOSError();
+}
+
 void RaiseLastOSError() {
     throw EOSError(GetLastOSError());
 }

@@ -12,14 +12,12 @@
 #include <vector>
 
 #include "backends/memory/MemoryScreen.h"
+#include "backends/memory/Window.h"
+#include "platform/ContextRegistry.h"
 #include "platform/DeviceContext.h"
-#include "platform/Backend.h"
-#include "platform/Forms.h"
 #include "platform/Timer.h"
 
 namespace memory {
-
-class MemoryWindow;
 
 struct ErrorBox {
     std::string Title;
@@ -68,7 +66,7 @@ public:
 
     std::vector<ErrorBox> ErrorBoxes;
     int GetDCCalls = 0;
-    int OpenContexts() const { return static_cast<int>(contexts_.size()); }
+    int OpenContexts() const { return Contexts.Count(); }
     int RandomizeCalls = 0;
     std::vector<int> RandomRanges;  // the range of every call of Random, in order
     int TimerStarts = 0;
@@ -83,8 +81,8 @@ public:
         ++RandomizeCalls;
     }
     int NextRandom(int range);
-    platform::HDC AddContext(std::unique_ptr<platform::DeviceContext> context);
-    void RemoveContext(platform::HDC context);
+    // Held here, so that a context whose release failed is not lost.
+    platform::ContextRegistry<platform::DeviceContext> Contexts;
     void AddTimer(platform::TTimer* timer) { timers_.push_back(timer); }
     void RemoveTimer(platform::TTimer* timer);
 
@@ -96,26 +94,6 @@ private:
     std::deque<int> script_;
     std::uint64_t generator_ = 1;
     std::vector<platform::TTimer*> timers_;
-    // Held here, so that a context whose release failed is not lost.
-    std::vector<std::unique_ptr<platform::DeviceContext>> contexts_;
-};
-
-// A window of the in-memory backend. Presses take the platform's rules: a
-// press on the button is the button's, and only a primary one clicks it; a
-// press elsewhere on the client area is the window's.
-class MemoryWindow : public platform::NativeWindow {
-public:
-    MemoryWindow(const platform::TFormDescription& description, platform::FormEventSink& events);
-    ~MemoryWindow() override;
-
-    const platform::TFormDescription& Description;
-    bool Shown = false;
-
-    void Press(platform::TMouseButton button, int x, int y, platform::TShiftState shift = {});
-    void ClickButton();
-
-private:
-    platform::FormEventSink& events_;
 };
 
 }  // namespace memory

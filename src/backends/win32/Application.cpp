@@ -1,9 +1,8 @@
 // The Win32 backend: the platform layer on the Windows API itself. The
 // application is made DPI aware before any window exists, the main window
-// and its button are real Win32 windows, the timers are SetTimer's, and the
-// message loop dispatches every message, the button's keyboard handling
-// going through the dialog manager. Each message that means an event of the
-// form calls the form's slot, which runs one handler of the core.
+// and its button are real Win32 windows (Window.cpp, with the message loop),
+// the timers are SetTimer's. Each message that means an event of the form
+// calls the form's slot, which runs one handler of the core.
 #include "backends/win32/WindowsApi.h"
 
 #include <cstdio>
@@ -11,7 +10,6 @@
 #include <string>
 
 #include "backends/win32/Utf16.h"
-#include "backends/win32/Window.h"
 #include "platform/Backend.h"
 #include "platform/SysUtils.h"
 
@@ -45,26 +43,6 @@ std::string ApplicationTitle() {
     return win32::Narrow(name);
 }
 
-void RunMessageLoop(NativeWindow& mainWindow) {
-    auto& window = static_cast<win32::Win32Window&>(mainWindow);
-    window.Show();
-    MSG message;
-    for (;;) {
-        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == -1) {
-            RaiseLastOSError();
-        }
-        if (got == 0) {
-            return;
-        }
-        // The dialog manager gives the button Space and Enter.
-        if (window.Handle() == nullptr || !IsDialogMessageW(window.Handle(), &message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-    }
-}
-
 void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
     bool shown = false;
     try {
@@ -77,10 +55,6 @@ void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
         std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
                      static_cast<int>(message.size()), message.data());
     }
-}
-
-std::unique_ptr<NativeWindow> CreateNativeWindow(const TFormDescription& description, FormEventSink& events) {
-    return std::make_unique<win32::Win32Window>(description, events);
 }
 
 }  // namespace platform::backend

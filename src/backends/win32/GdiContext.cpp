@@ -1,10 +1,9 @@
-// The drawing layer on Windows: the screen's device context from GetDC for
-// the null window, drawn on with GDI's own ellipse and raster mixes.
+// The drawing layer on Windows: a device context drawn on with GDI's own
+// ellipse and raster mixes.
 #include "backends/win32/GdiContext.h"
 
 #include <stdexcept>
 
-#include "backends/win32/Window.h"
 #include "platform/SysUtils.h"
 
 namespace win32 {
@@ -118,26 +117,3 @@ bool GdiContext::DeselectTools() {
 }
 
 }  // namespace win32
-
-namespace platform {
-
-HDC GetDC(HWND window) {
-    ::HWND native = window == nullptr ? nullptr : static_cast<win32::Win32Window*>(window)->Handle();
-    ::HDC dc = ::GetDC(native);
-    if (dc == nullptr) {
-        return nullptr;
-    }
-    return new win32::GdiContext(native, dc);
-}
-
-int ReleaseDC(HWND, HDC dc) {
-    auto* context = static_cast<win32::GdiContext*>(dc);
-    if (!context->DeselectTools() || ::ReleaseDC(context->Window(), context->Handle()) != 1) {
-        // The context stays held, so it is not lost with its tools.
-        return 0;
-    }
-    delete context;
-    return 1;
-}
-
-}  // namespace platform

@@ -7,7 +7,6 @@
 
 #include "backends/win32/Utf16.h"
 #include "platform/Backend.h"
-#include "platform/SysUtils.h"
 
 namespace {
 
@@ -17,13 +16,11 @@ struct LocalFreeDeleter {
 
 }  // namespace
 
-namespace platform {
+namespace platform::backend {
 
 std::uint32_t GetLastOSError() {
     return ::GetLastError();
 }
-
-namespace backend {
 
 std::string SystemErrorText(std::uint32_t code) {
     wchar_t* buffer = nullptr;
@@ -44,5 +41,4 @@ std::string SystemErrorText(std::uint32_t code) {
     return win32::Narrow(text);
 }
 
-}  // namespace backend
-}  // namespace platform
+}  // namespace platform::backend

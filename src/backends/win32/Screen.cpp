@@ -2,18 +2,16 @@
 // null window draws in, since the program declares itself DPI aware.
 #include "backends/win32/WindowsApi.h"
 
-#include "platform/Screen.h"
+#include "platform/Backend.h"
 
-namespace platform {
+namespace platform::backend {
 
-int TScreen::Width() const {
+int ScreenWidth() {
     return GetSystemMetrics(SM_CXSCREEN);
 }
 
-int TScreen::Height() const {
+int ScreenHeight() {
     return GetSystemMetrics(SM_CYSCREEN);
 }
 
-const TScreen Screen;
-
-}  // namespace platform
+}  // namespace platform::backend

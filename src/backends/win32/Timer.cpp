@@ -12,6 +12,8 @@ namespace win32 {
 namespace {
 
 constexpr UINT_PTR TimerId = 1;
+// The parent that makes a window message-only: no desktop, no input, only messages.
+const HWND MessageOnly = HWND_MESSAGE;
 
 LRESULT CALLBACK TimerWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_TIMER && wParam == TimerId) {
@@ -51,7 +53,7 @@ namespace platform::backend {
 
 std::unique_ptr<PeriodicTimer> StartPeriodicTimer(std::chrono::milliseconds interval, TTimer& timer) {
     win32::UniqueWindow window(CreateWindowExW(0, win32::TimerWindowClass().Name(), L"", 0, 0, 0, 0, 0,
-                                               HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr));
+                                               win32::MessageOnly, nullptr, GetModuleHandleW(nullptr), nullptr));
     if (!window) {
         RaiseLastOSError();
     }

@@ -187,6 +187,24 @@ void Win32Window::Show() {
     SetFocus(button_);
 }
 
+void Win32Window::RunMessageLoop() {
+    MSG message;
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == -1) {
+            platform::RaiseLastOSError();
+        }
+        if (got == 0) {
+            return;
+        }
+        // The dialog manager gives the button Space and Enter.
+        if (Handle() == nullptr || !IsDialogMessageW(Handle(), &message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
 LRESULT CALLBACK Win32Window::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* self = static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
@@ -257,3 +275,11 @@ LRESULT Win32Window::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace win32
+
+namespace platform::backend {
+
+std::unique_ptr<NativeWindow> CreateNativeWindow(const TFormDescription& description, FormEventSink& events) {
+    return std::make_unique<win32::Win32Window>(description, events);
+}
+
+}  // namespace platform::backend

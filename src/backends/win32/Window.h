@@ -23,7 +23,10 @@ public:
 
     // Shows the window where its description places it and gives the
     // button the focus.
-    void Show();
+    void Show() override;
+    // Dispatches every message of the thread, the button's keyboard handling
+    // going through the dialog manager, until the window is destroyed.
+    void RunMessageLoop() override;
 
 private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,5 @@
 #include <FL/Fl.H>
+#include <FL/Fl_Widget.H>
 #include <FL/fl_ask.H>
 
 #include <cerrno>
@@ -6,7 +7,6 @@
 #include <string>
 
 #include "backends/x11/Display.h"
-#include "backends/x11/Window.h"
 #include "platform/Backend.h"
 
 namespace platform::backend {
@@ -17,14 +17,6 @@ void InitializeApplication() {
 
 std::string ApplicationTitle() {
     return program_invocation_short_name;
-}
-
-void RunMessageLoop(NativeWindow& mainWindow) {
-    auto& window = dynamic_cast<x11::FormWindow&>(mainWindow);
-    window.Show();
-    while (window.shown()) {
-        Fl::wait();
-    }
 }
 
 void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
@@ -47,10 +39,6 @@ void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
     }
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
                  static_cast<int>(message.size()), message.data());
-}
-
-std::unique_ptr<NativeWindow> CreateNativeWindow(const TFormDescription& description, FormEventSink& events) {
-    return std::make_unique<x11::FormWindow>(description, events);
 }
 
 }  // namespace platform::backend

@@ -28,7 +28,4 @@ private:
     bool active_ = true;
 };
 
-// The code GetLastOSError reports from now on: an X error code.
-void SetLastOSError(std::uint32_t code);
-
 }  // namespace x11

@@ -1,17 +1,15 @@
 #include "backends/x11/Display.h"
 #include "backends/x11/PrimaryMonitor.h"
-#include "platform/Screen.h"
+#include "platform/Backend.h"
 
-namespace platform {
+namespace platform::backend {
 
-int TScreen::Width() const {
+int ScreenWidth() {
     return x11::PrimaryMonitor(x11::TheDisplay()).Width;
 }
 
-int TScreen::Height() const {
+int ScreenHeight() {
     return x11::PrimaryMonitor(x11::TheDisplay()).Height;
 }
 
-const TScreen Screen;
-
-}  // namespace platform
+}  // namespace platform::backend

@@ -6,8 +6,10 @@
 
 #include "backends/x11/Display.h"
 #include "backends/x11/ErrorTrap.h"
+#include "backends/x11/OSError.h"
 #include "backends/x11/PrimaryMonitor.h"
-#include "platform/DeviceContext.h"
+#include "platform/Backend.h"
+#include "platform/ContextRegistry.h"
 #include "platform/Graphics.h"
 
 namespace x11 {
@@ -85,10 +87,15 @@ private:
     bool outline_ = false;
 };
 
+platform::ContextRegistry<ScreenContext>& HandedOut() {
+    static platform::ContextRegistry<ScreenContext> contexts;
+    return contexts;
+}
+
 }  // namespace
 }  // namespace x11
 
-namespace platform {
+namespace platform::backend {
 
 HDC GetDC(HWND window) {
     Display* display = x11::TheDisplay();
@@ -124,23 +131,25 @@ HDC GetDC(HWND window) {
         x11::SetLastOSError(error);
         return nullptr;
     }
-    return new x11::ScreenContext(display, gc, monitor);
+    return x11::HandedOut().Add(std::make_unique<x11::ScreenContext>(display, gc, monitor));
 }
 
 int ReleaseDC(HWND window, HDC dc) {
-    auto* screenContext = dynamic_cast<x11::ScreenContext*>(dc);
-    if (window != nullptr || screenContext == nullptr) {
+    const x11::ScreenContext* context = x11::HandedOut().Find(dc);
+    if (window != nullptr || context == nullptr) {
         x11::SetLastOSError(BadGC);
         return 0;
     }
-    const std::unique_ptr<x11::ScreenContext> context(screenContext);
     x11::ErrorTrap trap(context->Connection());
     XFreeGC(context->Connection(), context->Gc());
-    if (const std::uint8_t error = trap.Finish(); error != Success) {
+    const std::uint8_t error = trap.Finish();
+    // The context goes either way: its GC is freed or the server refused it.
+    x11::HandedOut().Remove(dc);
+    if (error != Success) {
         x11::SetLastOSError(error);
         return 0;
     }
     return 1;
 }
 
-}  // namespace platform
+}  // namespace platform::backend

@@ -107,6 +107,12 @@ void FormWindow::Show() {
     UpdateCursor();
 }
 
+void FormWindow::RunMessageLoop() {
+    while (shown()) {
+        Fl::wait();
+    }
+}
+
 void FormWindow::PlaceOnPrimaryMonitor() {
     const MonitorArea monitor = PrimaryMonitor(TheDisplay());
     if (description_.Position == platform::TPosition::poScreenCenter) {
@@ -154,3 +160,11 @@ void FormWindow::CloseRequested(Fl_Widget* window, void*) {
 }
 
 }  // namespace x11
+
+namespace platform::backend {
+
+std::unique_ptr<NativeWindow> CreateNativeWindow(const TFormDescription& description, FormEventSink& events) {
+    return std::make_unique<x11::FormWindow>(description, events);
+}
+
+}  // namespace platform::backend

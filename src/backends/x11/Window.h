@@ -20,7 +20,8 @@ public:
     FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events);
 
     // Maps the window where the description places it and gives the button the focus.
-    void Show();
+    void Show() override;
+    void RunMessageLoop() override;
 
     int handle(int event) override;
 

@@ -1,0 +1,1 @@
+#include "core/../backends/x11/Display.h"

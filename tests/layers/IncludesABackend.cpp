@@ -1,0 +1,2 @@
+#include "core/Maler.h"
+#include "backends/x11/Display.h"

@@ -1,0 +1,2 @@
+#include <cstdint>
+#include <X11/Xlib.h>
