@@ -1,12 +1,12 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
-#include <FL/fl_ask.H>
 
 #include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "backends/x11/Display.h"
+#include "backends/x11/MessageBox.h"
 #include "platform/Backend.h"
 
 namespace platform::backend {
@@ -22,13 +22,10 @@ std::string ApplicationTitle() {
 void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
     if (x11::TheDisplay() != nullptr) {
         try {
-            const std::string caption(title);
-            const std::string text(message);
             // The box takes the keyboard focus; the button gets it back, as
             // it holds it for the window's whole life.
             Fl_Widget_Tracker focused(Fl::focus());
-            fl_message_title(caption.c_str());
-            fl_alert("%s", text.c_str());
+            x11::RunMessageBox(title, message);
             if (focused.exists()) {
                 focused.widget()->take_focus();
             }

@@ -1,20 +1,17 @@
 #include "backends/x11/DisplayScale.h"
 
+#include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <type_traits>
 
 namespace x11 {
-namespace {
 
-constexpr double StandardDpi = 96.0;
-
-double XftDpi(Display* display) {
-    // The resources as the server held them when the connection was opened.
-    const char* resources = XResourceManagerString(display);
+double XftDpi(const char* resources) {
     if (resources == nullptr) {
         return StandardDpi;
     }
@@ -27,14 +24,24 @@ double XftDpi(Display* display) {
         value.addr == nullptr) {
         return StandardDpi;
     }
-    const double dpi = std::strtod(value.addr, nullptr);
-    return dpi > 0 ? dpi : StandardDpi;
+    char* end = nullptr;
+    const double dpi = std::strtod(value.addr, &end);
+    // The comparisons are false for NaN as well.
+    const bool sane = end != value.addr && dpi >= MinimumDpi && dpi <= MaximumDpi;
+    return sane ? dpi : StandardDpi;
 }
 
-}  // namespace
-
-DisplayScale::DisplayScale(Display* display, int designPixelsPerInch)
-    : factor_(XftDpi(display) / designPixelsPerInch) {}
+DisplayScale::DisplayScale(double dpi, int designPixelsPerInch, PixelSize design, PixelSize monitor)
+    : factor_(dpi / designPixelsPerInch) {
+    if (design.Width <= 0 || design.Height <= 0) {
+        return;
+    }
+    const double fits = std::min(static_cast<double>(monitor.Width) / design.Width,
+                                 static_cast<double>(monitor.Height) / design.Height);
+    if (factor_ > fits) {
+        factor_ = std::max(fits, std::min(factor_, 1.0));
+    }
+}
 
 int DisplayScale::operator()(int designPixels) const {
     return static_cast<int>(std::lround(designPixels * factor_));

@@ -1,6 +1,7 @@
 #include "backends/x11/PushButton.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
 namespace x11 {
 namespace {
@@ -9,11 +10,13 @@ bool IsClickKey(int key) {
     return key == ' ' || key == FL_Enter || key == FL_KP_Enter;
 }
 
+// The dotted frame of the focus, this far inside the bevel.
+constexpr int FocusInset = 3;
+
 }  // namespace
 
-PushButton::PushButton(int x, int y, int width, int height, platform::FormEventSink& events)
-    : Fl_Button(x, y, width, height), events_(events) {
-    callback(Clicked, this);
+PushButton::PushButton(int x, int y, int width, int height) : Fl_Widget(x, y, width, height) {
+    box(FL_UP_BOX);
 }
 
 int PushButton::handle(int event) {
@@ -24,25 +27,59 @@ int PushButton::handle(int event) {
             if (Fl::event_button() != FL_LEFT_MOUSE) {
                 return 1;
             }
-            break;
+            if (event == FL_PUSH) {
+                Fl::focus(this);
+            }
+            if (event != FL_RELEASE) {
+                Press(Fl::event_inside(this) != 0);
+            } else if (pressed_) {
+                Press(false);
+                Click();
+            }
+            return 1;
         case FL_KEYBOARD:
             if (Fl::focus() == this && IsClickKey(Fl::event_key()) &&
                 (Fl::event_state() & (FL_CTRL | FL_ALT | FL_META)) == 0) {
-                do_callback();
+                Click();
                 return 1;
             }
-            break;
+            return 0;
+        case FL_FOCUS:
+        case FL_UNFOCUS:
+            redraw();
+            return 1;
+        case FL_ENTER:
+        case FL_LEAVE:
+        case FL_MOVE:
+            return 1;
         default:
-            break;
+            return 0;
     }
-    return Fl_Button::handle(event);
 }
 
-void PushButton::Clicked(Fl_Widget*, void* self) {
+void PushButton::draw() {
+    draw_box(pressed_ ? fl_down(box()) : box(), color());
+    draw_label();
+    if (Fl::focus() == this) {
+        fl_color(fl_contrast(FL_BLACK, color()));
+        fl_line_style(FL_DOT);
+        fl_rect(x() + FocusInset, y() + FocusInset, w() - 2 * FocusInset, h() - 2 * FocusInset);
+        fl_line_style(FL_SOLID);
+    }
+}
+
+void PushButton::Press(bool pressed) {
+    if (pressed != pressed_) {
+        pressed_ = pressed;
+        redraw();
+    }
+}
+
+void PushButton::Click() {
     // The button shows itself released before its click runs, as push buttons
     // do, so that a disc launched over it is not painted over at once.
     Fl::flush();
-    static_cast<PushButton*>(self)->events_.ButtonClicked();
+    do_callback();
 }
 
 }  // namespace x11

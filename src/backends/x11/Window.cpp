@@ -8,10 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "backends/x11/BeforeMap.h"
 #include "backends/x11/Display.h"
+#include "backends/x11/EndSignals.h"
+#include "backends/x11/ErrorTrap.h"
 #include "backends/x11/FrameHints.h"
 #include "backends/x11/Icon.h"
 #include "backends/x11/PrimaryMonitor.h"
+#include "backends/x11/StrayErrors.h"
+#include "platform/SysUtils.h"
 #include "platform/Types.h"
 
 namespace x11 {
@@ -51,13 +56,21 @@ platform::TShiftState ToShiftState(int state) {
     };
 }
 
+DisplayScale ScaleFor(const platform::TFormDescription& description) {
+    Display* display = TheDisplay();
+    const MonitorArea monitor = PrimaryMonitor(display);
+    // The resources as the server held them when the connection was opened.
+    return DisplayScale(XftDpi(XResourceManagerString(display)), description.PixelsPerInch,
+                        {description.ClientWidth, description.ClientHeight}, {monitor.Width, monitor.Height});
+}
+
 // The font the form names is the platform's plain sans face.
 constexpr Fl_Font FormFont = FL_HELVETICA;
 
 }  // namespace
 
 FormWindow::FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events)
-    : FormWindow(description, events, DisplayScale(TheDisplay(), description.PixelsPerInch)) {}
+    : FormWindow(description, events, ScaleFor(description)) {}
 
 FormWindow::FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events,
                        const DisplayScale& scale)
@@ -65,7 +78,7 @@ FormWindow::FormWindow(const platform::TFormDescription& description, platform::
       description_(description),
       events_(events),
       button_(scale(description.Button.Left), scale(description.Button.Top), scale(description.Button.Width),
-              scale(description.Button.Height), events),
+              scale(description.Button.Height)),
       clientCursor_(ToFlCursor(description.Cursor)) {
     end();
     copy_label(std::string(description.Caption).c_str());
@@ -83,6 +96,7 @@ FormWindow::FormWindow(const platform::TFormDescription& description, platform::
     icons(sizes.data(), static_cast<int>(sizes.size()));
     callback(CloseRequested);
 
+    button_.callback(ButtonClicked, this);
     button_.copy_label(std::string(description.Button.Caption).c_str());
     button_.labelfont(FormFont);
     // A negative height is the characters' height in pixels.
@@ -95,21 +109,30 @@ void FormWindow::Show() {
     // Loading the button's font takes most of the start-up; done before the
     // window is mapped, the window is never on the screen unpainted.
     fl_font(button_.labelfont(), button_.labelsize());
-    // FLTK writes frame hints of its own and maps the window in one go. With
-    // the server held, the window manager reads the window only after these
-    // hints have replaced FLTK's, so it frames the window once and rightly.
-    XGrabServer(fl_display);
-    show();
-    SetFrameHints(fl_display, fl_xid(this), description_);
-    XUngrabServer(fl_display);
+    // FLTK writes frame hints of its own and maps the window in one go; the
+    // form's hints replace them just before the map, so that the window
+    // manager frames the window once and rightly.
+    {
+        const BeforeMap frameHints([this](Display* display, Window window) {
+            SetFrameHints(display, window, description_);
+        });
+        show();
+    }
     XFlush(fl_display);
     button_.take_focus();
     UpdateCursor();
 }
 
 void FormWindow::RunMessageLoop() {
+    const EndSignals endSignals([this] { hide(); });
     while (shown()) {
         Fl::wait();
+        // Once the window is gone, what failed was about it, and nothing is
+        // left to show a box over.
+        if (const auto error = TakeStrayError(); error && shown()) {
+            platform::backend::ShowErrorBox(platform::backend::ApplicationTitle(),
+                                            platform::SysErrorMessageText(*error));
+        }
     }
 }
 
@@ -123,6 +146,13 @@ void FormWindow::PlaceOnPrimaryMonitor() {
 }
 
 int FormWindow::handle(int event) {
+    // FLTK hands on the X events it has no name for as event 0. Another client
+    // may destroy the window; the program then ends as on a close.
+    if (event == 0 && shown() && fl_xevent->type == DestroyNotify &&
+        fl_xevent->xdestroywindow.window == fl_xid(this)) {
+        Destroyed();
+        return 1;
+    }
     const int handled = Fl_Double_Window::handle(event);
     switch (event) {
         case FL_ENTER:
@@ -151,6 +181,18 @@ void FormWindow::UpdateCursor() {
         cursor(wanted);
         shownCursor_ = wanted;
     }
+}
+
+void FormWindow::ButtonClicked(Fl_Widget*, void* self) {
+    static_cast<FormWindow*>(self)->events_.ButtonClicked();
+}
+
+void FormWindow::Destroyed() {
+    // The window is gone, and so are the buffers drawn for it: whatever FLTK
+    // still sends about them fails, and is expected to.
+    ErrorTrap gone(fl_display);
+    hide();
+    gone.Finish();
 }
 
 void FormWindow::CloseRequested(Fl_Widget* window, void*) {

@@ -14,7 +14,8 @@ namespace x11 {
 // scaled to the display. A press of any mouse button on the client area
 // outside the button reaches the form as MouseDown. The window closes only
 // when the window manager asks (its close box, menu or shortcut), not on
-// Escape as FLTK's windows do.
+// Escape as FLTK's windows do. Destroyed by another client, it ends as on a
+// close.
 class FormWindow : public Fl_Double_Window, public platform::NativeWindow {
 public:
     FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events);
@@ -29,7 +30,9 @@ private:
     FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events,
                const DisplayScale& scale);
 
+    static void ButtonClicked(Fl_Widget* button, void* self);
     static void CloseRequested(Fl_Widget* window, void*);
+    void Destroyed();
     void PlaceOnPrimaryMonitor();
     void UpdateCursor();
 
