@@ -69,5 +69,6 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
 SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils)
 
 # What the end-to-end tests need: their own X servers, XTest for real input,
-# xrandr and xrdb for monitors and DPI, a window manager, and valgrind.
-E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind)
+# xrandr, xrdb and xhost for monitors, DPI and access control, a window
+# manager, valgrind, and strace for the files a session touches.
+E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind strace)

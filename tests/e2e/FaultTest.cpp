@@ -1,11 +1,18 @@
 // Faults at the program's edges: a refused timer, a server that goes away, a
 // display that is not there.
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <memory>
 #include <thread>
 
 #include "harness/Harness.h"
@@ -136,18 +143,31 @@ TEST(Faults, TheServerGoingAwayEndsTheProgramWithOneLineAndStatusOne) {
 struct MissingDisplay {
     const char* Name;
     std::optional<std::string> Display;  // none: DISPLAY unset
+    // Appended to the name of a running server of the test's own.
+    bool OnARunningServer = false;
 };
 
 void PrintTo(const MissingDisplay& display, std::ostream* out) {
     *out << display.Name;
 }
 
+// One line of printable ASCII: no control character reaches the terminal.
+bool IsOnePrintableLine(const std::string& text) {
+    return IsOneLine(text) && std::all_of(text.begin(), text.end() - 1, [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 class NoDisplay : public ::testing::TestWithParam<MissingDisplay> {};
 
 TEST_P(NoDisplay, SaysSoInOneLineNamingTheDisplayAndExitsWithOne) {
+    std::unique_ptr<XvfbServer> server;
+    std::optional<std::string> display = GetParam().Display;
+    if (GetParam().OnARunningServer) {
+        server = std::make_unique<XvfbServer>(ScreenSize{320, 240});
+        display = server->DisplayName() + *display;
+    }
     ChildOptions options;
-    if (GetParam().Display) {
-        options.Set = {"DISPLAY=" + *GetParam().Display};
+    if (display) {
+        options.Set = {"DISPLAY=" + *display};
     } else {
         options.Unset = {"DISPLAY"};
     }
@@ -156,15 +176,238 @@ TEST_P(NoDisplay, SaysSoInOneLineNamingTheDisplayAndExitsWithOne) {
     ASSERT_TRUE(status) << "still running without a display";
     EXPECT_TRUE(status->Exited && status->Code == 1) << Describe(*status);
     const std::string error = program.StandardError();
-    EXPECT_TRUE(IsOneLine(error)) << "stderr:\n" << error;
-    if (GetParam().Display) {
-        EXPECT_NE(error.find(*GetParam().Display), std::string::npos) << "stderr:\n" << error;
+    EXPECT_TRUE(IsOnePrintableLine(error)) << "stderr:\n" << error;
+    EXPECT_LT(error.size(), 400u);
+    if (display) {
+        // Long names are cut, and control characters shown escaped.
+        std::string shown = display->substr(0, 60);
+        shown = shown.substr(0, shown.find_first_of("\n\x1b"));
+        EXPECT_NE(error.find(shown), std::string::npos) << "stderr:\n" << error;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(UnsetOrUnused, NoDisplay,
-                         ::testing::Values(MissingDisplay{"Unset", std::nullopt},
-                                           MissingDisplay{"Unused", UnusedDisplay}),
-                         [](const ::testing::TestParamInfo<MissingDisplay>& info) {
-                             return std::string(info.param.Name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    UnsetUnusedOrMalformed, NoDisplay,
+    ::testing::Values(MissingDisplay{"Unset", std::nullopt}, MissingDisplay{"Unused", UnusedDisplay},
+                      MissingDisplay{"ScreenMinusOne", ".-1", true}, MissingDisplay{"ScreenMinusTwo", ".-2", true},
+                      MissingDisplay{"ScreenIntMin", ".-2147483648", true},
+                      MissingDisplay{"ScreenUintMax", ".4294967295", true},
+                      MissingDisplay{"ScreenNotThere", ".1", true}, MissingDisplay{"OnlyAScreen", ".-2"},
+                      MissingDisplay{"WithANewline", std::string(UnusedDisplay) + "\nsecond line"},
+                      MissingDisplay{"WithAnEscapeSequence", std::string(UnusedDisplay) + "\x1b[2J\x1b[31m"},
+                      MissingDisplay{"HundredKilobytes", std::string(100 * 1024, 'x')}),
+    [](const ::testing::TestParamInfo<MissingDisplay>& info) { return std::string(info.param.Name); });
+
+TEST(Faults, ARefusedAuthorizationIsSaidSoInOneLine) {
+    // A server that admits no one without a cookie, and a program that has none.
+    XvfbServer server(ScreenSize{320, 240});
+    ChildOptions onServer;
+    onServer.Set = {"DISPLAY=" + server.DisplayName()};
+    RunCommand({"xhost", "-"}, onServer);
+    RunCommand({"xhost", "-local:"}, onServer);
+    onServer.Set.push_back("XAUTHORITY=/nonexistent");
+    ChildProcess program(ProgramCommand(), onServer);
+    const auto status = program.WaitFor(10s);
+    ASSERT_TRUE(status) << "still running without a display";
+    EXPECT_TRUE(status->Exited && status->Code == 1) << Describe(*status);
+    const std::string error = program.StandardError();
+    EXPECT_TRUE(IsOnePrintableLine(error)) << "stderr:\n" << error;
+    EXPECT_NE(error.find("refused authorization"), std::string::npos) << "stderr:\n" << error;
+    EXPECT_NE(error.find(server.DisplayName()), std::string::npos) << "stderr:\n" << error;
+}
+
+namespace {
+
+// A TCP peer where an X server should be that accepts the connection and then
+// answers nothing, or only the first eight bytes of a set-up reply: its
+// length, and never the rest.
+class SilentServer {
+public:
+    explicit SilentServer(bool sendsALength) : sendsALength_(sendsALength) {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+            listen(listener_, 4) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            throw std::runtime_error("cannot listen on the loopback");
+        }
+        // X's display N listens on TCP port 6000 + N.
+        displayName_ = "127.0.0.1:" + std::to_string(ntohs(address.sin_port) - 6000);
+        answering_ = std::thread([this] { Answer(); });
+    }
+    SilentServer(const SilentServer&) = delete;
+    SilentServer& operator=(const SilentServer&) = delete;
+    ~SilentServer() {
+        shutdown(listener_, SHUT_RDWR);
+        answering_.join();
+        close(listener_);
+        if (peer_ >= 0) {
+            close(peer_);
+        }
+    }
+
+    const std::string& DisplayName() const { return displayName_; }
+
+private:
+    void Answer() {
+        peer_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (peer_ < 0 || !sendsALength_) {
+            return;
+        }
+        std::array<std::uint8_t, 12> request{};
+        if (recv(peer_, request.data(), request.size(), MSG_WAITALL) != static_cast<ssize_t>(request.size())) {
+            return;
+        }
+        // Success, protocol 11.0, and 200 words of set-up data to follow.
+        const std::array<std::uint8_t, 8> header{1, 0, 11, 0, 0, 0, 200, 0};
+        send(peer_, header.data(), header.size(), MSG_NOSIGNAL);
+    }
+
+    bool sendsALength_;
+    int listener_ = -1;
+    int peer_ = -1;
+    std::string displayName_;
+    std::thread answering_;
+};
+
+}  // namespace
+
+TEST(Faults, AServerThatNeverAnswersTheSetUpEndsTheWaitWithOneLineAndStatusOne) {
+    // Both wait out the program's bound at the same time.
+    SilentServer silent(false);
+    SilentServer lengthOnly(true);
+    std::vector<std::pair<std::string, std::unique_ptr<ChildProcess>>> programs;
+    for (const SilentServer* server : {&silent, &lengthOnly}) {
+        ChildOptions options;
+        options.Set = {"DISPLAY=" + server->DisplayName()};
+        programs.emplace_back(server->DisplayName(), std::make_unique<ChildProcess>(ProgramCommand(), options));
+    }
+    for (auto& [display, program] : programs) {
+        const auto status = program->WaitFor(30s);
+        ASSERT_TRUE(status) << "still waiting for " << display;
+        EXPECT_TRUE(status->Exited && status->Code == 1) << Describe(*status);
+        const std::string error = program->StandardError();
+        EXPECT_TRUE(IsOnePrintableLine(error)) << "stderr:\n" << error;
+        EXPECT_NE(error.find(display), std::string::npos) << "stderr:\n" << error;
+    }
+}
+
+namespace {
+
+// The process the program runs as when a tool (strace) starts it as its child.
+pid_t OnlyChild(pid_t parent) {
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
+        pid_t child = 0;
+        if (children >> child) {
+            return child;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    throw std::runtime_error("the tool started no program");
+}
+
+// The arrows, Tab and the other keys that toolkits use to move the focus or
+// close a window, pressed on the window under the pointer.
+void TapEveryNavigationKey(const XConnection& x) {
+    for (const KeySym key : {XK_Tab, XK_ISO_Left_Tab, XK_Left, XK_Right, XK_Up, XK_Down, XK_Home, XK_End,
+                             XK_Prior, XK_Next, XK_F1, XK_F10, XK_Menu, XK_a}) {
+        TapKey(x, key);
+    }
+    x.Sync();
+}
+
+Point BoxCentre(const Rect& box) {
+    return {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+}
+
+// The lines of an strace log where a file is created, opened for writing,
+// truncated, removed, renamed or has its mode or owner changed.
+std::vector<std::string> FileChanges(const std::string& logPath) {
+    static const std::regex change(
+        R"((open|openat|openat2)\(.*(O_WRONLY|O_RDWR|O_CREAT|O_TRUNC)|)"
+        R"(\b(creat|mkdir|mkdirat|rmdir|chmod|fchmod|fchmodat|chown|fchown|fchownat|lchown|rename|renameat|)"
+        R"(renameat2|unlink|unlinkat|truncate|ftruncate|link|linkat|symlink|symlinkat|utimensat|mknod|mknodat)\()");
+    std::vector<std::string> changes;
+    std::ifstream log(logPath);
+    for (std::string line; std::getline(log, line);) {
+        if (std::regex_search(line, change)) {
+            changes.push_back(line);
+        }
+    }
+    return changes;
+}
+
+}  // namespace
+
+TEST(Faults, AWholeSessionCreatesOpensForWritingTruncatesAndRemodesNoFile) {
+    char folder[] = "/tmp/streicher-strace-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string log = std::string(folder) + "/calls";
+    SessionOptions options;
+    // A home that is not there: nothing may be made there either.
+    options.Program = {"env", "HOME=/nonexistent/home", "strace", "-f", "-qq", "-o", log,
+                       "-e", "trace=%file,%desc,fchmod,fchown,ftruncate"};
+    for (const auto& word : NativeProgramCommand()) {
+        options.Program.push_back(word);
+    }
+    StreicherSession session(options);
+    const pid_t program = OnlyChild(session.Program().Pid());
+
+    session.LaunchMovingDisc();
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    MovePointer(session.X(), session.ClientPoint(10, 10));
+    TapEveryNavigationKey(session.X());
+    session.TapKey(XK_space);
+    session.WaitForChange(session.BeforeLaunch());
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+
+    // An error box, and the keys on it; Escape closes it.
+    rlimit original{};
+    ASSERT_EQ(prlimit(program, RLIMIT_NOFILE, nullptr, &original), 0);
+    SetOpenFileLimit(program, LowestFreeDescriptor(program));
+    session.ClickSauron();
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (OtherWindows(session).empty() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    const auto boxes = OtherWindows(session);
+    ASSERT_EQ(boxes.size(), 1u) << "no error box; stderr:\n" << session.Program().StandardError();
+    SetOpenFileLimit(program, original.rlim_cur);
+    MovePointer(session.X(), BoxCentre(ClientRect(session.X(), boxes.front().first)));
+    TapEveryNavigationKey(session.X());
+    TapKey(session.X(), XK_Escape);
+    const auto closed = std::chrono::steady_clock::now() + 3s;
+    while (WindowIsViewable(session.X(), boxes.front().first) && std::chrono::steady_clock::now() < closed) {
+        std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_FALSE(WindowIsViewable(session.X(), boxes.front().first)) << "Escape did not close the error box";
+
+    const ExitStatus status = session.Close();
+    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+    const auto changes = FileChanges(log);
+    EXPECT_TRUE(changes.empty()) << changes.size() << " file changes, the first: " << (changes.empty() ? "" : changes.front());
+    std::filesystem::remove_all(folder);
+}
+
+TEST(Faults, RunsAsUsualWhereNoFileMayBeWritten) {
+    SessionOptions options;
+    options.Program = {"prlimit", "--fsize=0"};
+    for (const auto& word : NativeProgramCommand()) {
+        options.Program.push_back(word);
+    }
+    StreicherSession session(options);
+    session.LaunchMovingDisc();
+    MovePointer(session.X(), session.ClientPoint(10, 10));
+    TapEveryNavigationKey(session.X());
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not erase the disc";
+    const ExitStatus status = session.Close();
+    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+    EXPECT_EQ(session.Program().StandardError(), "");
+}

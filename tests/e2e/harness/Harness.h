@@ -19,6 +19,7 @@
 #include "harness/Input.h"
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
+#include "harness/RequestLog.h"
 #include "harness/RootPattern.h"
 #include "harness/Screenshot.h"
 #include "harness/StreicherSession.h"

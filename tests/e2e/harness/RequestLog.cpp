@@ -1,0 +1,112 @@
+#include "harness/RequestLog.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace e2e {
+
+std::uint32_t LoggedRequest::Field(std::size_t offset) const {
+    std::uint32_t value = 0;
+    if (offset + sizeof value <= Bytes.size()) {
+        std::memcpy(&value, Bytes.data() + offset, sizeof value);
+    }
+    return value;
+}
+
+RequestLog::RequestLog(const std::string& displayName, std::initializer_list<std::uint8_t> opcodes)
+    : control_(XOpenDisplay(displayName.c_str())), data_(XOpenDisplay(displayName.c_str())) {
+    int major = 0;
+    int minor = 0;
+    if (control_ == nullptr || data_ == nullptr || !XRecordQueryVersion(control_, &major, &minor)) {
+        throw std::runtime_error("no RECORD extension on " + displayName);
+    }
+    std::vector<XRecordRange*> ranges;
+    for (const std::uint8_t opcode : opcodes) {
+        XRecordRange* range = XRecordAllocRange();
+        range->core_requests.first = opcode;
+        range->core_requests.last = opcode;
+        ranges.push_back(range);
+    }
+    XRecordClientSpec clients = XRecordAllClients;
+    context_ = XRecordCreateContext(control_, 0, &clients, 1, ranges.data(), static_cast<int>(ranges.size()));
+    for (XRecordRange* range : ranges) {
+        XFree(range);
+    }
+    if (context_ == 0) {
+        throw std::runtime_error("cannot create a RECORD context");
+    }
+    XSync(control_, False);
+    reader_ = std::thread([this] { XRecordEnableContext(data_, context_, Record, reinterpret_cast<XPointer>(this)); });
+    // Recording has begun once the server has sent the context's start.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (true) {
+        {
+            const std::lock_guard lock(mutex_);
+            if (started_) {
+                break;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("RECORD did not start");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+RequestLog::~RequestLog() {
+    XRecordDisableContext(control_, context_);
+    XSync(control_, False);
+    reader_.join();
+    XRecordFreeContext(control_, context_);
+    XCloseDisplay(data_);
+    XCloseDisplay(control_);
+}
+
+void RequestLog::Record(XPointer self, XRecordInterceptData* data) {
+    auto& log = *reinterpret_cast<RequestLog*>(self);
+    {
+        const std::lock_guard lock(log.mutex_);
+        if (data->category == XRecordStartOfData) {
+            log.started_ = true;
+        } else if (data->category == XRecordFromClient && data->data_len > 0) {
+            LoggedRequest request;
+            request.ClientBase = data->id_base;
+            request.Bytes.assign(data->data, data->data + 4 * static_cast<std::size_t>(data->data_len));
+            request.Opcode = request.Bytes[0];
+            log.requests_.push_back(std::move(request));
+        }
+    }
+    XRecordFreeData(data);
+}
+
+std::vector<LoggedRequest> RequestLog::Requests() const {
+    const std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+bool RequestLog::WaitFor(const std::function<bool(const LoggedRequest&)>& wanted,
+                         std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (std::size_t seen = 0;;) {
+        {
+            const std::lock_guard lock(mutex_);
+            for (; seen < requests_.size(); ++seen) {
+                if (wanted(requests_[seen])) {
+                    return true;
+                }
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+bool IsOwnedBy(XID resource, XID clientBase) {
+    // A client's IDs are its base with the bits below the base's lowest one.
+    const XID span = clientBase & (~clientBase + 1);
+    return clientBase != 0 && resource >= clientBase && resource - clientBase < span;
+}
+
+}  // namespace e2e

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "harness/Xlib.h"
+
+#include <X11/extensions/record.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+// One core request as the server received it.
+struct LoggedRequest {
+    XID ClientBase = 0;  // the resource ID base of the client that sent it
+    std::uint8_t Opcode = 0;
+    std::vector<std::uint8_t> Bytes;
+
+    // The 32-bit field at the byte offset, in this machine's byte order, as
+    // the clients on it send them.
+    std::uint32_t Field(std::size_t offset) const;
+};
+
+// The core requests of the given opcodes that every client sends from now
+// on, recorded by the server (its RECORD extension) in the order it handles
+// them: what a program asks of the server, seen from outside it.
+class RequestLog {
+public:
+    RequestLog(const std::string& displayName, std::initializer_list<std::uint8_t> opcodes);
+    RequestLog(const RequestLog&) = delete;
+    RequestLog& operator=(const RequestLog&) = delete;
+    ~RequestLog();
+
+    // Everything recorded so far.
+    std::vector<LoggedRequest> Requests() const;
+    // Waits until a recorded request satisfies the predicate; false on timeout.
+    bool WaitFor(const std::function<bool(const LoggedRequest&)>& wanted, std::chrono::milliseconds timeout) const;
+
+private:
+    static void Record(XPointer self, XRecordInterceptData* data);
+
+    Display* control_;
+    Display* data_;
+    XRecordContext context_ = 0;
+    mutable std::mutex mutex_;
+    std::vector<LoggedRequest> requests_;
+    bool started_ = false;
+    std::thread reader_;
+};
+
+// Whether the resource belongs to the client with that ID base.
+bool IsOwnedBy(XID resource, XID clientBase);
+
+}  // namespace e2e
