@@ -1,5 +1,6 @@
 // Faults at the program's edges: a refused timer, a server that goes away, a
 // display that is not there.
+#include <X11/Xproto.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -409,5 +410,43 @@ TEST(Faults, RunsAsUsualWhereNoFileMayBeWritten) {
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not erase the disc";
     const ExitStatus status = session.Close();
     EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+    EXPECT_EQ(session.Program().StandardError(), "");
+}
+
+TEST(Faults, AnXErrorOfNoRequestsOwnShowsTheBoxAndTheProgramCarriesOn) {
+    StreicherSession session;
+    const RequestLog log(session.Server().DisplayName(), {X_CreateGC});
+    session.LaunchMovingDisc();
+    std::uint32_t screenGc = 0;
+    for (const LoggedRequest& request : log.Requests()) {
+        if (IsOwnedBy(session.MainWindow(), request.ClientBase) && request.Field(8) == session.X().Root()) {
+            screenGc = request.Field(4);
+        }
+    }
+    ASSERT_NE(screenGc, 0u) << "the launch drew with no GC on the root";
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+
+    // Another client frees the screen's GC; the next drawing with it fails.
+    FreeForeignGc(session.X(), screenGc);
+    session.PressClient();
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (OtherWindows(session).empty() && std::chrono::steady_clock::now() < deadline &&
+           session.Program().Running()) {
+        std::this_thread::sleep_for(5ms);
+    }
+    const auto boxes = OtherWindows(session);
+    ASSERT_EQ(boxes.size(), 1u) << "no error box; stderr:\n" << session.Program().StandardError();
+    EXPECT_EQ(boxes.front().second, "streicher");
+
+    SendDeleteWindow(session.X(), boxes.front().first);
+    const auto closed = std::chrono::steady_clock::now() + 3s;
+    while (WindowIsViewable(session.X(), boxes.front().first) && std::chrono::steady_clock::now() < closed) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_FALSE(WindowIsViewable(session.X(), boxes.front().first)) << "the error box did not close";
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(session.Program().Running()) << session.Program().StandardError();
+    EXPECT_TRUE(WindowIsViewable(session.X(), session.MainWindow()));
     EXPECT_EQ(session.Program().StandardError(), "");
 }

@@ -15,6 +15,7 @@
 
 #include "harness/ChildProcess.h"
 #include "harness/DiscCheck.h"
+#include "harness/ForeignResources.h"
 #include "harness/Geometry.h"
 #include "harness/Input.h"
 #include "harness/Monitors.h"
