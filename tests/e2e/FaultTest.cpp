@@ -54,6 +54,25 @@ std::vector<std::pair<Window, std::string>> OtherWindows(const StreicherSession&
     return windows;
 }
 
+// The program's other windows once one has come up, or none after a while.
+std::vector<std::pair<Window, std::string>> WaitForBoxes(StreicherSession& session) {
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (OtherWindows(session).empty() && std::chrono::steady_clock::now() < deadline &&
+           session.Program().Running()) {
+        std::this_thread::sleep_for(5ms);
+    }
+    return OtherWindows(session);
+}
+
+// Whether the window leaves the screen within a while.
+bool WaitUntilGone(const StreicherSession& session, Window window) {
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (WindowIsViewable(session.X(), window) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    return !WindowIsViewable(session.X(), window);
+}
+
 bool IsOneLine(const std::string& text) {
     return !text.empty() && text.back() == '\n' && std::count(text.begin(), text.end(), '\n') == 1;
 }
@@ -73,11 +92,7 @@ TEST(Faults, ARefusedTimerShowsTheErrorAndALaterLaunchRuns) {
     SetOpenFileLimit(pid, LowestFreeDescriptor(pid));
 
     session.ClickSauron();
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (OtherWindows(session).empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
-    }
-    const auto boxes = OtherWindows(session);
+    const auto boxes = WaitForBoxes(session);
     ASSERT_EQ(boxes.size(), 1u) << "no error box; stderr:\n" << session.Program().StandardError();
     EXPECT_EQ(boxes.front().second, "streicher") << "the box is captioned with the application's title";
     EXPECT_TRUE(session.Program().Running());
@@ -107,11 +122,7 @@ TEST(Faults, ARefusedTimerShowsTheErrorAndALaterLaunchRuns) {
 
     SetOpenFileLimit(pid, original.rlim_cur);
     SendDeleteWindow(session.X(), boxes.front().first);
-    const auto closed = std::chrono::steady_clock::now() + 3s;
-    while (WindowIsViewable(session.X(), boxes.front().first) && std::chrono::steady_clock::now() < closed) {
-        std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_FALSE(WindowIsViewable(session.X(), boxes.front().first)) << "the error box did not close";
+    ASSERT_TRUE(WaitUntilGone(session, boxes.front().first)) << "the error box did not close";
     session.WaitPainted();
     session.Rebase();
     // The still disc of the failed launch is part of the screen now; a new
@@ -157,6 +168,20 @@ bool IsOnePrintableLine(const std::string& text) {
     return IsOneLine(text) && std::all_of(text.begin(), text.end() - 1, [](char c) { return c >= 0x20 && c < 0x7F; });
 }
 
+// Waits for a program that cannot start: it ends with status 1 and says why
+// in one printable line, which is returned.
+std::string EndedWithOneLine(ChildProcess& program, std::chrono::seconds timeout) {
+    const auto status = program.WaitFor(timeout);
+    if (!status) {
+        ADD_FAILURE() << "still running after " << timeout.count() << " s";
+        return "";
+    }
+    EXPECT_TRUE(status->Exited && status->Code == 1) << Describe(*status);
+    const std::string error = program.StandardError();
+    EXPECT_TRUE(IsOnePrintableLine(error)) << "stderr:\n" << error;
+    return error;
+}
+
 class NoDisplay : public ::testing::TestWithParam<MissingDisplay> {};
 
 TEST_P(NoDisplay, SaysSoInOneLineNamingTheDisplayAndExitsWithOne) {
@@ -173,11 +198,7 @@ TEST_P(NoDisplay, SaysSoInOneLineNamingTheDisplayAndExitsWithOne) {
         options.Unset = {"DISPLAY"};
     }
     ChildProcess program(ProgramCommand(), options);
-    const auto status = program.WaitFor(10s);
-    ASSERT_TRUE(status) << "still running without a display";
-    EXPECT_TRUE(status->Exited && status->Code == 1) << Describe(*status);
-    const std::string error = program.StandardError();
-    EXPECT_TRUE(IsOnePrintableLine(error)) << "stderr:\n" << error;
+    const std::string error = EndedWithOneLine(program, 10s);
     EXPECT_LT(error.size(), 400u);
     if (display) {
         // Long names are cut, and control characters shown escaped.
@@ -208,11 +229,7 @@ TEST(Faults, ARefusedAuthorizationIsSaidSoInOneLine) {
     RunCommand({"xhost", "-local:"}, onServer);
     onServer.Set.push_back("XAUTHORITY=/nonexistent");
     ChildProcess program(ProgramCommand(), onServer);
-    const auto status = program.WaitFor(10s);
-    ASSERT_TRUE(status) << "still running without a display";
-    EXPECT_TRUE(status->Exited && status->Code == 1) << Describe(*status);
-    const std::string error = program.StandardError();
-    EXPECT_TRUE(IsOnePrintableLine(error)) << "stderr:\n" << error;
+    const std::string error = EndedWithOneLine(program, 10s);
     EXPECT_NE(error.find("refused authorization"), std::string::npos) << "stderr:\n" << error;
     EXPECT_NE(error.find(server.DisplayName()), std::string::npos) << "stderr:\n" << error;
 }
@@ -286,11 +303,7 @@ TEST(Faults, AServerThatNeverAnswersTheSetUpEndsTheWaitWithOneLineAndStatusOne) 
         programs.emplace_back(server->DisplayName(), std::make_unique<ChildProcess>(ProgramCommand(), options));
     }
     for (auto& [display, program] : programs) {
-        const auto status = program->WaitFor(30s);
-        ASSERT_TRUE(status) << "still waiting for " << display;
-        EXPECT_TRUE(status->Exited && status->Code == 1) << Describe(*status);
-        const std::string error = program->StandardError();
-        EXPECT_TRUE(IsOnePrintableLine(error)) << "stderr:\n" << error;
+        const std::string error = EndedWithOneLine(*program, 30s);
         EXPECT_NE(error.find(display), std::string::npos) << "stderr:\n" << error;
     }
 }
@@ -373,21 +386,13 @@ TEST(Faults, AWholeSessionCreatesOpensForWritingTruncatesAndRemodesNoFile) {
     ASSERT_EQ(prlimit(program, RLIMIT_NOFILE, nullptr, &original), 0);
     SetOpenFileLimit(program, LowestFreeDescriptor(program));
     session.ClickSauron();
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (OtherWindows(session).empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
-    }
-    const auto boxes = OtherWindows(session);
+    const auto boxes = WaitForBoxes(session);
     ASSERT_EQ(boxes.size(), 1u) << "no error box; stderr:\n" << session.Program().StandardError();
     SetOpenFileLimit(program, original.rlim_cur);
     MovePointer(session.X(), BoxCentre(ClientRect(session.X(), boxes.front().first)));
     TapEveryNavigationKey(session.X());
     TapKey(session.X(), XK_Escape);
-    const auto closed = std::chrono::steady_clock::now() + 3s;
-    while (WindowIsViewable(session.X(), boxes.front().first) && std::chrono::steady_clock::now() < closed) {
-        std::this_thread::sleep_for(5ms);
-    }
-    ASSERT_FALSE(WindowIsViewable(session.X(), boxes.front().first)) << "Escape did not close the error box";
+    ASSERT_TRUE(WaitUntilGone(session, boxes.front().first)) << "Escape did not close the error box";
 
     const ExitStatus status = session.Close();
     EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
@@ -430,21 +435,12 @@ TEST(Faults, AnXErrorOfNoRequestsOwnShowsTheBoxAndTheProgramCarriesOn) {
     // Another client frees the screen's GC; the next drawing with it fails.
     FreeForeignGc(session.X(), screenGc);
     session.PressClient();
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (OtherWindows(session).empty() && std::chrono::steady_clock::now() < deadline &&
-           session.Program().Running()) {
-        std::this_thread::sleep_for(5ms);
-    }
-    const auto boxes = OtherWindows(session);
+    const auto boxes = WaitForBoxes(session);
     ASSERT_EQ(boxes.size(), 1u) << "no error box; stderr:\n" << session.Program().StandardError();
     EXPECT_EQ(boxes.front().second, "streicher");
 
     SendDeleteWindow(session.X(), boxes.front().first);
-    const auto closed = std::chrono::steady_clock::now() + 3s;
-    while (WindowIsViewable(session.X(), boxes.front().first) && std::chrono::steady_clock::now() < closed) {
-        std::this_thread::sleep_for(5ms);
-    }
-    EXPECT_FALSE(WindowIsViewable(session.X(), boxes.front().first)) << "the error box did not close";
+    EXPECT_TRUE(WaitUntilGone(session, boxes.front().first)) << "the error box did not close";
     std::this_thread::sleep_for(100ms);
     EXPECT_TRUE(session.Program().Running()) << session.Program().StandardError();
     EXPECT_TRUE(WindowIsViewable(session.X(), session.MainWindow()));
