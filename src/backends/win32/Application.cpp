@@ -1,8 +1,7 @@
-// The Win32 backend: the platform layer on the Windows API itself. The
-// application is made DPI aware before any window exists, the main window
-// and its button are real Win32 windows (Window.cpp, with the message loop),
-// the timers are SetTimer's. Each message that means an event of the form
-// calls the form's slot, which runs one handler of the core.
+// The Win32 backend: the platform layer on the Windows API itself. The main
+// window and its button are real Win32 windows (Window.cpp, with the message
+// loop), the timers are SetTimer's. Each message that means an event of the
+// form calls the form's slot, which runs one handler of the core.
 #include "backends/win32/WindowsApi.h"
 
 #include <cstdio>
@@ -15,13 +14,10 @@
 
 namespace platform::backend {
 
-void InitializeApplication() {
-    // Sizes are then the display's own pixels, and the window scales its
-    // stored 96-dpi sizes itself.
-    if (!SetProcessDPIAware()) {
-        RaiseLastOSError();
-    }
-}
+// The manifest makes the process aware of each monitor's DPI before any code
+// runs, so sizes are the display's own pixels and the window scales its
+// stored 96-dpi sizes itself; nothing is left to set up here.
+void InitializeApplication() {}
 
 std::string ApplicationTitle() {
     std::wstring path(MAX_PATH, L'\0');
