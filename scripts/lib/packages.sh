@@ -62,8 +62,9 @@ BENCH_PACKAGES=(linux-perf strace stress-ng x11-apps oneko)
 
 # What the Windows builds and their tests under Wine need: the cross
 # compilers, GoogleTest's sources, Wine for 64-bit and (from the i386
-# architecture) 32-bit programs, and Wine's own fonts, "System" among them.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386 fonts-wine)
+# architecture) 32-bit programs, Wine's own fonts, "System" among them, and
+# NSIS for the installer.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386 fonts-wine nsis)
 
 # What scripts/screenshot needs to make the README's picture.
 SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils)
