@@ -2,6 +2,7 @@
 // message becomes which event of the form.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "MessagePump.h"
@@ -46,12 +47,13 @@ public:
 
 class Win32WindowTest : public ::testing::Test {
 protected:
-    int Scaled(int size) const {
+    static int SystemPixelsPerInch() {
         HDC screen = GetDC(nullptr);
         const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
-        return MulDiv(size, pixelsPerInch, 96);
+        return pixelsPerInch;
     }
+    static int Scaled(int size) { return MulDiv(size, SystemPixelsPerInch(), 96); }
     HWND Button() const { return FindWindowExW(window_.Handle(), nullptr, L"Button", nullptr); }
 
     RecordingSink sink_;
@@ -131,5 +133,55 @@ TEST_F(Win32WindowTest, EnterOnTheFocusedButtonClicksIt) {
     RunMessagesFor(100ms, window_.Handle());
     EXPECT_EQ(sink_.Clicks, 1);
 }
+
+// What the window is on a monitor of each scale: its client, the button's
+// place and size in it, and the font's height, from the stored 96-dpi form.
+struct MonitorScale {
+    int PixelsPerInch;
+    SIZE Client;
+    RECT Button;  // left, top, right, bottom in the client
+    LONG FontHeight;
+};
+
+class Win32WindowOnAnotherMonitor : public Win32WindowTest, public ::testing::WithParamInterface<MonitorScale> {};
+
+TEST_P(Win32WindowOnAnotherMonitor, RescalesItselfAndTakesThePlaceWindowsSuggests) {
+    const MonitorScale& scale = GetParam();
+    HWND window = window_.Handle();
+    RECT frame;
+    ASSERT_TRUE(GetWindowRect(window, &frame));
+    // As Windows suggests by default: the whole window scaled, here placed
+    // elsewhere; its frame does not grow with it, so the client would be off.
+    const int from = SystemPixelsPerInch();
+    RECT suggested{37, 41, 37 + MulDiv(frame.right - frame.left, scale.PixelsPerInch, from),
+                   41 + MulDiv(frame.bottom - frame.top, scale.PixelsPerInch, from)};
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(scale.PixelsPerInch, scale.PixelsPerInch),
+                 reinterpret_cast<LPARAM>(&suggested));
+
+    ASSERT_TRUE(GetWindowRect(window, &frame));
+    EXPECT_EQ(frame.left, 37);
+    EXPECT_EQ(frame.top, 41);
+    RECT client;
+    ASSERT_TRUE(GetClientRect(window, &client));
+    EXPECT_EQ(client.right, scale.Client.cx);
+    EXPECT_EQ(client.bottom, scale.Client.cy);
+    RECT place;
+    ASSERT_TRUE(GetWindowRect(Button(), &place));
+    MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, scale.Button.left);
+    EXPECT_EQ(place.top, scale.Button.top);
+    EXPECT_EQ(place.right, scale.Button.right);
+    EXPECT_EQ(place.bottom, scale.Button.bottom);
+    LOGFONTW font{};
+    ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Button(), WM_GETFONT, 0, 0)), sizeof font, &font), 0);
+    EXPECT_EQ(font.lfHeight, scale.FontHeight);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, Win32WindowOnAnotherMonitor,
+                         ::testing::Values(MonitorScale{120, {210, 95}, {60, 30, 135, 55}, -16},
+                                           MonitorScale{144, {252, 114}, {72, 36, 162, 66}, -20},
+                                           MonitorScale{192, {336, 152}, {96, 48, 216, 88}, -26},
+                                           MonitorScale{96, {168, 76}, {48, 24, 108, 44}, -13}),
+                         [](const auto& scale) { return std::to_string(scale.param.PixelsPerInch) + "Dpi"; });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The main window on Windows: a top-level window and a BUTTON control, both
 // made from the form description and scaled from its PixelsPerInch to the
-// display's. Its window procedure is the table of which Windows message
-// becomes which event of the form.
+// monitor's, again whenever the window comes onto a monitor of another scale.
+// Its window procedure is the table of which Windows message becomes which
+// event of the form.
 #include "backends/win32/Window.h"
 
 #include <windowsx.h>
@@ -9,6 +10,7 @@
 #include <stdexcept>
 
 #include "backends/win32/Utf16.h"
+#include "platform/Application.h"
 #include "platform/SysUtils.h"
 
 namespace win32 {
@@ -27,6 +29,16 @@ int DisplayPixelsPerInch() {
     const int pixelsPerInch = GetDeviceCaps(screen, LOGPIXELSY);
     ::ReleaseDC(nullptr, screen);
     return pixelsPerInch;
+}
+
+// The DPI Windows gives the window, that of the monitor it is on; 0 before
+// Windows 10 1607, which has no such call and gives every window the
+// system's DPI.
+int WindowPixelsPerInch(HWND window) {
+    using GetDpiForWindowCall = UINT(WINAPI*)(HWND);
+    static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowCall>(
+        reinterpret_cast<void (*)()>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    return getDpiForWindow == nullptr ? 0 : static_cast<int>(getDpiForWindow(window));
 }
 
 DWORD WindowStyle(const platform::TFormDescription& description) {
@@ -118,14 +130,7 @@ Win32Window::Win32Window(const platform::TFormDescription& description, platform
     windowClass.lpszClassName = className.c_str();
     class_ = std::make_unique<RegisteredClass>(windowClass);
 
-    const auto& font = description.Font;
-    font_.reset(CreateFontW(MulDiv(font.Height, pixelsPerInch_, description.PixelsPerInch), 0, 0, 0, FW_NORMAL,
-                            FALSE, FALSE, FALSE, CharacterSet(font.Charset), OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                            Widen(font.Name).c_str()));
-    if (!font_) {
-        platform::RaiseLastOSError();
-    }
+    font_ = FontFor(pixelsPerInch_);
 
     const DWORD style = WindowStyle(description);
     RECT frame{0, 0, Scaled(description.ClientWidth), Scaled(description.ClientHeight)};
@@ -149,6 +154,13 @@ Win32Window::Win32Window(const platform::TFormDescription& description, platform
         platform::RaiseLastOSError();
     }
     SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+
+    // Opened on a monitor whose scale is not the system's, it takes the monitor's.
+    if (const int monitorPixelsPerInch = WindowPixelsPerInch(window);
+        monitorPixelsPerInch != 0 && monitorPixelsPerInch != pixelsPerInch_) {
+        ScaleTo(monitorPixelsPerInch);
+        FitClient();
+    }
 }
 
 Win32Window::~Win32Window() = default;
@@ -164,6 +176,43 @@ void Win32Window::DeliverClicks() {
 
 int Win32Window::Scaled(int size) const {
     return MulDiv(size, pixelsPerInch_, description_.PixelsPerInch);
+}
+
+UniqueFont Win32Window::FontFor(int pixelsPerInch) const {
+    const auto& font = description_.Font;
+    UniqueFont scaled(CreateFontW(MulDiv(font.Height, pixelsPerInch, description_.PixelsPerInch), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                  CharacterSet(font.Charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                  DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, Widen(font.Name).c_str()));
+    if (!scaled) {
+        platform::RaiseLastOSError();
+    }
+    return scaled;
+}
+
+void Win32Window::ScaleTo(int pixelsPerInch) {
+    UniqueFont font = FontFor(pixelsPerInch);
+    pixelsPerInch_ = pixelsPerInch;
+    // The button lets go of the old font before it is deleted.
+    SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+    font_ = std::move(font);
+    const auto& button = description_.Button;
+    if (!SetWindowPos(button_, nullptr, Scaled(button.Left), Scaled(button.Top), Scaled(button.Width),
+                      Scaled(button.Height), SWP_NOZORDER | SWP_NOACTIVATE)) {
+        platform::RaiseLastOSError();
+    }
+}
+
+void Win32Window::FitClient() {
+    RECT frame;
+    RECT client;
+    if (!GetWindowRect(window_.get(), &frame) || !GetClientRect(window_.get(), &client)) {
+        platform::RaiseLastOSError();
+    }
+    const int width = Scaled(description_.ClientWidth) + (frame.right - frame.left) - client.right;
+    const int height = Scaled(description_.ClientHeight) + (frame.bottom - frame.top) - client.bottom;
+    if (!SetWindowPos(window_.get(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE)) {
+        platform::RaiseLastOSError();
+    }
 }
 
 void Win32Window::Show() {
@@ -253,6 +302,19 @@ LRESULT Win32Window::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_DPICHANGED:
+        // On a monitor of another scale: the window rescales and takes the
+        // place Windows suggests, sized so that its client is exact.
+        platform::Application.Dispatch([&] {
+            ScaleTo(HIWORD(wParam));
+            const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+            if (!SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                              suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE)) {
+                platform::RaiseLastOSError();
+            }
+            FitClient();
+        });
+        return 0;
     case DM_GETDEFID:
         // Enter presses the button, as in a dialog whose default it is.
         return MAKELRESULT(ButtonId, DC_HASDEFID);

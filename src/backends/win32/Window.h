@@ -32,6 +32,13 @@ private:
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Answer(UINT message, WPARAM wParam, LPARAM lParam);
     int Scaled(int size) const;
+    UniqueFont FontFor(int pixelsPerInch) const;
+    // Takes the DPI of another monitor: the font and the button's place and
+    // size; the window's own size follows with FitClient.
+    void ScaleTo(int pixelsPerInch);
+    // Sizes the window, where it is, so that its client is the stored client
+    // scaled, whatever frame the system gives it.
+    void FitClient();
     void DeliverClicks();
 
     const platform::TFormDescription& description_;
