@@ -5,22 +5,30 @@
 include(GNUInstallDirs)
 
 set(STREICHER_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/streicher)
+# The project's version is the package's and the manual page's; the
+# changelog's newest entry must be about it.
+file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/changelog newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^streicher \\(${PROJECT_VERSION}\\) ")
+    message(FATAL_ERROR "packaging/changelog's newest entry is not about version ${PROJECT_VERSION}: ${newest}")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/streicher.1.in ${PROJECT_BINARY_DIR}/packaging/streicher.1 @ONLY)
 # Debian wants the changelog and the manual page compressed, and without a
 # time stamp so that every build of one version gives the same package.
-file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
-foreach(document changelog streicher.1)
+foreach(document ${PROJECT_SOURCE_DIR}/packaging/changelog ${PROJECT_BINARY_DIR}/packaging/streicher.1)
+    get_filename_component(name ${document} NAME)
     execute_process(
-        COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/packaging/${document}
-        OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/${document}.gz
+        COMMAND gzip -9 -n -c ${document}
+        OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/${name}.gz
         COMMAND_ERROR_IS_FATAL ANY)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${document})
 endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${STREICHER_DOC_DIR})
 install(FILES ${PROJECT_BINARY_DIR}/packaging/streicher.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME streicher)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Streicher maintainers <maintainers@users.noreply.c-seed-2a49a248.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "disc bouncing over the whole screen")
 set(CPACK_PACKAGE_DESCRIPTION
