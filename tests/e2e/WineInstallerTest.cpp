@@ -10,7 +10,6 @@
 
 #include "WinePackages.h"
 #include "harness/Harness.h"
-#include "harness/WinePrefix.h"
 
 using namespace e2e;
 

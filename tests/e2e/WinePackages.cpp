@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "harness/Harness.h"
-#include "harness/WinePrefix.h"
 
 namespace e2e {
 

@@ -22,7 +22,7 @@ namespace {
 class WineRun : public ::testing::Test {
 protected:
     void Start(SessionOptions options = {}) {
-        options.Program = {"env", "WINEPREFIX=" STREICHER_WINE_PREFIX, "WINEDEBUG=-all", "wine", STREICHER_WINE_EXE};
+        options.Program = WineCommand(STREICHER_WINE_PREFIX, STREICHER_WINE_EXE);
         // Wine sets up its desktop first, which takes a while.
         options.StartTimeout = 60s;
         session_ = std::make_unique<StreicherSession>(options);
@@ -33,15 +33,15 @@ protected:
     void SetPixelsPerInch(int pixelsPerInch) {
         RunCommand({"wine", "reg", "add", "HKCU\\Control Panel\\Desktop", "/v", "LogPixels", "/t", "REG_DWORD",
                     "/d", std::to_string(pixelsPerInch), "/f"},
-                   WineEnvironment());
+                   WineEnvironment(STREICHER_WINE_PREFIX));
         // That server's desktop has no display; the program needs one of its own.
-        StopWineServer();
+        StopWineServer(STREICHER_WINE_PREFIX);
         scaled_ = pixelsPerInch != 96;
     }
 
     void TearDown() override {
         session_.reset();
-        StopWineServer();
+        StopWineServer(STREICHER_WINE_PREFIX);
         if (scaled_) {
             SetPixelsPerInch(96);
         }
@@ -50,14 +50,6 @@ protected:
     StreicherSession& Session() { return *session_; }
 
 private:
-    static void StopWineServer() {
-        // "--kill" fails when the server has already gone; waiting confirms it.
-        RunCommand({"sh", "-c", "wineserver --kill; wineserver --wait"}, WineEnvironment());
-    }
-    static ChildOptions WineEnvironment() {
-        return {.Set = {"WINEPREFIX=" STREICHER_WINE_PREFIX, "WINEDEBUG=-all"}, .Unset = {}};
-    }
-
     std::unique_ptr<StreicherSession> session_;
     bool scaled_ = false;
 };

@@ -25,6 +25,7 @@
 #include "harness/Screenshot.h"
 #include "harness/StreicherSession.h"
 #include "harness/WindowIcon.h"
+#include "harness/WinePrefix.h"
 #include "harness/Windows.h"
 #include "harness/XConnection.h"
 #include "harness/XvfbServer.h"
