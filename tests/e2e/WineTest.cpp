@@ -54,6 +54,17 @@ private:
     bool scaled_ = false;
 };
 
+// The sizes of the icon images Wine hands the desktop for the window, each
+// checked to be the program's ring.
+std::set<long> IconSizes(const StreicherSession& session) {
+    std::set<long> sizes;
+    for (const IconImage& image : WindowIcon(session.X(), session.MainWindow())) {
+        EXPECT_TRUE(IsAGoldenRing(image));
+        sizes.insert(image.Width);
+    }
+    return sizes;
+}
+
 }  // namespace
 
 TEST_F(WineRun, ShowsTheGreenWindowOf168By76CentredOnTheScreen) {
@@ -70,12 +81,7 @@ TEST_F(WineRun, ShowsTheGreenWindowOf168By76CentredOnTheScreen) {
 
 TEST_F(WineRun, OffersTheDesktopItsSmallAndItsLargeIcon) {
     Start();
-    std::set<long> sizes;
-    for (const IconImage& image : WindowIcon(Session().X(), Session().MainWindow())) {
-        EXPECT_TRUE(IsAGoldenRing(image));
-        sizes.insert(image.Width);
-    }
-    EXPECT_EQ(sizes, (std::set<long>{16, 32}));
+    EXPECT_EQ(IconSizes(Session()), (std::set<long>{16, 32}));
 }
 
 TEST_F(WineRun, LaunchStopsAndCloseDrawEraseShowAndLeaveTheDisc) {
@@ -122,6 +128,8 @@ TEST_F(WineRun, ScalesItsSizesFrom96DpiToTheDisplaysSetting) {
     const Rect client = Session().Client();
     EXPECT_EQ(client.Width(), 252);
     EXPECT_EQ(client.Height(), 114);
+    // The icons too: the small and the large one at the sizes of this setting.
+    EXPECT_EQ(IconSizes(Session()), (std::set<long>{24, 48}));
     // The button has moved and grown with the rest: a click at its scaled centre launches.
     Session().ClickSauron();
     const Image shot = Session().WaitForChange(Session().BeforeLaunch());
