@@ -3,9 +3,14 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "harness/Harness.h"
+
+#include <X11/extensions/XTest.h>
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -58,8 +63,70 @@ TEST(Disc, MovesAboutTwentyStepsASecondAndStaysWithinTheBounds) {
     session.LaunchMovingDisc();
     const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()));
     // 30 ticks are due; the bounds only catch a timer that is far off.
-    EXPECT_GE(boxes.size(), 15u);
+    EXPECT_GE(boxes.size(), 15u) << "DEBUG";
+    std::cerr << "positions " << boxes.size() << "\n";
     EXPECT_LE(boxes.size(), 45u);
+}
+
+namespace {
+
+// The interval of the program's one timerfd, as the kernel holds it.
+std::string TimerInterval(pid_t pid) {
+    const std::filesystem::path process = "/proc/" + std::to_string(pid);
+    for (const auto& entry : std::filesystem::directory_iterator(process / "fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[timerfd]") {
+            continue;
+        }
+        std::ifstream info(process / "fdinfo" / entry.path().filename());
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("it_interval:", 0) == 0) {
+                return line.substr(line.find('('));
+            }
+        }
+    }
+    return "no timer";
+}
+
+}  // namespace
+
+TEST(Disc, TicksEveryFiftyMilliseconds) {
+    StreicherSession session;
+    session.LaunchMovingDisc();
+    // Seconds and nanoseconds.
+    EXPECT_EQ(TimerInterval(session.Program().Pid()), "(0, 50000000)");
+}
+
+TEST(Disc, KeepsMovingThroughAFloodOfPointerMotion) {
+    StreicherSession session;
+    session.LaunchMovingDisc();
+    // Several clients moving the pointer over the window and the button as
+    // fast as the server takes it, none waiting for an answer.
+    std::atomic<bool> flooding = true;
+    const auto flood = [&] {
+        const XConnection x(session.Server().DisplayName());
+        const Point client = session.ClientPoint(10, 10);
+        const Point button = session.SauronCentre();
+        for (int step = 0; flooding; ++step) {
+            const Point to = step % 2 != 0 ? button : client;
+            XTestFakeMotionEvent(x.Get(), -1, to.X + step % 5, to.Y, CurrentTime);
+            if (step % 256 == 0) {
+                XFlush(x.Get());
+            }
+        }
+        x.Sync();
+    };
+    std::vector<std::thread> flooders;
+    for (int client = 0; client < 4; ++client) {
+        flooders.emplace_back(flood);
+    }
+    const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()));
+    flooding = false;
+    for (std::thread& flooder : flooders) {
+        flooder.join();
+    }
+    // 30 ticks are due; a starved timer shows a handful.
+    EXPECT_GE(boxes.size(), 15u);
 }
 
 class StopWithButton : public ::testing::TestWithParam<unsigned> {};

@@ -69,12 +69,38 @@ TEST(Window, IsAFixedSizeClientOf168By76) {
     ExpectFixedSize(session, 168, 76);
 }
 
-TEST(Window, ScalesWithTheDisplaysDpi) {
-    SessionOptions options;
-    options.Resources = {"Xft.dpi: 192"};
-    StreicherSession session(options);
-    ExpectFixedSize(session, 336, 152);
+namespace {
+
+struct DpiSetting {
+    const char* Name;
+    const char* Dpi;
+    ScreenSize Client;
+};
+
+void PrintTo(const DpiSetting& setting, std::ostream* out) {
+    *out << setting.Name;
 }
+
+class DisplayDpi : public ::testing::TestWithParam<DpiSetting> {};
+
+}  // namespace
+
+// On the 640 x 480 screen: a sane resolution scales the window, rounded to
+// the pixel and no larger than the monitor; anything else leaves it at 96 dpi.
+TEST_P(DisplayDpi, ScalesTheWindowOnlyWhenSaneAndNoLargerThanTheMonitor) {
+    SessionOptions options;
+    options.Resources = {std::string("Xft.dpi: ") + GetParam().Dpi};
+    StreicherSession session(options);
+    ExpectFixedSize(session, GetParam().Client.Width, GetParam().Client.Height);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, DisplayDpi,
+    ::testing::Values(DpiSetting{"Double", "192", {336, 152}}, DpiSetting{"Rounded", "113", {198, 89}},
+                      DpiSetting{"AsWideAsTheScreen", "900", {640, 290}}, DpiSetting{"Zero", "0", {168, 76}},
+                      DpiSetting{"Negative", "-96", {168, 76}}, DpiSetting{"One", "1", {168, 76}},
+                      DpiSetting{"Huge", "40000", {168, 76}}, DpiSetting{"Infinite", "inf", {168, 76}}),
+    [](const ::testing::TestParamInfo<DpiSetting>& info) { return std::string(info.param.Name); });
 
 TEST(Window, OffersMoveAndCloseButNeitherMinimizeNorMaximize) {
     StreicherSession session;
