@@ -138,3 +138,23 @@ TEST(LargestScreen, TheStoppedDiscLiesWithinTheTicksBounds) {
     const ExitStatus status = session.Close();
     EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status) << "\n" << session.Program().StandardError();
 }
+
+// On a screen 51 pixels square every launch is at (25, 25) and every tick at
+// (31, 31), and the button, with the window put out of the way, lies partly
+// under the launched disc. The button is drawn released before the click's
+// disc: drawn after it, it would cover the disc there, and the first tick's
+// erase would leave an inverted patch of the button.
+TEST(SmallScreen, AClickedButtonIsDrawnReleasedBeforeTheDiscIsLaunchedOverIt) {
+    SessionOptions options;
+    options.Screen = {51, 51};
+    StreicherSession session(options);
+    session.MoveWindowTo({-10, -10});
+    session.Rebase();
+    const Point onTheButton = session.ClientPoint(48 + 6, 24 + 10);
+    ASSERT_TRUE((Rect{0, 0, 51, 51}).Contains(onTheButton));
+
+    session.PressAt(onTheButton);
+    std::this_thread::sleep_for(200ms);
+    session.PressAt({0, 0});
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the launch, ticks and stop left something behind";
+}

@@ -1,5 +1,6 @@
 // Two monitors on one X screen: the program's screen is the primary one, which
 // need not start at the root's origin.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include "harness/Harness.h"
@@ -50,3 +51,47 @@ INSTANTIATE_TEST_SUITE_P(
                              {"Upper 640/160x480/120+0+0 none", "*Lower 640/160x480/120+0+480 none"},
                              {0, 480, 640, 960}}),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.Name); });
+
+namespace {
+
+struct Edge {
+    const char* Name;
+    std::vector<std::string> Monitors;
+};
+
+void PrintTo(const Edge& edge, std::ostream* out) {
+    *out << edge.Name;
+}
+
+class AtTheEdge : public ::testing::TestWithParam<Edge> {};
+
+}  // namespace
+
+// A monitor 51 pixels square puts every launch at (25, 25) and every tick at
+// (31, 31): each disc reaches past its right and lower edges, where the
+// monitor beside it and the rest of the screen lie. Where no monitor is
+// primary, the first one the server lists is the program's.
+TEST_P(AtTheEdge, TheDiscIsClippedToTheProgramsMonitor) {
+    SessionOptions options;
+    options.Screen = {200, 120};
+    options.Monitors = GetParam().Monitors;
+    StreicherSession session(options);
+    const Rect small{0, 0, 51, 51};
+    ASSERT_EQ(session.Primary(), small) << "the test's own reading of the monitors";
+
+    session.TapKey(XK_space);
+    int discs = 0;
+    const auto end = std::chrono::steady_clock::now() + 400ms;
+    while (std::chrono::steady_clock::now() < end) {
+        const DiscView view = CompareForDisc(session.BeforeLaunch(), session.Grab());
+        ASSERT_TRUE(small.Contains(view.Box)) << view.Box << " reaches beyond the monitor " << small;
+        discs += view.Blank() ? 0 : 1;
+    }
+    EXPECT_GT(discs, 0) << "no disc was seen";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SmallMonitorFirst, AtTheEdge,
+    ::testing::Values(Edge{"Primary", {"*Small 51/13x51/13+0+0 none", "Next 149/37x120/30+51+0 none"}},
+                      Edge{"NoneIsPrimary", {"Small 51/13x51/13+0+0 none", "Next 149/37x120/30+51+0 none"}}),
+    [](const ::testing::TestParamInfo<Edge>& info) { return std::string(info.param.Name); });

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xutil.h>
+#include <X11/Xproto.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <chrono>
@@ -147,4 +148,42 @@ TEST(Window, OpensCentredOnThePrimaryMonitor) {
     // No window manager runs here, so no frame shifts the client.
     EXPECT_NEAR((client.Left + client.Right) / 2, (primary.Left + primary.Right) / 2, 2);
     EXPECT_NEAR((client.Top + client.Bottom) / 2, (primary.Top + primary.Bottom) / 2, 2);
+}
+
+// The window manager frames a window as its hints are when it is mapped: the
+// program's own are there before the map request, and it never holds the
+// server to put them there.
+TEST(Window, IsMappedWithItsFrameHintsInPlaceAndNoServerGrab) {
+    XvfbServer server(ScreenSize{640, 480});
+    const XConnection x(server.DisplayName());
+    const RequestLog log(server.DisplayName(), {X_GrabServer, X_MapWindow, X_ChangeProperty});
+    ChildOptions onServer;
+    onServer.Set = {"DISPLAY=" + server.DisplayName()};
+    ChildProcess program(ProgramCommand(), onServer);
+    const Window window = WaitForWindow(x, "Streicher", std::chrono::seconds(10));
+    const auto fromProgram = [&](const LoggedRequest& request) { return IsOwnedBy(window, request.ClientBase); };
+    ASSERT_TRUE(log.WaitFor(
+        [&](const LoggedRequest& request) {
+            return fromProgram(request) && request.Opcode == X_MapWindow && request.Field(4) == window;
+        },
+        std::chrono::seconds(5)));
+
+    const Atom motifHints = x.Intern("_MOTIF_WM_HINTS");
+    std::optional<long> functionsAtTheMap;
+    for (const LoggedRequest& request : log.Requests()) {
+        if (!fromProgram(request)) {
+            continue;
+        }
+        EXPECT_NE(request.Opcode, X_GrabServer) << "the program grabbed the server";
+        if (request.Opcode == X_ChangeProperty && request.Field(4) == window && request.Field(8) == motifHints) {
+            // After the request's 24 bytes: flags, functions, decorations, ...
+            functionsAtTheMap = Effective(request.Field(28), 63);
+        }
+        if (request.Opcode == X_MapWindow && request.Field(4) == window) {
+            break;
+        }
+    }
+    ASSERT_TRUE(functionsAtTheMap) << "mapped before any Motif hints";
+    EXPECT_FALSE(*functionsAtTheMap & FunctionMinimize) << "FLTK's own hints were the ones at the map";
+    EXPECT_TRUE(*functionsAtTheMap & FunctionClose);
 }
