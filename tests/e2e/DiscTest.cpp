@@ -63,8 +63,7 @@ TEST(Disc, MovesAboutTwentyStepsASecondAndStaysWithinTheBounds) {
     session.LaunchMovingDisc();
     const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()));
     // 30 ticks are due; the bounds only catch a timer that is far off.
-    EXPECT_GE(boxes.size(), 15u) << "DEBUG";
-    std::cerr << "positions " << boxes.size() << "\n";
+    EXPECT_GE(boxes.size(), 15u);
     EXPECT_LE(boxes.size(), 45u);
 }
 

@@ -1,5 +1,6 @@
-// Faults at the program's edges: a refused timer, a server that goes away, a
-// display that is not there.
+// Faults at the program's edges: a refused timer, a server that goes away or
+// never answers, a display that is not there or malformed, a refused
+// authorization, an X error of no request's own, a disk that takes no writes.
 #include <X11/Xproto.h>
 #include <netinet/in.h>
 #include <sys/resource.h>

@@ -12,10 +12,11 @@ namespace x11 {
 
 // The form as an FLTK window, built from its description with every size
 // scaled to the display. A press of any mouse button on the client area
-// outside the button reaches the form as MouseDown. The window closes only
-// when the window manager asks (its close box, menu or shortcut), not on
-// Escape as FLTK's windows do. Destroyed by another client, it ends as on a
-// close.
+// outside the button reaches the form as MouseDown. The window closes when
+// the window manager asks (its close box, menu or shortcut) or a signal ends
+// the program, not on Escape as FLTK's windows do; destroyed by another
+// client, it ends as on a close. The loop also shows the X errors that no
+// request of the program's own was waiting for.
 class FormWindow : public Fl_Double_Window, public platform::NativeWindow {
 public:
     FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events);
