@@ -141,6 +141,7 @@ struct MonitorScale {
     SIZE Client;
     RECT Button;  // left, top, right, bottom in the client
     LONG FontHeight;
+    SIZE Icons;  // the small and the big icon's width
 };
 
 class Win32WindowOnAnotherMonitor : public Win32WindowTest, public ::testing::WithParamInterface<MonitorScale> {};
@@ -175,13 +176,15 @@ TEST_P(Win32WindowOnAnotherMonitor, RescalesItselfAndTakesThePlaceWindowsSuggest
     LOGFONTW font{};
     ASSERT_NE(GetObjectW(reinterpret_cast<HFONT>(SendMessageW(Button(), WM_GETFONT, 0, 0)), sizeof font, &font), 0);
     EXPECT_EQ(font.lfHeight, scale.FontHeight);
+    EXPECT_EQ(IconWidth(static_cast<ULONG_PTR>(SendMessageW(window, WM_GETICON, ICON_SMALL, 0))), scale.Icons.cx);
+    EXPECT_EQ(IconWidth(static_cast<ULONG_PTR>(SendMessageW(window, WM_GETICON, ICON_BIG, 0))), scale.Icons.cy);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, Win32WindowOnAnotherMonitor,
-                         ::testing::Values(MonitorScale{120, {210, 95}, {60, 30, 135, 55}, -16},
-                                           MonitorScale{144, {252, 114}, {72, 36, 162, 66}, -20},
-                                           MonitorScale{192, {336, 152}, {96, 48, 216, 88}, -26},
-                                           MonitorScale{96, {168, 76}, {48, 24, 108, 44}, -13}),
+                         ::testing::Values(MonitorScale{120, {210, 95}, {60, 30, 135, 55}, -16, {20, 40}},
+                                           MonitorScale{144, {252, 114}, {72, 36, 162, 66}, -20, {24, 48}},
+                                           MonitorScale{192, {336, 152}, {96, 48, 216, 88}, -26, {32, 64}},
+                                           MonitorScale{96, {168, 76}, {48, 24, 108, 44}, -13, {16, 32}}),
                          [](const auto& scale) { return std::to_string(scale.param.PixelsPerInch) + "Dpi"; });
 
 }  // namespace

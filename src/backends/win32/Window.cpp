@@ -77,9 +77,12 @@ BYTE CharacterSet(platform::TFontCharset charset) {
     throw std::logic_error("unknown character set");
 }
 
-UniqueIcon LoadIconResource(HINSTANCE instance, const std::wstring& name, int sizeMetricX, int sizeMetricY) {
-    auto* icon = static_cast<HICON>(LoadImageW(instance, name.c_str(), IMAGE_ICON, GetSystemMetrics(sizeMetricX),
-                                               GetSystemMetrics(sizeMetricY), LR_DEFAULTCOLOR));
+// The icon resource at the size Windows draws an icon of the metric given
+// (SM_CXICON or SM_CXSMICON) at a DPI: the size at the system's DPI, scaled
+// as Windows scales it. LoadImage takes the resource's image of that size.
+UniqueIcon LoadIconResource(HINSTANCE instance, const std::wstring& name, int sizeMetric, int pixelsPerInch) {
+    const int size = MulDiv(GetSystemMetrics(sizeMetric), pixelsPerInch, DisplayPixelsPerInch());
+    auto* icon = static_cast<HICON>(LoadImageW(instance, name.c_str(), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     if (icon == nullptr) {
         platform::RaiseLastOSError();
     }
@@ -109,8 +112,8 @@ Win32Window::Win32Window(const platform::TFormDescription& description, platform
     }
     if (!description.Icon.empty()) {
         const std::wstring iconName = Widen(description.Icon);
-        icon_ = LoadIconResource(instance_, iconName, SM_CXICON, SM_CYICON);
-        smallIcon_ = LoadIconResource(instance_, iconName, SM_CXSMICON, SM_CYSMICON);
+        icon_ = LoadIconResource(instance_, iconName, SM_CXICON, pixelsPerInch_);
+        smallIcon_ = LoadIconResource(instance_, iconName, SM_CXSMICON, pixelsPerInch_);
     }
     HCURSOR cursor = LoadCursorW(nullptr, CursorName(description.Cursor));
     if (cursor == nullptr) {
@@ -200,6 +203,19 @@ void Win32Window::ScaleTo(int pixelsPerInch) {
                       Scaled(button.Height), SWP_NOZORDER | SWP_NOACTIVATE)) {
         platform::RaiseLastOSError();
     }
+    if (!description_.Icon.empty()) {
+        // The title bar and the taskbar draw the icons at the monitor's scale too.
+        const std::wstring iconName = Widen(description_.Icon);
+        SetWindowIcon(ICON_BIG, LoadIconResource(instance_, iconName, SM_CXICON, pixelsPerInch), windowIcon_);
+        SetWindowIcon(ICON_SMALL, LoadIconResource(instance_, iconName, SM_CXSMICON, pixelsPerInch),
+                      windowSmallIcon_);
+    }
+}
+
+void Win32Window::SetWindowIcon(WPARAM which, UniqueIcon icon, UniqueIcon& held) {
+    // The window lets go of the icon it held before that one is destroyed.
+    SendMessageW(window_.get(), WM_SETICON, which, reinterpret_cast<LPARAM>(icon.get()));
+    held = std::move(icon);
 }
 
 void Win32Window::FitClient() {

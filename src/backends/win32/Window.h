@@ -36,6 +36,9 @@ private:
     // Takes the DPI of another monitor: the font and the button's place and
     // size; the window's own size follows with FitClient.
     void ScaleTo(int pixelsPerInch);
+    // Gives the window its own big or small icon (ICON_BIG, ICON_SMALL) in
+    // place of the class's, keeping it in held while the window uses it.
+    void SetWindowIcon(WPARAM which, UniqueIcon icon, UniqueIcon& held);
     // Sizes the window, where it is, so that its client is the stored client
     // scaled, whatever frame the system gives it.
     void FitClient();
@@ -52,6 +55,9 @@ private:
     UniqueIcon smallIcon_;
     std::unique_ptr<RegisteredClass> class_;
     UniqueFont font_;
+    // The icons of the monitor's scale, once it differs from the system's.
+    UniqueIcon windowIcon_;
+    UniqueIcon windowSmallIcon_;
     UniqueWindow window_;
     HWND button_ = nullptr;
     int pendingClicks_ = 0;
