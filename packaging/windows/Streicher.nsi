@@ -15,6 +15,7 @@ RequestExecutionLevel user
 !define PUBLISHER "The Streicher developers"
 
 Name "Streicher ${VERSION}"
+BrandingText "Streicher ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$LOCALAPPDATA\Programs\Streicher"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"

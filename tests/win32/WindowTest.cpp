@@ -2,6 +2,7 @@
 // message becomes which event of the form.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,10 @@ struct MonitorScale {
     LONG FontHeight;
     SIZE Icons;  // the small and the big icon's width
 };
+
+void PrintTo(const MonitorScale& scale, std::ostream* out) {
+    *out << scale.PixelsPerInch << " dpi";
+}
 
 class Win32WindowOnAnotherMonitor : public Win32WindowTest, public ::testing::WithParamInterface<MonitorScale> {};
 
