@@ -3,6 +3,7 @@
 // authorization, an X error of no request's own, a disk that takes no writes.
 #include <X11/Xproto.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -138,6 +139,19 @@ TEST(Faults, ARefusedTimerShowsTheErrorAndALaterLaunchRuns) {
         ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
         session.LaunchMovingDisc();
     }
+}
+
+TEST(Faults, ASignalWhileAnErrorBoxIsUpEndsTheProgramAsAClose) {
+    StreicherSession session;
+    const pid_t pid = session.Program().Pid();
+    SetOpenFileLimit(pid, LowestFreeDescriptor(pid));
+    session.ClickSauron();
+    ASSERT_EQ(WaitForBoxes(session).size(), 1u) << "no error box; stderr:\n" << session.Program().StandardError();
+
+    session.Program().Kill(SIGTERM);
+    const auto status = session.Program().WaitFor(5s);
+    ASSERT_TRUE(status) << "the box held the ending up";
+    EXPECT_TRUE(status->Exited && status->Code == 0) << Describe(*status);
 }
 
 TEST(Faults, TheServerGoingAwayEndsTheProgramWithOneLineAndStatusOne) {

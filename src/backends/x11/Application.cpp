@@ -1,5 +1,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
+#include <FL/Fl_Window.H>
 
 #include <cerrno>
 #include <cstdio>
@@ -26,7 +27,9 @@ void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
             // it holds it for the window's whole life.
             Fl_Widget_Tracker focused(Fl::focus());
             x11::RunMessageBox(title, message);
-            if (focused.exists()) {
+            // Not into a window closed meanwhile: FLTK would open it again.
+            Fl_Window* window = focused.exists() ? focused.widget()->window() : nullptr;
+            if (window != nullptr && window->shown()) {
                 focused.widget()->take_focus();
             }
             return;

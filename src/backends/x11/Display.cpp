@@ -2,7 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/x.H>
-#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/x11/CaughtStandardError.h"
 #include "backends/x11/PrintableText.h"
 #include "backends/x11/StrayErrors.h"
 #include "platform/Backend.h"
@@ -40,61 +40,6 @@ void NoAnswer(int) {
     }
     _exit(1);
 }
-
-// Xlib and XCB write a refusing server's reason straight to stderr, unquoted
-// and on lines of its own. While this is alive, that text goes into a pipe
-// instead, to become part of the program's one line.
-class CaughtStandardError {
-public:
-    CaughtStandardError() {
-        std::array<int, 2> ends{};
-        if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-            return;
-        }
-        terminal_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-        if (terminal_ < 0 || dup2(ends[1], STDERR_FILENO) < 0) {
-            close(ends[0]);
-            close(ends[1]);
-            if (terminal_ >= 0) {
-                close(terminal_);
-            }
-            terminal_ = -1;
-            return;
-        }
-        close(ends[1]);
-        reader_ = ends[0];
-    }
-    CaughtStandardError(const CaughtStandardError&) = delete;
-    CaughtStandardError& operator=(const CaughtStandardError&) = delete;
-    ~CaughtStandardError() { Release(); }
-
-    // Where the terminal is reached meanwhile.
-    int Terminal() const { return terminal_ >= 0 ? terminal_ : STDERR_FILENO; }
-
-    // Gives stderr back and returns what was written to it.
-    std::string Release() {
-        std::string text;
-        if (terminal_ < 0) {
-            return text;
-        }
-        dup2(terminal_, STDERR_FILENO);
-        close(terminal_);
-        terminal_ = -1;
-        std::array<char, 512> chunk{};
-        for (ssize_t count; (count = read(reader_, chunk.data(), chunk.size())) > 0;) {
-            text.append(chunk.data(), static_cast<std::size_t>(count));
-        }
-        close(reader_);
-        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-            text.pop_back();
-        }
-        return text;
-    }
-
-private:
-    int terminal_ = -1;
-    int reader_ = -1;
-};
 
 Display* Connect(const std::string& name) {
     CaughtStandardError libraryText;

@@ -124,7 +124,13 @@ void FormWindow::Show() {
 }
 
 void FormWindow::RunMessageLoop() {
-    const EndSignals endSignals([this] { hide(); });
+    // A signal closes an error box that is up as well, or the ending would
+    // wait for a user who may be gone.
+    const EndSignals endSignals([] {
+        while (Fl_Window* window = Fl::first_window()) {
+            window->hide();
+        }
+    });
     while (shown()) {
         Fl::wait();
         // Once the window is gone, what failed was about it, and nothing is
