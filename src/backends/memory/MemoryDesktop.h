@@ -64,6 +64,10 @@ public:
     int ReportedWidth() const { return reportedWidth_; }
     int ReportedHeight() const { return reportedHeight_; }
 
+    // What GetDC hands out for the screen; when empty, a context that draws
+    // on Screen. A backend that shows the screen another way is tested so.
+    std::function<std::unique_ptr<platform::DeviceContext>()> ScreenContexts;
+
     std::vector<ErrorBox> ErrorBoxes;
     int GetDCCalls = 0;
     int OpenContexts() const { return Contexts.Count(); }

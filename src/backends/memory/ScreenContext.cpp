@@ -40,6 +40,9 @@ HDC GetDC(HWND window) {
     if (desktop.TakeGetDCFailure()) {
         return nullptr;
     }
+    if (desktop.ScreenContexts) {
+        return desktop.Contexts.Add(desktop.ScreenContexts());
+    }
     return desktop.Contexts.Add(std::make_unique<memory::MemoryContext>());
 }
 
