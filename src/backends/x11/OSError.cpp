@@ -8,6 +8,7 @@
 #include <string>
 
 #include "backends/x11/Display.h"
+#include "backends/x11/ScreenMode.h"
 #include "platform/Backend.h"
 
 namespace x11 {
@@ -30,6 +31,9 @@ std::uint32_t GetLastOSError() {
 }
 
 std::string SystemErrorText(std::uint32_t code) {
+    if (code == x11::CannotShowError) {
+        return x11::CannotShowText;
+    }
     Display* display = x11::TheDisplay();
     if (display == nullptr) {
         return "X error " + std::to_string(code);

@@ -12,8 +12,12 @@ struct MonitorArea {
     int Height = 0;
 };
 
+// The whole root window, at the size it has now.
+MonitorArea RootArea(Display* display);
+
 // The monitor RandR marks as primary, else its first one; the whole screen
 // where the server has no monitors to tell (RandR before 1.5).
 MonitorArea PrimaryMonitor(Display* display);
+MonitorArea PrimaryMonitor(Display* display, const MonitorArea& wholeScreen);
 
 }  // namespace x11

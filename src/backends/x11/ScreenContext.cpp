@@ -1,151 +1,174 @@
-// The whole screen as a device context: the root window, drawn on through
-// every window on it, in the coordinates of the primary monitor.
-#include <X11/Xlib.h>
+// The whole screen as a device context, in the coordinates of the primary
+// monitor, shown over every window in the mode each launch finds right.
+#include "backends/x11/ScreenContext.h"
 
-#include <memory>
+#include <FL/Fl.H>
 
 #include "backends/x11/Display.h"
 #include "backends/x11/ErrorTrap.h"
 #include "backends/x11/OSError.h"
-#include "backends/x11/PrimaryMonitor.h"
 #include "platform/Backend.h"
-#include "platform/ContextRegistry.h"
-#include "platform/Graphics.h"
+#include "platform/SysUtils.h"
 
 namespace x11 {
 namespace {
 
-constexpr int FullCircle = 360 * 64;  // XFillArc's angles are in 64ths of a degree
+// A picture that has stood still this long is renewed from the screen
+// beneath, so that it follows what changes there.
+constexpr double StillPictureAge = 1.0;  // seconds
+// How long the overlay stays away for that: enough for a compositor to show
+// the screen without it.
+constexpr double RenewalPause = 0.05;  // seconds
 
-// One colour channel placed in the visual's mask for it, scaled to its width.
-unsigned long Channel(std::uint8_t value, unsigned long mask) {
-    if (mask == 0) {
-        return 0;
-    }
-    int shift = 0;
-    while (((mask >> shift) & 1) == 0) {
-        ++shift;
-    }
-    const unsigned long maximum = mask >> shift;
-    return ((value * maximum + 127) / 255) << shift;
-}
+ScreenContext* openContext = nullptr;
 
-unsigned long PixelOf(const Visual* visual, platform::TColor color) {
-    return Channel(color.Red, visual->red_mask) | Channel(color.Green, visual->green_mask) |
-           Channel(color.Blue, visual->blue_mask);
-}
-
-class ScreenContext : public platform::DeviceContext {
-public:
-    ScreenContext(Display* display, GC gc, MonitorArea monitor)
-        : display_(display),
-          root_(DefaultRootWindow(display)),
-          visual_(DefaultVisual(display, DefaultScreen(display))),
-          gc_(gc),
-          monitor_(monitor) {}
-
-    Display* Connection() const { return display_; }
-    GC Gc() const { return gc_; }
-
-    void SelectTools(const platform::TPen& pen, const platform::TBrush& brush) override {
-        const bool exclusiveOr = pen.Mode == platform::TPenMode::pmXor;
-        XSetFunction(display_, gc_, exclusiveOr ? GXxor : GXcopy);
-        fillPixel_ = PixelOf(visual_, brush.Color);
-        outlinePixel_ = PixelOf(visual_, pen.Color);
-        fill_ = brush.Style == platform::TBrushStyle::bsSolid;
-        // Under XOR a black pen changes no pixel, so its outline is not sent.
-        outline_ = !exclusiveOr || outlinePixel_ != 0;
-    }
-
-    void Ellipse(int left, int top, int right, int bottom) override {
-        if (right <= left || bottom <= top) {
-            return;
-        }
-        const int x = left + monitor_.X;
-        const int y = top + monitor_.Y;
-        const auto width = static_cast<unsigned>(right - left);
-        const auto height = static_cast<unsigned>(bottom - top);
-        if (fill_) {
-            XSetForeground(display_, gc_, fillPixel_);
-            XFillArc(display_, root_, gc_, x, y, width, height, 0, FullCircle);
-        }
-        if (outline_) {
-            XSetForeground(display_, gc_, outlinePixel_);
-            XDrawArc(display_, root_, gc_, x, y, width - 1, height - 1, 0, FullCircle);
-        }
-    }
-
-private:
-    Display* display_;
-    Window root_;
-    const Visual* visual_;
-    GC gc_;
-    MonitorArea monitor_;
-    unsigned long fillPixel_ = 0;
-    unsigned long outlinePixel_ = 0;
-    bool fill_ = false;
-    bool outline_ = false;
-};
-
-platform::ContextRegistry<ScreenContext>& HandedOut() {
-    static platform::ContextRegistry<ScreenContext> contexts;
-    return contexts;
+mask::Box MonitorBox(const LaunchScreen& screen) {
+    const MonitorArea& m = screen.Monitor;
+    return mask::Box{m.X, m.Y, m.X + m.Width, m.Y + m.Height}.Intersected({0, 0, screen.RootWidth, screen.RootHeight});
 }
 
 }  // namespace
+
+ScreenContext::ScreenContext(Display* display, const LaunchScreen& screen)
+    : MaskContext(MonitorBox(screen)), display_(display) {
+    Follow(screen);
+    Fl::add_check(TurnOfTheLoop, this);
+    openContext = this;
+}
+
+ScreenContext::~ScreenContext() {
+    Fl::remove_check(TurnOfTheLoop, this);
+    Fl::remove_timeout(StillPicture, this);
+    Fl::remove_timeout(ShowAfresh, this);
+    openContext = nullptr;
+}
+
+ScreenContext* ScreenContext::Open() {
+    return openContext;
+}
+
+std::uint8_t ScreenContext::Release() {
+    ErrorTrap trap(display_);
+    if (overlay_) {
+        overlay_->Free();
+    }
+    if (root_) {
+        root_->Free();
+    }
+    return trap.Finish();
+}
+
+void ScreenContext::Follow(const LaunchScreen& screen) {
+    if (screen.Mode == ScreenMode::CannotShow) {
+        throw platform::EOSError(CannotShowError);
+    }
+    const bool resized = screen.RootWidth != Mask().Width() || screen.RootHeight != Mask().Height();
+    // The new way of showing is set up before the old one goes, so that a
+    // failure leaves everything as it was.
+    std::unique_ptr<RootPainter> root;
+    std::unique_ptr<OverlayWindow> overlay;
+    if (screen.Mode == ScreenMode::DrawOnRoot && !root_) {
+        root = std::make_unique<RootPainter>(display_);
+    }
+    if (screen.Mode == ScreenMode::Overlay && (!overlay_ || resized)) {
+        overlay = std::make_unique<OverlayWindow>(display_, screen.RootWidth, screen.RootHeight);
+    }
+    if (root || overlay) {
+        // The inversions shown so far leave the screen with their presenter
+        // and reappear with the next one.
+        Fl::remove_timeout(StillPicture, this);
+        Fl::remove_timeout(ShowAfresh, this);
+        if (root_) {
+            root_->Invert(Mask());
+        }
+        root_.reset();
+        overlay_.reset();
+    }
+    Mask().Resize(screen.RootWidth, screen.RootHeight);
+    PlaceScreen(MonitorBox(screen));
+    if (root) {
+        root_ = std::move(root);
+        root_->Invert(Mask());
+    }
+    if (root_) {
+        root_->ClipTo(screen.Monitor);
+    }
+    if (overlay) {
+        overlay_ = std::move(overlay);
+        overlay_->Present(Mask(), Mask().Bounds());
+        Fl::add_timeout(StillPictureAge, StillPicture, this);
+    }
+    Mask().TakeChange();
+    mode_ = screen.Mode;
+}
+
+void ScreenContext::Recorded(int left, int top, int right, int bottom) {
+    if (root_) {
+        root_->Ellipse(left, top, right, bottom);
+    }
+}
+
+void ScreenContext::PresentChanges() {
+    if (!overlay_) {
+        // Drawn on the root as it came.
+        Mask().TakeChange();
+        return;
+    }
+    if (overlay_->Hidden()) {
+        return;  // ShowAfresh shows these changes with the rest
+    }
+    if (const mask::Box changed = Mask().TakeChange(); !changed.Empty()) {
+        overlay_->Present(Mask(), changed);
+        changedSinceLastLook_ = true;
+    }
+}
+
+void ScreenContext::TurnOfTheLoop(void* self) {
+    static_cast<ScreenContext*>(self)->PresentChanges();
+}
+
+void ScreenContext::StillPicture(void* self) {
+    auto* context = static_cast<ScreenContext*>(self);
+    if (!context->changedSinceLastLook_ && !context->overlay_->Hidden() && !context->Mask().Clear()) {
+        context->overlay_->Hide();
+        Fl::add_timeout(RenewalPause, ShowAfresh, self);
+    }
+    context->changedSinceLastLook_ = false;
+    Fl::repeat_timeout(StillPictureAge, StillPicture, self);
+}
+
+void ScreenContext::ShowAfresh(void* self) {
+    auto* context = static_cast<ScreenContext*>(self);
+    context->overlay_->Present(context->Mask(), context->Mask().TakeChange());
+}
+
 }  // namespace x11
 
 namespace platform::backend {
 
 HDC GetDC(HWND window) {
     Display* display = x11::TheDisplay();
-    if (window != nullptr) {
-        // Only the whole screen's context is ever asked for.
-        x11::SetLastOSError(BadWindow);
+    // Only the whole screen's context is ever asked for, and only one at a time.
+    if (window != nullptr || x11::ScreenContext::Open() != nullptr) {
+        x11::SetLastOSError(window != nullptr ? BadWindow : BadAccess);
         return nullptr;
     }
-    x11::ErrorTrap trap(display);
-    const x11::MonitorArea monitor = x11::PrimaryMonitor(display);
-    XGCValues values{};
-    values.subwindow_mode = IncludeInferiors;
-    values.graphics_exposures = False;
-    GC gc = XCreateGC(display, DefaultRootWindow(display), GCSubwindowMode | GCGraphicsExposures, &values);
-    if (gc != nullptr) {
-        // The screen is the primary monitor: a disc at its edge is clipped
-        // there and does not spill onto the monitor beside it.
-        XRectangle primary{static_cast<short>(monitor.X), static_cast<short>(monitor.Y),
-                           static_cast<unsigned short>(monitor.Width), static_cast<unsigned short>(monitor.Height)};
-        XSetClipRectangles(display, gc, 0, 0, &primary, 1, Unsorted);
-    }
-    const std::uint8_t error = trap.Finish();
-    if (gc == nullptr) {
-        x11::SetLastOSError(BadAlloc);
+    try {
+        return new x11::ScreenContext(display, x11::ScreenAsLastSeen(display));
+    } catch (const EOSError& error) {
+        x11::SetLastOSError(error.ErrorCode());
         return nullptr;
     }
-    if (error != Success) {
-        // Xlib's half of the GC exists even when the server refused its own;
-        // freeing it can only fail the same way, which is already the report.
-        x11::ErrorTrap cleanup(display);
-        XFreeGC(display, gc);
-        cleanup.Finish();
-        x11::SetLastOSError(error);
-        return nullptr;
-    }
-    return x11::HandedOut().Add(std::make_unique<x11::ScreenContext>(display, gc, monitor));
 }
 
 int ReleaseDC(HWND window, HDC dc) {
-    const x11::ScreenContext* context = x11::HandedOut().Find(dc);
-    if (window != nullptr || context == nullptr) {
+    x11::ScreenContext* context = x11::ScreenContext::Open();
+    if (window != nullptr || context == nullptr || dc != context) {
         x11::SetLastOSError(BadGC);
         return 0;
     }
-    x11::ErrorTrap trap(context->Connection());
-    XFreeGC(context->Connection(), context->Gc());
-    const std::uint8_t error = trap.Finish();
-    // The context goes either way: its GC is freed or the server refused it.
-    x11::HandedOut().Remove(dc);
-    if (error != Success) {
+    const std::unique_ptr<x11::ScreenContext> released(context);
+    if (const std::uint8_t error = released->Release(); error != Success) {
         x11::SetLastOSError(error);
         return 0;
     }

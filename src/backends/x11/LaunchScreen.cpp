@@ -1,0 +1,73 @@
+#include "backends/x11/LaunchScreen.h"
+
+#include <X11/Xutil.h>
+#include <X11/extensions/shape.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "backends/x11/ErrorTrap.h"
+
+namespace x11 {
+namespace {
+
+// A rootless Xwayland announces itself by its extension, and its root window
+// cannot be read: a window that is never shown has no pixels to give.
+bool RootHidden(Display* display) {
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    if (!XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) {
+        return false;
+    }
+    ErrorTrap trap(display);
+    XImage* pixel = XGetImage(display, DefaultRootWindow(display), 0, 0, 1, 1, AllPlanes, ZPixmap);
+    const bool read = trap.Finish() == Success && pixel != nullptr;
+    if (pixel != nullptr) {
+        XDestroyImage(pixel);
+    }
+    return !read;
+}
+
+bool HasShape(Display* display) {
+    int event = 0;
+    int error = 0;
+    return XShapeQueryExtension(display, &event, &error) != 0;
+}
+
+// What stays the same as long as the connection does.
+struct ServerFacts {
+    bool RootHidden;
+    bool Shape;
+    Atom CompositorSelection;
+};
+
+const ServerFacts& FactsOf(Display* display) {
+    static const ServerFacts facts = [display] {
+        const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
+        return ServerFacts{RootHidden(display), HasShape(display), XInternAtom(display, selection.c_str(), False)};
+    }();
+    return facts;
+}
+
+std::optional<LaunchScreen> lastSeen;
+
+}  // namespace
+
+const LaunchScreen& LookAtScreen(Display* display) {
+    const ServerFacts& server = FactsOf(display);
+    ScreenFacts facts;
+    facts.RootHidden = server.RootHidden;
+    facts.Shape = server.Shape;
+    facts.Compositor = XGetSelectionOwner(display, server.CompositorSelection) != None;
+    const MonitorArea root = RootArea(display);
+    lastSeen = LaunchScreen{root.Width, root.Height, PrimaryMonitor(display, root), ChooseScreenMode(facts)};
+    return *lastSeen;
+}
+
+const LaunchScreen& ScreenAsLastSeen(Display* display) {
+    return lastSeen ? *lastSeen : LookAtScreen(display);
+}
+
+}  // namespace x11

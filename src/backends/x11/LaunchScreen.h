@@ -1,0 +1,26 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "backends/x11/PrimaryMonitor.h"
+#include "backends/x11/ScreenMode.h"
+
+namespace x11 {
+
+// The screen as a launch finds it: the root's size, the primary monitor on
+// it and the mode the disc is shown in.
+struct LaunchScreen {
+    int RootWidth = 0;
+    int RootHeight = 0;
+    MonitorArea Monitor;
+    ScreenMode Mode = ScreenMode::DrawOnRoot;
+};
+
+// Looks at the screen anew: one RandR query, one look at the compositor's
+// selection. A launch reads the screen's width first, which is where this
+// happens; everything else in the same launch uses what it found.
+const LaunchScreen& LookAtScreen(Display* display);
+// What the last look found; looks first when there was none.
+const LaunchScreen& ScreenAsLastSeen(Display* display);
+
+}  // namespace x11

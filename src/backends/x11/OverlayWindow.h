@@ -1,0 +1,70 @@
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "backends/mask/MaskPresenter.h"
+
+namespace x11 {
+
+// The inversions shown by a window of their own: above every other window,
+// shaped as the mask, taking no input, so every press goes to whatever lies
+// beneath. Its pixels are the screen beneath, read from the root and
+// inverted. Beneath its own shape the root gives back the window's own
+// pixels, so there it keeps what lay beneath when it last looked.
+class OverlayWindow : public mask::MaskPresenter {
+public:
+    // Covers the whole root, width x height. Throws EOSError with the X error
+    // when the server refuses the window.
+    OverlayWindow(Display* display, int width, int height);
+    OverlayWindow(const OverlayWindow&) = delete;
+    OverlayWindow& operator=(const OverlayWindow&) = delete;
+    ~OverlayWindow() override;
+
+    // One read of the changed box from the root, one write into the window
+    // and the new shape.
+    void Present(const mask::InversionMask& mask, const mask::Box& changed) override;
+    // Shows nothing until the next Present, which then takes all it shows
+    // from the root afresh: a picture that has stood still is renewed so.
+    void Hide();
+    bool Hidden() const { return hidden_; }
+    // Takes the window off the screen and frees what it holds; the caller
+    // catches the X errors.
+    void Free();
+
+private:
+    static int Watch(void* event, void* self);
+    void SetUpSharedImage();
+    void SetUpPlainImage();
+    void Read(const mask::Box& box);
+    void Write(const mask::Box& box);
+    void SetShape(const mask::InversionMask& mask);
+    void FreeAfterFailure();
+
+    Display* display_;
+    Window root_;
+    Visual* visual_;
+    int depth_;
+    int width_;
+    int height_;
+    unsigned long invert_;
+    long rootEvents_ = 0;
+    bool watching_ = false;
+    Pixmap picture_ = None;
+    Window window_ = None;
+    GC gc_ = nullptr;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo shared_{};
+    bool hidden_ = false;
+    bool mapped_ = false;
+    // What the window shows, and what lay beneath each pixel it shows.
+    mask::InversionMask shown_;
+    std::unique_ptr<std::uint32_t[]> beneath_;
+    std::vector<XRectangle> shape_;
+};
+
+}  // namespace x11

@@ -1,0 +1,84 @@
+#include "backends/x11/RootPainter.h"
+
+#include <array>
+
+#include "backends/x11/ErrorTrap.h"
+#include "backends/x11/InvertingPixel.h"
+#include "platform/SysUtils.h"
+
+namespace x11 {
+namespace {
+
+constexpr int FullCircle = 360 * 64;  // XFillArc's angles are in 64ths of a degree
+
+}  // namespace
+
+RootPainter::RootPainter(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+    const int screen = DefaultScreen(display);
+    XGCValues values{};
+    values.function = GXxor;
+    values.foreground = InvertingPixel(DefaultVisual(display, screen), DefaultDepth(display, screen));
+    values.subwindow_mode = IncludeInferiors;
+    values.graphics_exposures = False;
+    const unsigned long fields = GCFunction | GCForeground | GCSubwindowMode | GCGraphicsExposures;
+    ErrorTrap trap(display);
+    ellipses_ = XCreateGC(display, root_, fields, &values);
+    pixels_ = XCreateGC(display, root_, fields, &values);
+    const std::uint8_t error = trap.Finish();
+    if (error != Success || ellipses_ == nullptr || pixels_ == nullptr) {
+        // Xlib's half of a GC exists even when the server refused its own.
+        ErrorTrap cleanup(display);
+        Free();
+        cleanup.Finish();
+        throw platform::EOSError(error != Success ? error : BadAlloc);
+    }
+}
+
+RootPainter::~RootPainter() {
+    if (ellipses_ != nullptr || pixels_ != nullptr) {
+        // Only after a failure: an error here could only repeat its report.
+        ErrorTrap trap(display_);
+        Free();
+        trap.Finish();
+    }
+}
+
+void RootPainter::Free() {
+    for (GC gc : {ellipses_, pixels_}) {
+        if (gc != nullptr) {
+            XFreeGC(display_, gc);
+        }
+    }
+    ellipses_ = pixels_ = nullptr;
+}
+
+void RootPainter::ClipTo(const MonitorArea& monitor) {
+    XRectangle primary{static_cast<short>(monitor.X), static_cast<short>(monitor.Y),
+                       static_cast<unsigned short>(monitor.Width), static_cast<unsigned short>(monitor.Height)};
+    XSetClipRectangles(display_, ellipses_, 0, 0, &primary, 1, Unsorted);
+}
+
+void RootPainter::Ellipse(int left, int top, int right, int bottom) {
+    XFillArc(display_, root_, ellipses_, left, top, static_cast<unsigned>(right - left),
+             static_cast<unsigned>(bottom - top), 0, FullCircle);
+}
+
+void RootPainter::Invert(const mask::InversionMask& mask) {
+    std::array<XRectangle, 256> batch{};
+    std::size_t count = 0;
+    const auto send = [&] {
+        XFillRectangles(display_, root_, pixels_, batch.data(), static_cast<int>(count));
+        count = 0;
+    };
+    mask.Runs(mask.Bounds(), [&](int y, int left, int right) {
+        batch[count++] = {static_cast<short>(left), static_cast<short>(y), static_cast<unsigned short>(right - left), 1};
+        if (count == batch.size()) {
+            send();
+        }
+    });
+    if (count != 0) {
+        send();
+    }
+}
+
+}  // namespace x11

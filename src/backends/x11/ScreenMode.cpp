@@ -1,0 +1,21 @@
+#include "backends/x11/ScreenMode.h"
+
+namespace x11 {
+
+const char* const CannotShowText =
+    "Dieser Desktop lässt kein Programm über andere Fenster zeichnen: Unter Wayland bleibt das "
+    "Hauptfenster von Xwayland unsichtbar, und was darauf gezeichnet wird, erscheint nirgends. "
+    "Die Scheibe erscheint in einer X11-Sitzung oder unter einem Wayland-Compositor, der Layer-Shell "
+    "und Screencopy anbietet, etwa sway.";
+
+ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
+    if (facts.RootHidden) {
+        return ScreenMode::CannotShow;
+    }
+    if (facts.Compositor && facts.Shape) {
+        return ScreenMode::Overlay;
+    }
+    return ScreenMode::DrawOnRoot;
+}
+
+}  // namespace x11
