@@ -220,22 +220,67 @@ void OverlayWindow::Write(const mask::Box& box) {
 }
 
 void OverlayWindow::Present(const mask::InversionMask& mask, const mask::Box& changed) {
-    mask::Box box = changed.Intersected({0, 0, width_, height_});
-    if (hidden_) {
-        box = box.United(mask.Bounds());
-        hidden_ = false;
-    }
+    const mask::Box box = changed.Intersected({0, 0, width_, height_});
     if (box.Empty()) {
         SetShape(mask);
         return;
     }
     Read(box);
+    Paint(mask, box);
+}
+
+bool OverlayWindow::ShowAfresh(const mask::InversionMask& mask, bool lastLook) {
+    const mask::Box box = mask.Bounds().United(shown_.Bounds());
+    if (box.Empty()) {
+        hidden_ = false;
+        return true;
+    }
+    Read(box);
+    // Until the screen shows what lies beneath, the root still gives back
+    // the pictures the window showed.
+    int pixels = 0;
+    int stale = 0;
+    shown_.Runs(box, [&](int y, int left, int right) {
+        for (int x = left; x < right; ++x) {
+            ++pixels;
+            if (PixelAt(x - box.Left, y - box.Top) == (Beneath(x, y) ^ static_cast<std::uint32_t>(invert_))) {
+                ++stale;
+            }
+        }
+    });
+    if (2 * stale > pixels) {
+        if (!lastLook) {
+            return false;
+        }
+        // The screen never came: the pictures stay what they were.
+    } else {
+        shown_.Runs(box, [&](int y, int left, int right) { shown_.XorBox({left, y, right, y + 1}); });
+    }
+    hidden_ = false;
+    Paint(mask, box);
+    return true;
+}
+
+std::uint32_t OverlayWindow::PixelAt(int x, int y) const {
+    const char* row = image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
+    switch (image_->bits_per_pixel) {
+    case 32:
+        return reinterpret_cast<const std::uint32_t*>(row)[x];
+    case 16:
+        return reinterpret_cast<const std::uint16_t*>(row)[x];
+    case 8:
+        return reinterpret_cast<const std::uint8_t*>(row)[x];
+    default:
+        return static_cast<std::uint32_t>(XGetPixel(image_, x, y));
+    }
+}
+
+void OverlayWindow::Paint(const mask::InversionMask& mask, const mask::Box& box) {
     const int stride = image_->bytes_per_line;
     // Outside its shape the window holds the screen beneath as well: some
     // compositors paint a window's whole picture wherever they repaint.
     const auto picture = [&](int x, int y, std::uint32_t& value) {
-        std::uint32_t& beneath = beneath_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-                                          static_cast<std::size_t>(x)];
+        std::uint32_t& beneath = Beneath(x, y);
         if (!shown_.At(x, y)) {
             beneath = value;
         }
@@ -293,7 +338,6 @@ void OverlayWindow::SetShape(const mask::InversionMask& mask) {
 
 void OverlayWindow::Hide() {
     XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
-    shown_.Runs(shown_.Bounds(), [&](int y, int left, int right) { shown_.XorBox({left, y, right, y + 1}); });
     hidden_ = true;
     XRaiseWindow(display_, window_);
     XFlush(display_);

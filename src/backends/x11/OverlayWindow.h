@@ -28,9 +28,12 @@ public:
     // One read of the changed box from the root, one write into the window
     // and the new shape.
     void Present(const mask::InversionMask& mask, const mask::Box& changed) override;
-    // Shows nothing until the next Present, which then takes all it shows
-    // from the root afresh: a picture that has stood still is renewed so.
+    // A picture that has stood still is renewed so: Hide shows nothing, and
+    // once the screen shows what lies beneath, ShowAfresh takes all it shows
+    // from there. Until then ShowAfresh returns false and shows nothing; at
+    // the last look it shows the pictures it had.
     void Hide();
+    bool ShowAfresh(const mask::InversionMask& mask, bool lastLook);
     bool Hidden() const { return hidden_; }
     // Takes the window off the screen and frees what it holds; the caller
     // catches the X errors.
@@ -41,6 +44,12 @@ private:
     void SetUpSharedImage();
     void SetUpPlainImage();
     void Read(const mask::Box& box);
+    // A pixel of the image Read left, in the box's coordinates.
+    std::uint32_t PixelAt(int x, int y) const;
+    std::uint32_t& Beneath(int x, int y) {
+        return beneath_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    }
+    void Paint(const mask::InversionMask& mask, const mask::Box& box);
     void Write(const mask::Box& box);
     void SetShape(const mask::InversionMask& mask);
     void FreeAfterFailure();

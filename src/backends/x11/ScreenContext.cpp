@@ -16,9 +16,10 @@ namespace {
 // A picture that has stood still this long is renewed from the screen
 // beneath, so that it follows what changes there.
 constexpr double StillPictureAge = 1.0;  // seconds
-// How long the overlay stays away for that: enough for a compositor to show
-// the screen without it.
-constexpr double RenewalPause = 0.05;  // seconds
+// How often the overlay, away for that, looks whether the screen shows what
+// lies beneath it yet; after so many looks it takes what it finds.
+constexpr double RenewalLook = 0.01;  // seconds
+constexpr int RenewalLooks = 50;
 
 ScreenContext* openContext = nullptr;
 
@@ -131,7 +132,8 @@ void ScreenContext::StillPicture(void* self) {
     auto* context = static_cast<ScreenContext*>(self);
     if (!context->changedSinceLastLook_ && !context->overlay_->Hidden() && !context->Mask().Clear()) {
         context->overlay_->Hide();
-        Fl::add_timeout(RenewalPause, ShowAfresh, self);
+        context->renewalLooks_ = 0;
+        Fl::add_timeout(RenewalLook, ShowAfresh, self);
     }
     context->changedSinceLastLook_ = false;
     Fl::repeat_timeout(StillPictureAge, StillPicture, self);
@@ -139,7 +141,11 @@ void ScreenContext::StillPicture(void* self) {
 
 void ScreenContext::ShowAfresh(void* self) {
     auto* context = static_cast<ScreenContext*>(self);
-    context->overlay_->Present(context->Mask(), context->Mask().TakeChange());
+    if (!context->overlay_->ShowAfresh(context->Mask(), ++context->renewalLooks_ == RenewalLooks)) {
+        Fl::repeat_timeout(RenewalLook, ShowAfresh, self);
+        return;
+    }
+    context->Mask().TakeChange();
 }
 
 }  // namespace x11

@@ -46,6 +46,7 @@ private:
     std::unique_ptr<RootPainter> root_;
     std::unique_ptr<OverlayWindow> overlay_;
     bool changedSinceLastLook_ = false;
+    int renewalLooks_ = 0;
 };
 
 }  // namespace x11

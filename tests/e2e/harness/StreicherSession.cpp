@@ -68,7 +68,11 @@ void WaitForWindowManager(const XConnection& x, ChildProcess& manager) {
 StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Settle) {
     server_ = std::make_unique<XvfbServer>(options.Screen);
     x_ = std::make_unique<XConnection>(server_->DisplayName());
-    PatternRoot(*x_);
+    if (options.Wallpaper) {
+        PaintWallpaper(server_->DisplayName());
+    } else {
+        PatternRoot(*x_);
+    }
     ChildOptions onServer;
     onServer.Set = {"DISPLAY=" + server_->DisplayName()};
     if (!options.Resources.empty()) {
@@ -89,6 +93,13 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
     if (options.WindowManager) {
         windowManager_ = std::make_unique<ChildProcess>(std::vector<std::string>{"openbox", "--sm-disable"}, onServer);
         WaitForWindowManager(*x_, *windowManager_);
+    }
+    if (options.Compositor != CompositorKind::NoCompositor) {
+        StartCompositor(options.Compositor);
+    }
+    if (options.Repainting) {
+        repainter_ = std::make_unique<Repainter>(server_->DisplayName(), *options.Repainting);
+        WaitStill();
     }
     if (options.WholeScreenShots) {
         patternOnly_ = GrabScreen(*x_);
@@ -112,6 +123,7 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
         throw std::runtime_error(std::string(error.what()) + "\nprogram stderr:\n" + program_->StandardError());
     }
     if (options.WholeScreenShots) {
+        WaitStill();
         beforeLaunch_ = GrabScreen(*x_);
     }
 }
@@ -124,6 +136,33 @@ Rect StreicherSession::Client() const {
 
 void StreicherSession::Rebase() {
     beforeLaunch_ = GrabScreen(*x_);
+}
+
+void StreicherSession::StartCompositor(CompositorKind kind) {
+    compositor_ = std::make_unique<Compositor>(*x_, server_->DisplayName(), kind);
+    WaitStill();
+}
+
+void StreicherSession::StopCompositor() {
+    compositor_->Stop();
+    compositor_.reset();
+    WaitStill();
+}
+
+void StreicherSession::WaitStill() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    Image previous = Grab();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        Image now = Grab();
+        if (now == previous) {
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("the screen did not settle");
+        }
+        previous = std::move(now);
+    }
 }
 
 Point StreicherSession::ClientPoint(int x, int y) const {

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "harness/ChildProcess.h"
+#include "harness/Compositor.h"
 #include "harness/DiscCheck.h"
 #include "harness/Geometry.h"
+#include "harness/Repainter.h"
 #include "harness/Screenshot.h"
 #include "harness/XConnection.h"
 #include "harness/XvfbServer.h"
@@ -25,6 +27,11 @@ struct SessionOptions {
     std::vector<std::string> Monitors;
     // Runs openbox, so the window gets a frame with a title bar.
     bool WindowManager = false;
+    // A gradient wallpaper that compositors paint too, instead of the pattern.
+    bool Wallpaper = false;
+    CompositorKind Compositor = CompositorKind::NoCompositor;
+    // Where a window repaints itself every 100 ms, started before the program.
+    std::optional<Rect> Repainting;
     // Off for screens too large to read whole; PatternOnly and BeforeLaunch stay empty.
     bool WholeScreenShots = true;
     std::vector<std::string> Program = {};  // empty: ProgramCommand()
@@ -54,6 +61,12 @@ public:
     const Image& BeforeLaunch() const { return beforeLaunch_; }
     // Takes the screen as it is now as the one before a launch.
     void Rebase();
+    // Starts or stops the compositing manager, and waits for the screen to settle.
+    void StartCompositor(CompositorKind kind);
+    void StopCompositor();
+    Repainter* RepaintingWindow() const { return repainter_.get(); }
+    // Waits until two shots a little apart are the same.
+    void WaitStill() const;
 
     // A point of the client area given in the design's 96-dpi pixels.
     Point ClientPoint(int x, int y) const;
@@ -89,6 +102,8 @@ private:
     std::unique_ptr<XvfbServer> server_;
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<ChildProcess> windowManager_;
+    std::unique_ptr<Compositor> compositor_;
+    std::unique_ptr<Repainter> repainter_;
     std::unique_ptr<ChildProcess> program_;
     Window window_ = 0;
     Rect primary_;

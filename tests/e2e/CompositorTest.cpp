@@ -1,0 +1,180 @@
+// The disc on composited desktops: over a wallpaper and a window that repaints
+// beneath the disc's path, every shot shows one clean disc, a stop leaves the
+// screen as it was, presses go through it, and each launch follows the
+// compositor as it is then.
+#include "harness/Xlib.h"
+
+#include <thread>
+
+#include "harness/Harness.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The disc runs over the wallpaper and over a window that repaints, left;
+// stopped, it stands where the repainting window covers the whole screen.
+constexpr Rect RepaintingLeft{0, 0, 400, 480};
+constexpr Rect RepaintingAll{0, 0, 640, 480};
+
+SessionOptions Scene(CompositorKind compositor, std::optional<Rect> repainting = RepaintingLeft) {
+    SessionOptions options;
+    options.Wallpaper = true;
+    options.Compositor = compositor;
+    options.Repainting = repainting;
+    return options;
+}
+
+// The program's own window that shows the disc, if there is one.
+std::optional<Window> OverlayOf(const XConnection& x) {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(x.Get(), x.Root(), &root, &parent, &children, &count);
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(x.Get(), children[i], &hint) != 0) {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(x.Get(), children[i], &attributes);
+            if (std::string(hint.res_name) == "streicher" && attributes.override_redirect) {
+                found = children[i];
+            }
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
+// Shots taken while the disc runs; each must be one disc of inverted pixels
+// against the reference.
+void ExpectCleanShots(const StreicherSession& session, const Image& reference, int count) {
+    int clean = 0;
+    std::string firstFault;
+    for (int shot = 0; shot < count; ++shot) {
+        const auto oneDisc = IsOneDisc(CompareForDisc(reference, session.Grab()), TickArea(session.Primary()));
+        if (oneDisc) {
+            ++clean;
+        } else if (firstFault.empty()) {
+            firstFault = oneDisc.message();
+        }
+        std::this_thread::sleep_for(40ms);
+    }
+    EXPECT_EQ(clean, count) << "first unclean shot: " << firstFault;
+}
+
+class CompositedDisc : public ::testing::TestWithParam<CompositorKind> {};
+
+}  // namespace
+
+TEST_P(CompositedDisc, EveryShotShowsOneCleanDiscAndAStopRestoresTheScreen) {
+    StreicherSession session(Scene(GetParam()));
+    session.LaunchMovingDisc();
+    ASSERT_TRUE(OverlayOf(session.X())) << "a compositor runs, but the disc has no window of its own";
+    ExpectCleanShots(session, session.BeforeLaunch(), 25);
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop left pixels changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, CompositedDisc,
+                         ::testing::Values(CompositorKind::PicomXrender, CompositorKind::PicomGlx,
+                                           CompositorKind::Xcompmgr),
+                         [](const auto& info) { return Name(info.param); });
+
+TEST(CompositedDesktop, APressAtTheStillDiscsCentreGoesToTheWindowBeneath) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender, RepaintingAll));
+    session.LaunchMovingDisc();
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    session.PressClient();
+    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+    const Point centre{(still.Box.Left + still.Box.Right) / 2, (still.Box.Top + still.Box.Bottom) / 2};
+
+    const int before = session.RepaintingWindow()->Presses();
+    session.PressAt(centre);
+    const auto deadline = std::chrono::steady_clock::now() + 2s;
+    while (session.RepaintingWindow()->Presses() == before && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(session.RepaintingWindow()->Presses(), before + 1);
+}
+
+TEST(CompositedDesktop, ARelaunchLeavesTheShownDiscAndRunsASecondOne) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender));
+    session.LaunchMovingDisc();
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    session.PressClient();
+    const Image oneDisc = session.WaitForChange(session.BeforeLaunch());
+    ASSERT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), oneDisc), TickArea(session.Primary())));
+
+    session.ClickSauron();
+    session.WaitForChange(oneDisc);
+    std::this_thread::sleep_for(100ms);
+    // Against the screen with the first disc, only the second one differs.
+    ExpectCleanShots(session, oneDisc, 10);
+}
+
+TEST(CompositedDesktop, AStillDiscFollowsWhatChangesBeneathIt) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender, RepaintingAll));
+    session.LaunchMovingDisc();
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    // The scene with the window's other picture, and no disc.
+    session.RepaintingWindow()->ChangePicture();
+    session.WaitStill();
+    const Image otherScene = session.Grab();
+    session.RepaintingWindow()->ChangePicture();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+
+    session.PressClient();
+    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+    session.RepaintingWindow()->ChangePicture();
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    bool followed = false;
+    while (!followed && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        followed = IsOneDisc(CompareForDisc(otherScene, session.Grab()), still.Box);
+    }
+    EXPECT_TRUE(followed) << "the still disc kept inverting the old picture";
+}
+
+TEST(CompositedDesktop, ACompositorStartedOrStoppedIsFollowedFromTheNextLaunch) {
+    // Nothing repaints: drawn on the root, a disc over a repainting window
+    // leaves patches, as it always has.
+    StreicherSession session(Scene(CompositorKind::NoCompositor, std::nullopt));
+    session.LaunchMovingDisc();
+    EXPECT_FALSE(OverlayOf(session.X())) << "nothing composites, yet the disc has a window";
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+
+    session.StartCompositor(CompositorKind::PicomGlx);
+    session.Rebase();
+    session.LaunchMovingDisc();
+    EXPECT_TRUE(OverlayOf(session.X())) << "the launch after the compositor started did not use it";
+    ExpectCleanShots(session, session.BeforeLaunch(), 10);
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+
+    session.StopCompositor();
+    session.Rebase();
+    session.LaunchMovingDisc();
+    EXPECT_FALSE(OverlayOf(session.X())) << "the compositor is gone, yet the disc kept its window";
+}
+
+TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender));
+    session.LaunchMovingDisc();
+    const Image scene = session.PatternOnly();
+    const ExitStatus status = session.Close();
+    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+    EXPECT_TRUE(session.WaitForScreen(scene)) << "a disc stayed on the screen after the program ended";
+}
