@@ -3,6 +3,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "harness/Harness.h"
 
 using namespace e2e;
@@ -95,3 +97,67 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Edge{"Primary", {"*Small 51/13x51/13+0+0 none", "Next 149/37x120/30+51+0 none"}},
                       Edge{"NoneIsPrimary", {"Small 51/13x51/13+0+0 none", "Next 149/37x120/30+51+0 none"}}),
     [](const ::testing::TestParamInfo<Edge>& info) { return std::string(info.param.Name); });
+
+namespace {
+
+// The primary monitor as it is at the first launch, and as the user makes it
+// before the next.
+struct Change {
+    const char* Name;
+    ScreenSize Screen;
+    std::string Before;
+    std::string After;
+    Rect OldPrimary;
+    Rect NewPrimary;
+};
+
+void PrintTo(const Change& change, std::ostream* out) {
+    *out << change.Name;
+}
+
+class MonitorChange : public ::testing::TestWithParam<Change> {};
+
+}  // namespace
+
+TEST_P(MonitorChange, TheNextLaunchWorksOnThePrimaryAsItIsThen) {
+    const Change& change = GetParam();
+    SessionOptions options;
+    options.Screen = change.Screen;
+    options.Monitors = {change.Before};
+    StreicherSession session(options);
+    ASSERT_EQ(session.Primary(), change.OldPrimary);
+    session.LaunchMovingDisc();
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+
+    ChildOptions onServer;
+    onServer.Set = {"DISPLAY=" + session.Server().DisplayName()};
+    RunCommand({"xrandr", "--delmonitor", "Main"}, onServer);
+    std::vector<std::string> add = {"xrandr", "--setmonitor"};
+    std::istringstream words(change.After);
+    for (std::string word; words >> word;) {
+        add.push_back(word);
+    }
+    RunCommand(add, onServer);
+    session.Rebase();
+    ASSERT_EQ(session.Primary(), change.NewPrimary);
+
+    session.LaunchMovingDisc();
+    EXPECT_GT(session.WatchDisc(1000ms, TickArea(change.NewPrimary)).size(), 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BetweenLaunches, MonitorChange,
+    ::testing::Values(Change{"Moved",
+                             {1600, 600},
+                             "*Main 800/200x600/150+0+0 none",
+                             "*Main 800/200x600/150+800+0 none",
+                             {0, 0, 800, 600},
+                             {800, 0, 1600, 600}},
+                      Change{"Grown",
+                             {1600, 1200},
+                             "*Main 400/100x300/75+0+0 none",
+                             "*Main 1600/400x1200/300+0+0 none",
+                             {0, 0, 400, 300},
+                             {0, 0, 1600, 1200}}),
+    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.Name); });

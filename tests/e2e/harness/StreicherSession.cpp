@@ -135,6 +135,7 @@ Rect StreicherSession::Client() const {
 }
 
 void StreicherSession::Rebase() {
+    primary_ = PrimaryMonitor(*x_);
     beforeLaunch_ = GrabScreen(*x_);
 }
 

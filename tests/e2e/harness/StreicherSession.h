@@ -59,7 +59,8 @@ public:
     // The screen before the program started, and once its window was painted.
     const Image& PatternOnly() const { return patternOnly_; }
     const Image& BeforeLaunch() const { return beforeLaunch_; }
-    // Takes the screen as it is now as the one before a launch.
+    // Takes the screen and its primary monitor as they are now as the ones
+    // before a launch.
     void Rebase();
     // Starts or stops the compositing manager, and waits for the screen to settle.
     void StartCompositor(CompositorKind kind);
