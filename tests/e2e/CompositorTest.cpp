@@ -69,6 +69,17 @@ void ExpectCleanShots(const StreicherSession& session, const Image& reference, i
     EXPECT_EQ(clean, count) << "first unclean shot: " << firstFault;
 }
 
+bool ChangesFrom(const StreicherSession& session, const Image& image) {
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (session.Grab() == image) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
 class CompositedDisc : public ::testing::TestWithParam<CompositorKind> {};
 
 }  // namespace
@@ -129,6 +140,7 @@ TEST(CompositedDesktop, AStillDiscFollowsWhatChangesBeneathIt) {
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
     // The scene with the window's other picture, and no disc.
     session.RepaintingWindow()->ChangePicture();
+    ASSERT_TRUE(ChangesFrom(session, session.BeforeLaunch()));
     session.WaitStill();
     const Image otherScene = session.Grab();
     session.RepaintingWindow()->ChangePicture();
