@@ -46,7 +46,7 @@ ensure_architecture() {
 }
 
 # What building and testing the program needs.
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libfontconfig-dev)
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libfontconfig-dev)
 
 # What res/icon/make needs to make the icon's pictures from its drawing.
 ICON_PACKAGES=(librsvg2-bin icoutils imagemagick)
@@ -71,5 +71,8 @@ SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils)
 
 # What the end-to-end tests need: their own X servers, XTest for real input,
 # xrandr, xrdb and xhost for monitors, DPI and access control, a window
-# manager, valgrind, and strace for the files a session touches.
-E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind strace)
+# manager, valgrind, strace for the files a session touches, and the
+# compositing managers the disc is judged under (picom's GL backend on Mesa's
+# software renderer) with a wallpaper they paint.
+E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind strace
+              picom xcompmgr hsetroot libgl1-mesa-dri)
