@@ -100,13 +100,23 @@ INSTANTIATE_TEST_SUITE_P(Compositors, CompositedDisc,
 
 TEST(CompositedDesktop, APressAtTheStillDiscsCentreGoesToTheWindowBeneath) {
     StreicherSession session(Scene(CompositorKind::PicomXrender, RepaintingAll));
-    session.LaunchMovingDisc();
-    session.PressClient();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-    session.PressClient();
-    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
-    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
-    const Point centre{(still.Box.Left + still.Box.Right) / 2, (still.Box.Top + still.Box.Bottom) / 2};
+    // A disc that stops over the program's own window has that beneath it: run it again.
+    Point centre;
+    for (int run = 0; run < 5; ++run) {
+        session.LaunchMovingDisc();
+        session.PressClient();
+        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+        session.PressClient();
+        const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+        ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+        centre = {(still.Box.Left + still.Box.Right) / 2, (still.Box.Top + still.Box.Bottom) / 2};
+        if (!session.Client().Contains(centre)) {
+            break;
+        }
+        session.PressClient();
+        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    }
+    ASSERT_FALSE(session.Client().Contains(centre));
 
     const int before = session.RepaintingWindow()->Presses();
     session.PressAt(centre);

@@ -20,12 +20,10 @@ RootPainter::RootPainter(Display* display) : display_(display), root_(DefaultRoo
     values.foreground = InvertingPixel(DefaultVisual(display, screen), DefaultDepth(display, screen));
     values.subwindow_mode = IncludeInferiors;
     values.graphics_exposures = False;
-    const unsigned long fields = GCFunction | GCForeground | GCSubwindowMode | GCGraphicsExposures;
     ErrorTrap trap(display);
-    ellipses_ = XCreateGC(display, root_, fields, &values);
-    pixels_ = XCreateGC(display, root_, fields, &values);
+    gc_ = XCreateGC(display, root_, GCFunction | GCForeground | GCSubwindowMode | GCGraphicsExposures, &values);
     const std::uint8_t error = trap.Finish();
-    if (error != Success || ellipses_ == nullptr || pixels_ == nullptr) {
+    if (error != Success || gc_ == nullptr) {
         // Xlib's half of a GC exists even when the server refused its own.
         ErrorTrap cleanup(display);
         Free();
@@ -35,7 +33,7 @@ RootPainter::RootPainter(Display* display) : display_(display), root_(DefaultRoo
 }
 
 RootPainter::~RootPainter() {
-    if (ellipses_ != nullptr || pixels_ != nullptr) {
+    if (gc_ != nullptr) {
         // Only after a failure: an error here could only repeat its report.
         ErrorTrap trap(display_);
         Free();
@@ -44,30 +42,32 @@ RootPainter::~RootPainter() {
 }
 
 void RootPainter::Free() {
-    for (GC gc : {ellipses_, pixels_}) {
-        if (gc != nullptr) {
-            XFreeGC(display_, gc);
-        }
+    if (gc_ != nullptr) {
+        XFreeGC(display_, gc_);
+        gc_ = nullptr;
     }
-    ellipses_ = pixels_ = nullptr;
 }
 
 void RootPainter::ClipTo(const MonitorArea& monitor) {
+    monitor_ = monitor;
     XRectangle primary{static_cast<short>(monitor.X), static_cast<short>(monitor.Y),
                        static_cast<unsigned short>(monitor.Width), static_cast<unsigned short>(monitor.Height)};
-    XSetClipRectangles(display_, ellipses_, 0, 0, &primary, 1, Unsorted);
+    XSetClipRectangles(display_, gc_, 0, 0, &primary, 1, Unsorted);
 }
 
 void RootPainter::Ellipse(int left, int top, int right, int bottom) {
-    XFillArc(display_, root_, ellipses_, left, top, static_cast<unsigned>(right - left),
-             static_cast<unsigned>(bottom - top), 0, FullCircle);
+    XFillArc(display_, root_, gc_, left, top, static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top),
+             0, FullCircle);
 }
 
 void RootPainter::Invert(const mask::InversionMask& mask) {
+    // The mask's pixels lie where they were drawn, on whatever monitor was
+    // the primary then.
+    XSetClipMask(display_, gc_, None);
     std::array<XRectangle, 256> batch{};
     std::size_t count = 0;
     const auto send = [&] {
-        XFillRectangles(display_, root_, pixels_, batch.data(), static_cast<int>(count));
+        XFillRectangles(display_, root_, gc_, batch.data(), static_cast<int>(count));
         count = 0;
     };
     mask.Runs(mask.Bounds(), [&](int y, int left, int right) {
@@ -79,6 +79,7 @@ void RootPainter::Invert(const mask::InversionMask& mask) {
     if (count != 0) {
         send();
     }
+    ClipTo(monitor_);
 }
 
 }  // namespace x11

@@ -29,8 +29,8 @@ private:
 
     Display* display_;
     Window root_;
-    GC ellipses_ = nullptr;
-    GC pixels_ = nullptr;
+    GC gc_ = nullptr;
+    MonitorArea monitor_;
 };
 
 }  // namespace x11
