@@ -198,5 +198,6 @@ TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {
     const Image scene = session.PatternOnly();
     const ExitStatus status = session.Close();
     EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
-    EXPECT_TRUE(session.WaitForScreen(scene)) << "a disc stayed on the screen after the program ended";
+    EXPECT_TRUE(session.WaitForScreen(scene)) << "the screen after the program ended differs in "
+                                              << CompareForDisc(scene, session.Grab()).Box;
 }

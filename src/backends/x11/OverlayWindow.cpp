@@ -66,6 +66,7 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height)
       height_(height),
       invert_(InvertingPixel(visual_, depth_)),
       shown_(width, height),
+      known_(width, height),
       beneath_(std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(width) *
                                                               static_cast<std::size_t>(height))) {
     ErrorTrap trap(display);
@@ -279,12 +280,18 @@ void OverlayWindow::Paint(const mask::InversionMask& mask, const mask::Box& box)
     const int stride = image_->bytes_per_line;
     // Outside its shape the window holds the screen beneath as well: some
     // compositors paint a window's whole picture wherever they repaint.
+    const auto invert = static_cast<std::uint32_t>(invert_);
     const auto picture = [&](int x, int y, std::uint32_t& value) {
         std::uint32_t& beneath = Beneath(x, y);
-        if (!shown_.At(x, y)) {
+        if (!known_.At(x, y)) {
+            known_.XorBox({x, y, x + 1, y + 1});
+            beneath = value;
+        } else if (!shown_.At(x, y) && value != (beneath ^ invert)) {
+            // A compositor that lags behind still shows a picture the window
+            // took off: that one is not what lies beneath.
             beneath = value;
         }
-        value = mask.At(x, y) ? beneath ^ static_cast<std::uint32_t>(invert_) : beneath;
+        value = mask.At(x, y) ? beneath ^ invert : beneath;
     };
     switch (image_->bits_per_pixel) {
     case 32:

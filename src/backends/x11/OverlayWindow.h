@@ -70,8 +70,9 @@ private:
     XShmSegmentInfo shared_{};
     bool hidden_ = false;
     bool mapped_ = false;
-    // What the window shows, and what lay beneath each pixel it shows.
+    // What the window shows, the pixels it has seen, and what lay beneath each.
     mask::InversionMask shown_;
+    mask::InversionMask known_;
     std::unique_ptr<std::uint32_t[]> beneath_;
     std::vector<XRectangle> shape_;
 };

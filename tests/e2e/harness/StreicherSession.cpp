@@ -98,7 +98,16 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
         StartCompositor(options.Compositor);
     }
     if (options.Repainting) {
+        const Image without = e2e::Grab(*x_, *options.Repainting);
         repainter_ = std::make_unique<Repainter>(server_->DisplayName(), *options.Repainting);
+        // A compositor shows the window a little after it is painted.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (e2e::Grab(*x_, *options.Repainting) == without) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                throw std::runtime_error("the repainting window did not appear on the screen");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         WaitStill();
     }
     if (options.WholeScreenShots) {
