@@ -1,6 +1,7 @@
 """What the benchmark and the soak share: a private Xvfb, launching a program
 through the probe, and reading a process's figures from /proc."""
 
+import ctypes
 import os
 import signal
 import subprocess
@@ -16,6 +17,25 @@ def ensure_packages(array):
     """Installs one of the package lists of scripts/lib/packages.sh when it may."""
     script = f'source "{REPO}/scripts/lib/packages.sh" && ensure_packages "${{{array}[@]}}"'
     subprocess.run(["bash", "-c", script], check=True)
+
+
+def compositor_running(display):
+    """Whether someone owns the compositing manager's selection of screen 0."""
+    xlib = ctypes.CDLL("libX11.so.6")
+    xlib.XOpenDisplay.restype = ctypes.c_void_p
+    xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    xlib.XInternAtom.restype = ctypes.c_ulong
+    xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+    xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = xlib.XOpenDisplay(display.encode())
+    if not connection:
+        raise RuntimeError(f"cannot open display {display}")
+    try:
+        return xlib.XGetSelectionOwner(connection, xlib.XInternAtom(connection, b"_NET_WM_CM_S0", 0)) != 0
+    finally:
+        xlib.XCloseDisplay(connection)
 
 
 class Xvfb:
