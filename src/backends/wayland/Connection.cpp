@@ -1,0 +1,210 @@
+#include "backends/wayland/Connection.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/SysUtils.h"
+
+namespace wayland {
+namespace {
+
+constexpr std::uint32_t CompositorVersion = 4;
+constexpr std::uint32_t OutputVersion = 4;
+
+[[noreturn]] void Fail(const std::string& what, int error) {
+    throw platform::Exception("Wayland: " + what + (error != 0 ? std::string(": ") + std::strerror(error) : ""));
+}
+
+template <typename Proxy>
+Proxy* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& interface, std::uint32_t offered,
+            std::uint32_t wanted) {
+    return static_cast<Proxy*>(wl_registry_bind(registry, name, &interface, std::min(offered, wanted)));
+}
+
+void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
+                    std::int32_t, const char*, const char*, std::int32_t) {
+    auto* output = static_cast<Output*>(data);
+    output->X = x;
+    output->Y = y;
+}
+void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
+void OutputDone(void*, wl_output*) {}
+void OutputScale(void* data, wl_output*, std::int32_t factor) {
+    static_cast<Output*>(data)->Scale = std::max(factor, 1);
+}
+void OutputName(void* data, wl_output*, const char* name) {
+    static_cast<Output*>(data)->Name = name;
+}
+void OutputDescription(void*, wl_output*, const char*) {}
+
+constexpr wl_output_listener OutputEvents{OutputGeometry, OutputMode,        OutputDone,
+                                          OutputScale,    OutputName,        OutputDescription};
+}  // namespace
+
+Connection::Connection() {
+    display_ = wl_display_connect(nullptr);
+    if (display_ == nullptr) {
+        Fail("no compositor answers", errno);
+    }
+    static constexpr wl_registry_listener events{Global, GlobalRemove};
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &events, this);
+    try {
+        // The first answers the globals, the second what the outputs say of themselves.
+        RoundTrip(std::chrono::seconds(2));
+        RoundTrip(std::chrono::seconds(2));
+    } catch (...) {
+        Release();
+        throw;
+    }
+}
+
+Connection::~Connection() {
+    Release();
+}
+
+void Connection::Release() {
+    for (const auto& output : outputs_) {
+        if (output->Version >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+            wl_output_release(output->Proxy);
+        } else {
+            wl_output_destroy(output->Proxy);
+        }
+    }
+    outputs_.clear();
+    if (screenCopy_ != nullptr) {
+        zwlr_screencopy_manager_v1_destroy(screenCopy_);
+        screenCopy_ = nullptr;
+    }
+    if (layerShell_ != nullptr) {
+        zwlr_layer_shell_v1_destroy(layerShell_);
+        layerShell_ = nullptr;
+    }
+    if (shm_ != nullptr) {
+        wl_shm_destroy(shm_);
+        shm_ = nullptr;
+    }
+    if (compositor_ != nullptr) {
+        wl_compositor_destroy(compositor_);
+        compositor_ = nullptr;
+    }
+    if (registry_ != nullptr) {
+        wl_registry_destroy(registry_);
+        registry_ = nullptr;
+    }
+    if (display_ != nullptr) {
+        wl_display_disconnect(display_);
+        display_ = nullptr;
+    }
+}
+
+void Connection::Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
+                        std::uint32_t version) {
+    auto& connection = *static_cast<Connection*>(self);
+    const std::string_view which(interface);
+    if (which == wl_compositor_interface.name && connection.compositor_ == nullptr) {
+        connection.compositor_ = Bind<wl_compositor>(registry, name, wl_compositor_interface, version, CompositorVersion);
+    } else if (which == wl_shm_interface.name && connection.shm_ == nullptr) {
+        connection.shm_ = Bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
+    } else if (which == zwlr_layer_shell_v1_interface.name && connection.layerShell_ == nullptr) {
+        // Version 1 has all the overlay needs; destroy came with 3.
+        connection.layerShell_ = Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version, 3);
+    } else if (which == zwlr_screencopy_manager_v1_interface.name && connection.screenCopy_ == nullptr) {
+        // Version 1: one shared-memory buffer described, then copied at once.
+        connection.screenCopy_ =
+            Bind<zwlr_screencopy_manager_v1>(registry, name, zwlr_screencopy_manager_v1_interface, version, 1);
+    } else if (which == wl_output_interface.name) {
+        auto output = std::make_unique<Output>();
+        output->Version = std::min(version, OutputVersion);
+        output->Proxy = Bind<wl_output>(registry, name, wl_output_interface, version, OutputVersion);
+        wl_output_add_listener(output->Proxy, &OutputEvents, output.get());
+        connection.outputs_.push_back(std::move(output));
+    }
+}
+
+void Connection::GlobalRemove(void*, wl_registry*, std::uint32_t) {
+    // An output unplugged while the overlay shows closes the overlay's
+    // surface, which the overlay hears of itself.
+}
+
+void Connection::RoundTrip(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool answered = false;
+    static constexpr wl_callback_listener events{[](void* done, wl_callback*, std::uint32_t) {
+        *static_cast<bool*>(done) = true;
+    }};
+    wl_callback* sync = wl_display_sync(display_);
+    wl_callback_add_listener(sync, &events, &answered);
+    struct Release {
+        wl_callback* callback;
+        ~Release() { wl_callback_destroy(callback); }
+    } release{sync};
+    while (!answered) {
+        while (wl_display_prepare_read(display_) != 0) {
+            if (wl_display_dispatch_pending(display_) < 0) {
+                Fail("the connection failed", wl_display_get_error(display_));
+            }
+            if (answered) {
+                return;
+            }
+        }
+        if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+            const int error = errno;
+            wl_display_cancel_read(display_);
+            Fail("the connection failed", error);
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd watched{wl_display_get_fd(display_), POLLIN, 0};
+        const int ready = left.count() > 0 ? poll(&watched, 1, static_cast<int>(left.count())) : 0;
+        if (ready <= 0) {
+            const int error = ready < 0 ? errno : 0;
+            wl_display_cancel_read(display_);
+            if (ready < 0 && error == EINTR) {
+                continue;
+            }
+            Fail(ready == 0 ? "the compositor does not answer" : "waiting for the compositor failed", error);
+        }
+        if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
+            Fail("the connection failed", wl_display_get_error(display_));
+        }
+    }
+}
+
+void Connection::DispatchArrived() {
+    while (wl_display_prepare_read(display_) != 0) {
+        if (wl_display_dispatch_pending(display_) < 0) {
+            CheckAlive();
+        }
+    }
+    pollfd watched{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&watched, 1, 0) <= 0) {
+        wl_display_cancel_read(display_);
+    } else if (wl_display_read_events(display_) < 0) {
+        CheckAlive();
+    }
+    if (wl_display_dispatch_pending(display_) < 0) {
+        CheckAlive();
+    }
+}
+
+bool Connection::Flush() {
+    if (wl_display_flush(display_) >= 0) {
+        return true;
+    }
+    if (errno == EAGAIN) {
+        return false;
+    }
+    CheckAlive();
+    Fail("sending to the compositor failed", errno);
+}
+
+void Connection::CheckAlive() const {
+    if (const int error = wl_display_get_error(display_); error != 0) {
+        Fail("the connection to the compositor failed", error);
+    }
+}
+
+}  // namespace wayland

@@ -1,0 +1,76 @@
+// A connection of the program's own to the Wayland compositor that
+// WAYLAND_DISPLAY names, beside the X connection its window lives on, with
+// the globals the overlay needs and the outputs the compositor shows.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "wlr-screencopy-unstable-v1-client-protocol.h"
+
+namespace wayland {
+
+// One wl_output, as the compositor describes it.
+struct Output {
+    wl_output* Proxy = nullptr;
+    std::uint32_t Version = 0;
+    std::string Name;  // the connector, e.g. "HDMI-A-1"; empty before wl_output 4
+    int X = 0;         // its place in the compositor's space
+    int Y = 0;
+    int Scale = 1;     // the output's pixels along each side of a logical pixel
+};
+
+class Connection {
+public:
+    // Throws platform::Exception when no compositor answers.
+    Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    wl_display* Display() const { return display_; }
+    // The globals; null where the compositor offers none.
+    wl_compositor* Compositor() const { return compositor_; }
+    wl_shm* Shm() const { return shm_; }
+    zwlr_layer_shell_v1* LayerShell() const { return layerShell_; }
+    zwlr_screencopy_manager_v1* ScreenCopy() const { return screenCopy_; }
+    const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
+
+    // Waits until the compositor has answered every request sent so far, or
+    // throws platform::Exception when it does not within the time or the
+    // connection fails. For setting up only: the program waits meanwhile.
+    void RoundTrip(std::chrono::milliseconds timeout);
+
+    // For the event loop: the socket to watch, a read and dispatch of what
+    // arrived that never blocks, and a flush of what is queued, false while
+    // the socket takes no more. Both throw platform::Exception once the
+    // connection has failed.
+    int Fd() const { return wl_display_get_fd(display_); }
+    void DispatchArrived();
+    bool Flush();
+
+    // Throws platform::Exception when the connection has failed.
+    void CheckAlive() const;
+
+private:
+    void Release();
+    static void Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t version);
+    static void GlobalRemove(void* self, wl_registry* registry, std::uint32_t name);
+
+    wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_compositor* compositor_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    zwlr_layer_shell_v1* layerShell_ = nullptr;
+    zwlr_screencopy_manager_v1* screenCopy_ = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs_;
+};
+
+}  // namespace wayland

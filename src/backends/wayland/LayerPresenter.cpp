@@ -1,0 +1,300 @@
+#include "backends/wayland/LayerPresenter.h"
+
+#include <climits>
+
+#include "backends/wayland/OutputMatch.h"
+
+namespace wayland {
+namespace {
+
+constexpr int CaptureSlot = 2;
+constexpr int Slots = 3;  // two the surface shows in turn, one the screen is read into
+constexpr auto SetUpTimeout = std::chrono::seconds(2);
+
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        list += (list.empty() ? "" : ", ") + name;
+    }
+    return list;
+}
+
+std::unique_ptr<Connection> ConnectFor() {
+    auto connection = std::make_unique<Connection>();
+    std::vector<std::string> missing;
+    if (connection->Compositor() == nullptr) {
+        missing.emplace_back(wl_compositor_interface.name);
+    }
+    if (connection->Shm() == nullptr) {
+        missing.emplace_back(wl_shm_interface.name);
+    }
+    if (connection->LayerShell() == nullptr) {
+        missing.emplace_back(zwlr_layer_shell_v1_interface.name);
+    }
+    if (connection->ScreenCopy() == nullptr) {
+        missing.emplace_back(zwlr_screencopy_manager_v1_interface.name);
+    }
+    if (!missing.empty()) {
+        throw MissingProtocols(missing);
+    }
+    return connection;
+}
+
+const Output& Showing(const Connection& connection, const MonitorOnXwayland& monitor) {
+    const Output* output = OutputShowing(connection.Outputs(), monitor.Name, monitor.Area.Left, monitor.Area.Top);
+    if (output == nullptr) {
+        throw platform::Exception("Wayland: no output of the compositor shows the monitor " + monitor.Name + " at " +
+                                  std::to_string(monitor.Area.Left) + "," + std::to_string(monitor.Area.Top));
+    }
+    return *output;
+}
+
+bool Readable(std::uint32_t format) {
+    return format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888;
+}
+
+}  // namespace
+
+MissingProtocols::MissingProtocols(const std::vector<std::string>& names)
+    : platform::Exception("the compositor lacks " + Listed(names)), names_(names) {}
+
+LayerPresenter::LayerPresenter(const MonitorOnXwayland& monitor)
+    : connection_(ConnectFor()),
+      output_(&Showing(*connection_, monitor)),
+      picture_(monitor.Area, output_->Scale) {
+    const int scale = picture_.Scale();
+    buffers_ = std::make_unique<SharedBuffers>(connection_->Shm(), Slots,
+                                               static_cast<std::size_t>(monitor.Area.Width()) * scale *
+                                                   static_cast<std::size_t>(monitor.Area.Height()) * scale * 4);
+    buffers_->OnRelease(BufferReleased, this);
+    try {
+        surface_ = wl_compositor_create_surface(connection_->Compositor());
+        // Every press and every motion goes to whatever lies beneath.
+        wl_region* nothing = wl_compositor_create_region(connection_->Compositor());
+        wl_surface_set_input_region(surface_, nothing);
+        wl_region_destroy(nothing);
+        wl_surface_set_buffer_scale(surface_, scale);
+        layerSurface_ = zwlr_layer_shell_v1_get_layer_surface(connection_->LayerShell(), surface_, output_->Proxy,
+                                                              ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "streicher");
+        static constexpr zwlr_layer_surface_v1_listener events{Configure, Closed};
+        zwlr_layer_surface_v1_add_listener(layerSurface_, &events, this);
+        zwlr_layer_surface_v1_set_anchor(layerSurface_,
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+        // Placed from the output's edges, whatever panels keep free.
+        zwlr_layer_surface_v1_set_exclusive_zone(layerSurface_, -1);
+        zwlr_layer_surface_v1_set_keyboard_interactivity(layerSurface_,
+                                                         ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+        zwlr_layer_surface_v1_set_size(layerSurface_, 1, 1);
+        committedBox_ = {monitor.Area.Left, monitor.Area.Top, monitor.Area.Left + 1, monitor.Area.Top + 1};
+        wl_surface_commit(surface_);
+        connection_->RoundTrip(SetUpTimeout);
+        if (!failure_.empty()) {
+            throw platform::Exception(failure_);
+        }
+        if (!configured_) {
+            throw platform::Exception("Wayland: the compositor did not place the overlay");
+        }
+    } catch (...) {
+        ReleaseSurface();
+        throw;
+    }
+}
+
+LayerPresenter::~LayerPresenter() {
+    ReleaseSurface();
+}
+
+void LayerPresenter::ReleaseSurface() {
+    EndCapture();
+    if (layerSurface_ != nullptr) {
+        zwlr_layer_surface_v1_destroy(layerSurface_);
+        layerSurface_ = nullptr;
+    }
+    if (surface_ != nullptr) {
+        wl_surface_destroy(surface_);
+        surface_ = nullptr;
+    }
+    buffers_.reset();
+    // The surface goes at once, not whenever the connection is next used.
+    wl_display_flush(connection_->Display());
+}
+
+void LayerPresenter::Present(const mask::InversionMask& mask, const mask::Box& changed) {
+    if (!failure_.empty()) {
+        throw platform::Exception(failure_);
+    }
+    mask_ = &mask;
+    owed_ = owed_.United(changed.Intersected(picture_.Screen()));
+    Advance();
+    Flush();
+}
+
+void LayerPresenter::Advance() {
+    if (frame_ != nullptr || commitOwed_ || owed_.Empty() || mask_ == nullptr || !failure_.empty()) {
+        return;
+    }
+    const mask::Box changed = owed_;
+    owed_ = {};
+    const mask::Box read = picture_.Unread(*mask_, changed);
+    if (read.Empty()) {
+        picture_.Update(*mask_, changed, {}, {});
+        Commit();
+        return;
+    }
+    const mask::Box& screen = picture_.Screen();
+    frame_ = zwlr_screencopy_manager_v1_capture_output_region(connection_->ScreenCopy(), 0, output_->Proxy,
+                                                              read.Left - screen.Left, read.Top - screen.Top,
+                                                              read.Width(), read.Height());
+    static constexpr zwlr_screencopy_frame_v1_listener events{CaptureBuffer, CaptureFlags, CaptureReady,
+                                                              CaptureFailed, nullptr,      nullptr,
+                                                              nullptr};
+    zwlr_screencopy_frame_v1_add_listener(frame_, &events, this);
+    captureChanged_ = changed;
+    captureRead_ = read;
+    captureBottomUp_ = false;
+    captureCopied_ = false;
+}
+
+void LayerPresenter::EndCapture() {
+    if (frame_ != nullptr) {
+        zwlr_screencopy_frame_v1_destroy(frame_);
+        frame_ = nullptr;
+    }
+}
+
+void LayerPresenter::CaptureBuffer(void* self, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width,
+                                   std::uint32_t height, std::uint32_t stride) {
+    auto& presenter = *static_cast<LayerPresenter*>(self);
+    if (presenter.captureCopied_) {
+        return;
+    }
+    if (!Readable(format) || width > INT_MAX || height > INT_MAX || stride > INT_MAX ||
+        !presenter.buffers_->Shape(CaptureSlot, static_cast<int>(width), static_cast<int>(height),
+                                   static_cast<int>(stride), format)) {
+        presenter.EndCapture();
+        presenter.Fail("Wayland: the compositor offers the screen's pixels only as " + std::to_string(width) + "x" +
+                       std::to_string(height) + " in format " + std::to_string(format));
+        return;
+    }
+    zwlr_screencopy_frame_v1_copy(presenter.frame_, presenter.buffers_->Buffer(CaptureSlot));
+    presenter.captureCopied_ = true;
+}
+
+void LayerPresenter::CaptureFlags(void* self, zwlr_screencopy_frame_v1*, std::uint32_t flags) {
+    static_cast<LayerPresenter*>(self)->captureBottomUp_ = (flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
+}
+
+void LayerPresenter::CaptureReady(void* self, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
+                                  std::uint32_t) {
+    auto& presenter = *static_cast<LayerPresenter*>(self);
+    presenter.picture_.Update(*presenter.mask_, presenter.captureChanged_, presenter.captureRead_,
+                              presenter.buffers_->Rows(CaptureSlot, presenter.captureBottomUp_));
+    presenter.EndCapture();
+    presenter.Commit();
+    presenter.Advance();
+}
+
+void LayerPresenter::CaptureFailed(void* self, zwlr_screencopy_frame_v1*) {
+    // The pixels stay owed; the next change asks for them again, so a
+    // compositor that keeps failing is not asked in a loop.
+    auto& presenter = *static_cast<LayerPresenter*>(self);
+    presenter.owed_ = presenter.owed_.United(presenter.captureChanged_);
+    presenter.EndCapture();
+}
+
+void LayerPresenter::Commit() {
+    int slot = nextSlot_;
+    if (buffers_->Busy(slot)) {
+        slot = 1 - slot;
+        if (buffers_->Busy(slot)) {
+            commitOwed_ = true;
+            return;
+        }
+    }
+    commitOwed_ = false;
+    const int scale = picture_.Scale();
+    mask::Box box = picture_.Bounds();
+    if (box.Empty()) {
+        // Nothing to show: one transparent pixel where the surface was.
+        box = {committedBox_.Left, committedBox_.Top, committedBox_.Left + 1, committedBox_.Top + 1};
+    }
+    const int width = box.Width() * scale;
+    const int height = box.Height() * scale;
+    if (!buffers_->Shape(slot, width, height, width * 4, WL_SHM_FORMAT_ARGB8888)) {
+        Fail("Wayland: no buffer for the overlay's picture");
+        return;
+    }
+    const PixelRows rows = buffers_->Rows(slot);
+    if (picture_.Bounds().Empty()) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                rows.At(x, y) = 0;
+            }
+        }
+    } else {
+        picture_.Draw(rows);
+    }
+    if (box.Width() != committedBox_.Width() || box.Height() != committedBox_.Height()) {
+        zwlr_layer_surface_v1_set_size(layerSurface_, static_cast<std::uint32_t>(box.Width()),
+                                       static_cast<std::uint32_t>(box.Height()));
+    }
+    if (box.Left != committedBox_.Left || box.Top != committedBox_.Top) {
+        const mask::Box& screen = picture_.Screen();
+        zwlr_layer_surface_v1_set_margin(layerSurface_, box.Top - screen.Top, 0, 0, box.Left - screen.Left);
+    }
+    wl_surface_attach(surface_, buffers_->Buffer(slot), 0, 0);
+    wl_surface_damage(surface_, 0, 0, INT32_MAX, INT32_MAX);
+    wl_surface_commit(surface_);
+    buffers_->MarkBusy(slot);
+    nextSlot_ = 1 - slot;
+    committedBox_ = box;
+}
+
+void LayerPresenter::BufferReleased(void* self) {
+    auto& presenter = *static_cast<LayerPresenter*>(self);
+    if (presenter.commitOwed_) {
+        presenter.Commit();
+        presenter.Advance();
+    }
+}
+
+void LayerPresenter::Configure(void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t,
+                               std::uint32_t) {
+    // The overlay sizes itself; acknowledging is all a configure asks of it.
+    zwlr_layer_surface_v1_ack_configure(surface, serial);
+    static_cast<LayerPresenter*>(self)->configured_ = true;
+}
+
+void LayerPresenter::Closed(void* self, zwlr_layer_surface_v1*) {
+    static_cast<LayerPresenter*>(self)->Fail("Wayland: the compositor took the overlay away");
+}
+
+void LayerPresenter::HandleEvents() noexcept {
+    try {
+        connection_->DispatchArrived();
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+    Flush();
+}
+
+void LayerPresenter::Flush() noexcept {
+    bool sent = true;
+    try {
+        sent = connection_->Flush();
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+    if (sent != !writeBlocked_ && watchWrite_) {
+        writeBlocked_ = !sent;
+        watchWrite_(writeBlocked_);
+    }
+}
+
+void LayerPresenter::Fail(const std::string& reason) {
+    if (failure_.empty()) {
+        failure_ = reason;
+    }
+}
+
+}  // namespace wayland

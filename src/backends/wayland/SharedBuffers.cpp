@@ -1,0 +1,99 @@
+#include "backends/wayland/SharedBuffers.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "platform/SysUtils.h"
+
+namespace wayland {
+namespace {
+
+[[noreturn]] void Fail(const char* what, int error) {
+    throw platform::Exception(std::string("Wayland: ") + what + ": " + std::strerror(error));
+}
+
+}  // namespace
+
+SharedBuffers::SharedBuffers(wl_shm* shm, int slots, std::size_t slotBytes)
+    : slotBytes_(slotBytes), size_(slotBytes * static_cast<std::size_t>(slots)), slots_(static_cast<std::size_t>(slots)) {
+    if (size_ == 0 || size_ > INT32_MAX) {
+        Fail("no shared memory for a screen of this size", EOVERFLOW);
+    }
+    const int fd = memfd_create("streicher-overlay", MFD_CLOEXEC);
+    if (fd < 0) {
+        Fail("no shared memory", errno);
+    }
+    if (ftruncate(fd, static_cast<off_t>(size_)) != 0) {
+        const int error = errno;
+        close(fd);
+        Fail("no shared memory", error);
+    }
+    memory_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory_ == MAP_FAILED) {
+        const int error = errno;
+        close(fd);
+        Fail("cannot map the shared memory", error);
+    }
+    pool_ = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size_));
+    // The compositor got its own copy of the descriptor with the request.
+    close(fd);
+    for (Slot& slot : slots_) {
+        slot.Owner = this;
+    }
+}
+
+SharedBuffers::~SharedBuffers() {
+    for (Slot& slot : slots_) {
+        if (slot.Proxy != nullptr) {
+            wl_buffer_destroy(slot.Proxy);
+        }
+    }
+    wl_shm_pool_destroy(pool_);
+    munmap(memory_, size_);
+}
+
+bool SharedBuffers::Shape(int slot, int width, int height, int stride, std::uint32_t format) {
+    Slot& s = slots_[static_cast<std::size_t>(slot)];
+    if (s.Proxy != nullptr && s.Width == width && s.Height == height && s.Stride == stride && s.Format == format) {
+        return true;
+    }
+    if (width <= 0 || height <= 0 || stride < width * 4 ||
+        static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) > slotBytes_) {
+        return false;
+    }
+    if (s.Proxy != nullptr) {
+        wl_buffer_destroy(s.Proxy);
+    }
+    static constexpr wl_buffer_listener events{Released};
+    s.Proxy = wl_shm_pool_create_buffer(pool_, static_cast<std::int32_t>(slotBytes_ * static_cast<std::size_t>(slot)),
+                                        width, height, stride, format);
+    wl_buffer_add_listener(s.Proxy, &events, &s);
+    s.Width = width;
+    s.Height = height;
+    s.Stride = stride;
+    s.Format = format;
+    s.Busy = false;
+    return true;
+}
+
+PixelRows SharedBuffers::Rows(int slot, bool bottomUp) const {
+    const Slot& s = slots_[static_cast<std::size_t>(slot)];
+    auto* start = reinterpret_cast<std::uint32_t*>(static_cast<char*>(memory_) +
+                                                   slotBytes_ * static_cast<std::size_t>(slot));
+    return {start, s.Width, s.Height, static_cast<std::size_t>(s.Stride) / 4, bottomUp};
+}
+
+void SharedBuffers::Released(void* slot, wl_buffer*) {
+    auto* s = static_cast<Slot*>(slot);
+    s->Busy = false;
+    if (s->Owner->released_) {
+        s->Owner->released_(s->Owner->releasedData_);
+    }
+}
+
+}  // namespace wayland
