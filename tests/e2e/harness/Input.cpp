@@ -37,4 +37,22 @@ void TapKey(const XConnection& x, KeySym key) {
     x.Sync();
 }
 
+void SendClick(const XConnection& x, Window window, Point inWindow, unsigned button) {
+    for (const bool press : {true, false}) {
+        XEvent event{};
+        event.xbutton.type = press ? ButtonPress : ButtonRelease;
+        event.xbutton.display = x.Get();
+        event.xbutton.window = window;
+        event.xbutton.root = x.Root();
+        event.xbutton.time = CurrentTime;
+        event.xbutton.x = inWindow.X;
+        event.xbutton.y = inWindow.Y;
+        event.xbutton.button = button;
+        event.xbutton.state = press ? 0 : Button1Mask << (button - 1);
+        event.xbutton.same_screen = True;
+        XSendEvent(x.Get(), window, True, press ? ButtonPressMask : ButtonReleaseMask, &event);
+    }
+    x.Sync();
+}
+
 }  // namespace e2e

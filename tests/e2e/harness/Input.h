@@ -15,4 +15,9 @@ void ReleaseButton(const XConnection& x, unsigned button);
 void ClickAt(const XConnection& x, Point at, unsigned button = Button1);
 void TapKey(const XConnection& x, KeySym key);
 
+// A press and release sent to a window as events of the test's own, at a
+// point of the window. For an X server where XTest cannot be used: Xwayland
+// on a compositor that gives it no pointer ends when XTest moves one.
+void SendClick(const XConnection& x, Window window, Point inWindow, unsigned button = Button1);
+
 }  // namespace e2e

@@ -6,7 +6,7 @@
 
 namespace e2e {
 
-void PatternRoot(const XConnection& x) {
+Pixmap PatternTile(const XConnection& x) {
     // 61 pixels do not divide the disc's 60, so no two discs see the same ground.
     constexpr int Tile = 61;
     Display* display = x.Get();
@@ -23,6 +23,12 @@ void PatternRoot(const XConnection& x) {
         }
     }
     XFreeGC(display, gc);
+    return tile;
+}
+
+void PatternRoot(const XConnection& x) {
+    Display* display = x.Get();
+    const Pixmap tile = PatternTile(x);
     XSetWindowBackgroundPixmap(display, x.Root(), tile);
     XFreePixmap(display, tile);
     XClearWindow(display, x.Root());

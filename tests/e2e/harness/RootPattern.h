@@ -10,4 +10,8 @@ namespace e2e {
 // pixmap, so what a window leaves behind is the pattern again.
 void PatternRoot(const XConnection& x);
 
+// The same pattern as a pixmap of its tile, for a window's background; the
+// caller frees it.
+Pixmap PatternTile(const XConnection& x);
+
 }  // namespace e2e

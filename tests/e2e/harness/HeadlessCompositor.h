@@ -1,0 +1,61 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/ChildProcess.h"
+#include "harness/Geometry.h"
+
+namespace e2e {
+
+enum class CompositorKind {
+    // sway with its own Xwayland, which it manages as a window manager would.
+    Sway,
+    // Weston, with an Xwayland of the test's own that no window manager serves.
+    Weston,
+};
+
+// A Wayland compositor on a headless output of its own, rendering in software,
+// with a rootless Xwayland, so that tests can run side by side. It runs as an
+// unprivileged user when the test runs as root (sway refuses root), in a
+// runtime folder of its own, which goes with it.
+class HeadlessCompositor {
+public:
+    HeadlessCompositor(CompositorKind kind, ScreenSize output, int scale = 1);
+    HeadlessCompositor(const HeadlessCompositor&) = delete;
+    HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
+    ~HeadlessCompositor();
+
+    // ":N", the Xwayland that X clients use.
+    const std::string& XDisplayName() const { return xDisplay_; }
+    // NAME=value for a client of both: DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR.
+    std::vector<std::string> ClientEnvironment() const;
+    // The output's size in logical pixels, which is Xwayland's screen.
+    ScreenSize Output() const { return output_; }
+    int Scale() const { return scale_; }
+    // A file of the test's own in the compositor's folder.
+    std::filesystem::path File(const std::string& name) const { return folder_ / name; }
+    // sway's own command language, through swaymsg.
+    void SwayCommand(const std::string& command) const;
+    std::string Log() const;
+
+private:
+    void StartSway();
+    void StartWeston();
+    // Waits for the compositor's socket in the folder, as it makes it.
+    void WaitForSocket();
+    std::vector<std::string> AsCompositorUser(std::vector<std::string> argv) const;
+
+    CompositorKind kind_;
+    ScreenSize output_;
+    int scale_;
+    std::filesystem::path folder_;
+    std::string waylandSocket_;
+    std::string xDisplay_;
+    std::unique_ptr<ChildProcess> compositor_;
+    std::unique_ptr<ChildProcess> xwayland_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,71 @@
+#include "harness/VirtualPointer.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace e2e {
+namespace {
+
+constexpr std::uint32_t LeftButton = 0x110;  // BTN_LEFT
+
+void Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+    auto** manager = static_cast<zwlr_virtual_pointer_manager_v1**>(self);
+    if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
+        *manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
+            wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+    }
+}
+void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+
+}  // namespace
+
+VirtualPointer::VirtualPointer(const HeadlessCompositor& compositor) : output_(compositor.Output()) {
+    std::string socket;
+    for (const std::string& assignment : compositor.ClientEnvironment()) {
+        if (assignment.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+            socket = assignment.substr(std::strlen("WAYLAND_DISPLAY="));
+        }
+    }
+    display_ = wl_display_connect(socket.c_str());
+    if (display_ == nullptr) {
+        throw std::runtime_error("cannot connect to the compositor at " + socket);
+    }
+    static constexpr wl_registry_listener events{Global, GlobalRemove};
+    registry_ = wl_display_get_registry(display_);
+    wl_registry_add_listener(registry_, &events, &manager_);
+    wl_display_roundtrip(display_);
+    if (manager_ == nullptr) {
+        throw std::runtime_error("the compositor offers no virtual pointers");
+    }
+    pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, nullptr);
+    wl_display_roundtrip(display_);
+}
+
+VirtualPointer::~VirtualPointer() {
+    if (pointer_ != nullptr) {
+        zwlr_virtual_pointer_v1_destroy(pointer_);
+    }
+    if (manager_ != nullptr) {
+        zwlr_virtual_pointer_manager_v1_destroy(manager_);
+    }
+    wl_registry_destroy(registry_);
+    wl_display_disconnect(display_);
+}
+
+void VirtualPointer::ClickAt(Point at) {
+    const auto width = static_cast<std::uint32_t>(output_.Width);
+    const auto height = static_cast<std::uint32_t>(output_.Height);
+    // A pixel's centre, so that rounding cannot land on its neighbour.
+    zwlr_virtual_pointer_v1_motion_absolute(pointer_, 0, static_cast<std::uint32_t>(at.X) * 2 + 1,
+                                            static_cast<std::uint32_t>(at.Y) * 2 + 1, width * 2, height * 2);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    zwlr_virtual_pointer_v1_button(pointer_, 1, LeftButton, WL_POINTER_BUTTON_STATE_PRESSED);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    zwlr_virtual_pointer_v1_button(pointer_, 2, LeftButton, WL_POINTER_BUTTON_STATE_RELEASED);
+    zwlr_virtual_pointer_v1_frame(pointer_);
+    if (wl_display_roundtrip(display_) < 0) {
+        throw std::runtime_error("the virtual pointer's connection failed");
+    }
+}
+
+}  // namespace e2e

@@ -1,0 +1,184 @@
+#include "harness/WaylandSession.h"
+
+#include <stdexcept>
+#include <thread>
+
+#include "harness/Input.h"
+#include "harness/Monitors.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/RootPattern.h"
+#include "harness/WaylandScreenshot.h"
+#include "harness/Windows.h"
+
+namespace e2e {
+namespace {
+
+constexpr int DesignClientWidth = 168;
+constexpr auto StartTimeout = std::chrono::seconds(20);
+
+template <typename Condition>
+void WaitUntil(Condition&& condition, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error(what);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+WaylandSession::WaylandSession(WaylandSessionOptions options) {
+    compositor_ = std::make_unique<HeadlessCompositor>(CompositorKind::Sway, options.Output, options.Scale);
+    x_ = std::make_unique<XConnection>(compositor_->XDisplayName());
+    // sway's window manager on Xwayland announces itself on the root.
+    WaitUntil([&] { return LongProperty(*x_, x_->Root(), "_NET_SUPPORTING_WM_CHECK").has_value(); },
+              "sway's window manager did not come up on its Xwayland");
+    primary_ = PrimaryMonitor(*x_);
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = PatternTile(*x_);
+    attributes.event_mask = ButtonPressMask;
+    background_ = XCreateWindow(x_->Get(), x_->Root(), 0, 0, static_cast<unsigned>(primary_.Width()),
+                                static_cast<unsigned>(primary_.Height()), 0, CopyFromParent, InputOutput,
+                                CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+    XFreePixmap(x_->Get(), attributes.background_pixmap);
+    XStoreName(x_->Get(), background_, "pattern");
+    XMapWindow(x_->Get(), background_);
+    x_->Sync();
+    // Tiled alone, it fills the output.
+    WaitUntil([&] { return WindowIsViewable(*x_, background_) && ClientRect(*x_, background_) == primary_; },
+              "sway did not tile the patterned window over the output");
+
+    std::vector<std::string> environment = compositor_->ClientEnvironment();
+    ChildOptions onDesktop;
+    onDesktop.Set = environment;
+    if (!options.ProgramReachesCompositor) {
+        onDesktop.Set = {"DISPLAY=" + compositor_->XDisplayName()};
+        onDesktop.Unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"};
+    }
+    program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), onDesktop);
+    try {
+        window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
+        // Shown once the compositor's picture holds still with it.
+        Image previous = Shot();
+        WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+                Image now = Shot();
+                const bool still = now == previous;
+                previous = std::move(now);
+                return still && ClientRect(*x_, window_).Width() > 0;
+            },
+            "the program's window did not settle");
+        beforeLaunch_ = std::move(previous);
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string(error.what()) + "\nprogram stderr:\n" + program_->StandardError() +
+                                 "\ncompositor:\n" + compositor_->Log());
+    }
+}
+
+WaylandSession::~WaylandSession() {
+    program_.reset();
+    x_.reset();
+}
+
+Image WaylandSession::Shot() const {
+    return WaylandShot(*compositor_);
+}
+
+void WaylandSession::RepaintBackground() {
+    XClearArea(x_->Get(), background_, 0, 0, 0, 0, False);
+    x_->Sync();
+}
+
+bool WaylandSession::BackgroundPressed() {
+    x_->Sync();
+    XEvent event;
+    bool pressed = false;
+    while (XCheckTypedWindowEvent(x_->Get(), background_, ButtonPress, &event)) {
+        pressed = true;
+    }
+    return pressed;
+}
+
+Point WaylandSession::ClientPoint(int x, int y) const {
+    const Rect client = ClientRect(*x_, window_);
+    return {client.Left + x * client.Width() / DesignClientWidth, client.Top + y * client.Width() / DesignClientWidth};
+}
+
+void WaylandSession::ClickSauron() {
+    ClickAt(*x_, ClientPoint(48 + 30, 24 + 10));
+}
+
+void WaylandSession::PressClient() {
+    ClickAt(*x_, ClientPoint(10, 10));
+}
+
+Image WaylandSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        Image now = Shot();
+        const DiscView view = CompareForDisc(reference, now);
+        if ((!view.Blank() && view.NotInverted == 0) || std::chrono::steady_clock::now() >= deadline) {
+            return now;
+        }
+    }
+}
+
+bool WaylandSession::WaitForScreen(const Image& expected, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (Shot() != expected) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::vector<Rect> WaylandSession::WatchDisc(std::chrono::milliseconds duration, const Rect& within, int* shots) {
+    std::vector<Rect> boxes;
+    int taken = 0;
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        RepaintBackground();
+        const DiscView view = CompareForDisc(beforeLaunch_, Shot());
+        ++taken;
+        const auto oneDisc = IsOneDisc(view, within);
+        if (!oneDisc) {
+            ADD_FAILURE() << "shot " << taken << " while the disc runs: " << oneDisc.message();
+            break;
+        }
+        if (boxes.empty() || boxes.back() != view.Box) {
+            boxes.push_back(view.Box);
+        }
+    }
+    if (shots != nullptr) {
+        *shots = taken;
+    }
+    return boxes;
+}
+
+Image WaylandSession::LaunchMovingDisc() {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        ClickSauron();
+        Image first = WaitForChange(beforeLaunch_);
+        const auto launched = IsOneDisc(CompareForDisc(beforeLaunch_, first), LaunchArea(primary_));
+        if (!launched) {
+            throw std::runtime_error("no disc after a click on Sauron: " + std::string(launched.message()) +
+                                     "\nprogram stderr:\n" + program_->StandardError());
+        }
+        if (WatchDisc(std::chrono::milliseconds(300), LaunchArea(primary_)).size() > 1) {
+            return first;
+        }
+        // A zero step on both axes: stop, which erases, and launch again.
+        PressClient();
+        if (!WaitForScreen(beforeLaunch_)) {
+            throw std::runtime_error("a stop did not erase the standing disc");
+        }
+    }
+    throw std::runtime_error("four launches gave no moving disc");
+}
+
+}  // namespace e2e

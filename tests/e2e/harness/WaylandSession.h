@@ -1,0 +1,76 @@
+#pragma once
+
+#include "harness/Xlib.h"
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "harness/ChildProcess.h"
+#include "harness/DiscCheck.h"
+#include "harness/Geometry.h"
+#include "harness/HeadlessCompositor.h"
+#include "harness/Screenshot.h"
+#include "harness/XConnection.h"
+
+namespace e2e {
+
+struct WaylandSessionOptions {
+    ScreenSize Output{640, 480};
+    int Scale = 1;
+    // Off: the program gets no WAYLAND_DISPLAY and knows only its Xwayland.
+    bool ProgramReachesCompositor = true;
+};
+
+// One run of the program under a headless sway, on sway's Xwayland: a
+// patterned window of the test's own tiled over the whole output beneath the
+// program's floating window, judged by grim's shots of what the compositor
+// shows. The program's buttons get XTest input through Xwayland.
+class WaylandSession {
+public:
+    explicit WaylandSession(WaylandSessionOptions options = {});
+    ~WaylandSession();
+
+    HeadlessCompositor& Compositor() { return *compositor_; }
+    const XConnection& X() const { return *x_; }
+    ChildProcess& Program() { return *program_; }
+    Window MainWindow() const { return window_; }
+    // The X monitor the disc runs on, in Xwayland's pixels.
+    Rect Primary() const { return primary_; }
+    // What the output showed once the program's window was there.
+    const Image& BeforeLaunch() const { return beforeLaunch_; }
+    void Rebase() { beforeLaunch_ = Shot(); }
+
+    Image Shot() const;
+    // Repaints the whole patterned window beneath, as a busy window would:
+    // the same pixels, drawn anew.
+    void RepaintBackground();
+    // Whether a button press reached the patterned window since last asked.
+    bool BackgroundPressed();
+
+    void ClickSauron();
+    void PressClient();
+
+    // The first shot that differs from reference; fails the test on timeout.
+    Image WaitForChange(const Image& reference, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+    // Launches and returns the first shot of a disc that moves.
+    Image LaunchMovingDisc();
+    // The distinct disc boxes seen against BeforeLaunch over the time, with
+    // the window beneath repainted before every shot; each shot must show one
+    // disc inside `within`. Counts the shots in `shots`.
+    std::vector<Rect> WatchDisc(std::chrono::milliseconds duration, const Rect& within, int* shots = nullptr);
+
+private:
+    Point ClientPoint(int x, int y) const;
+
+    std::unique_ptr<HeadlessCompositor> compositor_;
+    std::unique_ptr<XConnection> x_;
+    Window background_ = 0;
+    std::unique_ptr<ChildProcess> program_;
+    Window window_ = 0;
+    Rect primary_;
+    Image beforeLaunch_;
+};
+
+}  // namespace e2e
