@@ -73,8 +73,16 @@ TEST(WaylandOverlay, APressAtTheDiscsCentreReachesTheWindowBeneath) {
     const bool overProgram = ClientRect(session.X(), session.MainWindow()).Contains(*centre);
     session.BackgroundPressed();
 
+    // The compositor moves the pointer of Xwayland too, once Xwayland has
+    // taken up the new device; the press comes when it has.
     VirtualPointer pointer(session.Compositor());
-    pointer.ClickAt(*centre);
+    const auto moved = std::chrono::steady_clock::now() + 5s;
+    do {
+        pointer.MoveTo(*centre);
+        std::this_thread::sleep_for(10ms);
+    } while (PointerPosition(session.X()) != *centre && std::chrono::steady_clock::now() < moved);
+    ASSERT_EQ(PointerPosition(session.X()), *centre) << "Xwayland's pointer did not follow the virtual pointer";
+    pointer.Click();
     if (overProgram) {
         // The program's own window is beneath: the press hides the disc.
         EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch(), 3s)) << "the press did not reach the program";
@@ -149,7 +157,7 @@ void ExpectTheBoxAtEachLaunch(const XConnection& x, ChildProcess& program, Windo
 }  // namespace
 
 TEST(WaylandCannotShow, WestonOffersNeitherProtocolSoALaunchShowsTheBoxAndTheProgramRunsOn) {
-    HeadlessCompositor weston(CompositorKind::Weston, {640, 480});
+    HeadlessCompositor weston(WaylandCompositor::Weston, {640, 480});
     XConnection x(weston.XDisplayName());
     ChildOptions onWeston;
     onWeston.Set = weston.ClientEnvironment();

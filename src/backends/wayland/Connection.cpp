@@ -47,7 +47,8 @@ constexpr wl_output_listener OutputEvents{OutputGeometry, OutputMode,        Out
 Connection::Connection() {
     display_ = wl_display_connect(nullptr);
     if (display_ == nullptr) {
-        Fail("no compositor answers", errno);
+        const int error = errno;
+        throw NoCompositor(std::string("Wayland: no compositor answers: ") + std::strerror(error));
     }
     static constexpr wl_registry_listener events{Global, GlobalRemove};
     registry_ = wl_display_get_registry(display_);

@@ -12,9 +12,16 @@
 #include <vector>
 
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "platform/SysUtils.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace wayland {
+
+// Where WAYLAND_DISPLAY leads to no compositor.
+class NoCompositor : public platform::Exception {
+public:
+    using platform::Exception::Exception;
+};
 
 // One wl_output, as the compositor describes it.
 struct Output {
@@ -28,7 +35,7 @@ struct Output {
 
 class Connection {
 public:
-    // Throws platform::Exception when no compositor answers.
+    // Throws NoCompositor when no compositor answers.
     Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -1,24 +1,47 @@
 #include "backends/x11/LaunchScreen.h"
 
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "backends/x11/ErrorTrap.h"
 
 namespace x11 {
 namespace {
 
-// A rootless Xwayland announces itself by its extension, and its root window
-// cannot be read: a window that is never shown has no pixels to give.
-bool RootHidden(Display* display) {
+// Xwayland announces itself by its extension from version 23.1 on; before,
+// by the names of its RandR outputs, XWAYLAND0 and on.
+bool Xwayland(Display* display) {
     int opcode = 0;
     int event = 0;
     int error = 0;
-    if (!XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) {
+    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) {
+        return true;
+    }
+    if (!XRRQueryExtension(display, &event, &error)) {
+        return false;
+    }
+    int count = 0;
+    const std::unique_ptr<XRRMonitorInfo, decltype(&XRRFreeMonitors)> monitors(
+        XRRGetMonitors(display, DefaultRootWindow(display), False, &count), XRRFreeMonitors);
+    for (int i = 0; monitors && i < count; ++i) {
+        const std::unique_ptr<char, decltype(&XFree)> name(XGetAtomName(display, monitors.get()[i].name), XFree);
+        if (name && std::string_view(name.get()).starts_with("XWAYLAND")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A rootless Xwayland's root window cannot be read: a window that is never
+// shown has no pixels to give.
+bool RootHidden(Display* display) {
+    if (!Xwayland(display)) {
         return false;
     }
     ErrorTrap trap(display);

@@ -35,7 +35,7 @@ MonitorArea RootArea(Display* display) {
     // Xlib's own figures for the screen's size are those of the connection's
     // start; the root window has the size the screen has now.
     XGetGeometry(display, DefaultRootWindow(display), &root, &x, &y, &width, &height, &border, &depth);
-    return {0, 0, static_cast<int>(width), static_cast<int>(height)};
+    return {0, 0, static_cast<int>(width), static_cast<int>(height), {}};
 }
 
 MonitorArea PrimaryMonitor(Display* display) {
@@ -57,7 +57,12 @@ MonitorArea PrimaryMonitor(Display* display, const MonitorArea& wholeScreen) {
     const XRRMonitorInfo* last = first + count;
     const XRRMonitorInfo* primary = std::find_if(first, last, [](const XRRMonitorInfo& m) { return m.primary; });
     const XRRMonitorInfo& chosen = primary != last ? *primary : *first;
-    return {chosen.x, chosen.y, chosen.width, chosen.height};
+    std::string name;
+    if (char* atomName = XGetAtomName(display, chosen.name)) {
+        name = atomName;
+        XFree(atomName);
+    }
+    return {chosen.x, chosen.y, chosen.width, chosen.height, name};
 }
 
 }  // namespace x11

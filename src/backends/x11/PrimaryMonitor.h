@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <string>
+
 namespace x11 {
 
 // A monitor's place on the root window, in pixels.
@@ -10,6 +12,8 @@ struct MonitorArea {
     int Y = 0;
     int Width = 0;
     int Height = 0;
+    // RandR's name for it; empty where the server names no monitors.
+    std::string Name;
 };
 
 // The whole root window, at the size it has now.

@@ -7,6 +7,7 @@
 #include "backends/x11/Display.h"
 #include "backends/x11/ErrorTrap.h"
 #include "backends/x11/OSError.h"
+#include "platform/Application.h"
 #include "platform/Backend.h"
 #include "platform/SysUtils.h"
 
@@ -49,6 +50,7 @@ ScreenContext* ScreenContext::Open() {
 }
 
 std::uint8_t ScreenContext::Release() {
+    wayland_.reset();
     ErrorTrap trap(display_);
     if (overlay_) {
         overlay_->Free();
@@ -60,9 +62,6 @@ std::uint8_t ScreenContext::Release() {
 }
 
 void ScreenContext::Follow(const LaunchScreen& screen) {
-    if (screen.Mode == ScreenMode::CannotShow) {
-        throw platform::EOSError(CannotShowError);
-    }
     const bool resized = screen.RootWidth != Mask().Width() || screen.RootHeight != Mask().Height();
     // The new way of showing is set up before the old one goes, so that a
     // failure leaves everything as it was.
@@ -74,7 +73,11 @@ void ScreenContext::Follow(const LaunchScreen& screen) {
     if (screen.Mode == ScreenMode::Overlay && (!overlay_ || resized)) {
         overlay = std::make_unique<OverlayWindow>(display_, screen.RootWidth, screen.RootHeight);
     }
-    if (root || overlay) {
+    std::unique_ptr<WaylandOverlay> wayland;
+    if (screen.Mode == ScreenMode::OnWayland && (!wayland_ || !wayland_->Shows(screen.Monitor))) {
+        wayland = std::make_unique<WaylandOverlay>(screen.Monitor);
+    }
+    if (root || overlay || wayland) {
         // The inversions shown so far leave the screen with their presenter
         // and reappear with the next one.
         Fl::remove_timeout(StillPicture, this);
@@ -84,6 +87,7 @@ void ScreenContext::Follow(const LaunchScreen& screen) {
         }
         root_.reset();
         overlay_.reset();
+        wayland_.reset();
     }
     Mask().Resize(screen.RootWidth, screen.RootHeight);
     PlaceScreen(MonitorBox(screen));
@@ -99,6 +103,10 @@ void ScreenContext::Follow(const LaunchScreen& screen) {
         overlay_->Present(Mask(), Mask().Bounds());
         Fl::add_timeout(StillPictureAge, StillPicture, this);
     }
+    if (wayland) {
+        wayland_ = std::move(wayland);
+        wayland_->Present(Mask(), Mask().Bounds());
+    }
     Mask().TakeChange();
     mode_ = screen.Mode;
 }
@@ -110,6 +118,10 @@ void ScreenContext::Recorded(int left, int top, int right, int bottom) {
 }
 
 void ScreenContext::PresentChanges() {
+    if (wayland_) {
+        PresentOnWayland();
+        return;
+    }
     if (!overlay_) {
         // Drawn on the root as it came.
         Mask().TakeChange();
@@ -122,6 +134,23 @@ void ScreenContext::PresentChanges() {
         overlay_->Present(Mask(), changed);
         changedSinceLastLook_ = true;
     }
+}
+
+void ScreenContext::PresentOnWayland() {
+    const mask::Box changed = Mask().TakeChange();
+    if (changed.Empty()) {
+        return;
+    }
+    // Not within a handler: a compositor that fails is reported here, and
+    // the next launch sets the overlay up afresh.
+    platform::Application.Dispatch([&] {
+        try {
+            wayland_->Present(Mask(), changed);
+        } catch (...) {
+            wayland_.reset();
+            throw;
+        }
+    });
 }
 
 void ScreenContext::TurnOfTheLoop(void* self) {

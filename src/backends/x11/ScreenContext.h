@@ -9,6 +9,7 @@
 #include "backends/x11/LaunchScreen.h"
 #include "backends/x11/OverlayWindow.h"
 #include "backends/x11/RootPainter.h"
+#include "backends/x11/WaylandOverlay.h"
 
 namespace x11 {
 
@@ -37,6 +38,7 @@ private:
     void Recorded(int left, int top, int right, int bottom) override;
     void Enter(ScreenMode mode, const LaunchScreen& screen);
     void PresentChanges();
+    void PresentOnWayland();
     static void TurnOfTheLoop(void* self);
     static void StillPicture(void* self);
     static void ShowAfresh(void* self);
@@ -45,6 +47,7 @@ private:
     ScreenMode mode_ = ScreenMode::DrawOnRoot;
     std::unique_ptr<RootPainter> root_;
     std::unique_ptr<OverlayWindow> overlay_;
+    std::unique_ptr<WaylandOverlay> wayland_;
     bool changedSinceLastLook_ = false;
     int renewalLooks_ = 0;
 };

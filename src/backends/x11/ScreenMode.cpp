@@ -10,7 +10,7 @@ const char* const CannotShowText =
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
     if (facts.RootHidden) {
-        return ScreenMode::CannotShow;
+        return ScreenMode::OnWayland;
     }
     if (facts.Compositor && facts.Shape) {
         return ScreenMode::Overlay;

@@ -14,8 +14,10 @@ enum class ScreenMode {
     // the screen beneath them inverted: where a compositor builds the picture
     // from the windows and would smear what is drawn on the root.
     Overlay,
-    // Nothing the program can do shows over other windows.
-    CannotShow,
+    // A rootless Xwayland, whose root is never shown: a surface of the
+    // program's own on the Wayland compositor beneath, where the compositor
+    // offers one; else nothing the program can do shows over other windows.
+    OnWayland,
 };
 
 // What the program can find out about the desktop.
@@ -31,9 +33,12 @@ struct ScreenFacts {
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts);
 
-// The error of a launch where the disc cannot be shown. X's own error codes
-// take 8 bits; this one lies beyond them.
+// The errors of a launch where the disc cannot be shown. X's own error codes
+// take 8 bits; these lie beyond them. The first is for a desktop that offers
+// nothing to show it with; the second for a Wayland compositor that cannot
+// show the program's surface, with the reason it gave.
 inline constexpr std::uint32_t CannotShowError = 0x10000;
+inline constexpr std::uint32_t CompositorCannotShowError = 0x10001;
 extern const char* const CannotShowText;
 
 }  // namespace x11

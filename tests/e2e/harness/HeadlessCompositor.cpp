@@ -29,7 +29,7 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 }  // namespace
 
-HeadlessCompositor::HeadlessCompositor(CompositorKind kind, ScreenSize output, int scale)
+HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale)
     : kind_(kind), output_(output), scale_(scale) {
     std::string pattern = (std::filesystem::temp_directory_path() / "streicher-wayland-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -41,7 +41,7 @@ HeadlessCompositor::HeadlessCompositor(CompositorKind kind, ScreenSize output, i
         throw std::system_error(errno, std::generic_category(), "chown " + folder_.string());
     }
     try {
-        if (kind == CompositorKind::Sway) {
+        if (kind == WaylandCompositor::Sway) {
             StartSway();
         } else {
             StartWeston();

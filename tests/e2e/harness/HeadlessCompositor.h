@@ -10,7 +10,7 @@
 
 namespace e2e {
 
-enum class CompositorKind {
+enum class WaylandCompositor {
     // sway with its own Xwayland, which it manages as a window manager would.
     Sway,
     // Weston, with an Xwayland of the test's own that no window manager serves.
@@ -23,7 +23,7 @@ enum class CompositorKind {
 // runtime folder of its own, which goes with it.
 class HeadlessCompositor {
 public:
-    HeadlessCompositor(CompositorKind kind, ScreenSize output, int scale = 1);
+    HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale = 1);
     HeadlessCompositor(const HeadlessCompositor&) = delete;
     HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
     ~HeadlessCompositor();
@@ -48,7 +48,7 @@ private:
     void WaitForSocket();
     std::vector<std::string> AsCompositorUser(std::vector<std::string> argv) const;
 
-    CompositorKind kind_;
+    WaylandCompositor kind_;
     ScreenSize output_;
     int scale_;
     std::filesystem::path folder_;

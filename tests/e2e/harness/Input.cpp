@@ -37,6 +37,16 @@ void TapKey(const XConnection& x, KeySym key) {
     x.Sync();
 }
 
+Point PointerPosition(const XConnection& x) {
+    Window root = 0;
+    Window child = 0;
+    Point at;
+    Point inChild;
+    unsigned mask = 0;
+    XQueryPointer(x.Get(), x.Root(), &root, &child, &at.X, &at.Y, &inChild.X, &inChild.Y, &mask);
+    return at;
+}
+
 void SendClick(const XConnection& x, Window window, Point inWindow, unsigned button) {
     for (const bool press : {true, false}) {
         XEvent event{};

@@ -15,6 +15,9 @@ void ReleaseButton(const XConnection& x, unsigned button);
 void ClickAt(const XConnection& x, Point at, unsigned button = Button1);
 void TapKey(const XConnection& x, KeySym key);
 
+// Where the server has the pointer, on the root.
+Point PointerPosition(const XConnection& x);
+
 // A press and release sent to a window as events of the test's own, at a
 // point of the window. For an X server where XTest cannot be used: Xwayland
 // on a compositor that gives it no pointer ends when XTest moves one.

@@ -52,13 +52,19 @@ VirtualPointer::~VirtualPointer() {
     wl_display_disconnect(display_);
 }
 
-void VirtualPointer::ClickAt(Point at) {
+void VirtualPointer::MoveTo(Point at) {
     const auto width = static_cast<std::uint32_t>(output_.Width);
     const auto height = static_cast<std::uint32_t>(output_.Height);
     // A pixel's centre, so that rounding cannot land on its neighbour.
     zwlr_virtual_pointer_v1_motion_absolute(pointer_, 0, static_cast<std::uint32_t>(at.X) * 2 + 1,
                                             static_cast<std::uint32_t>(at.Y) * 2 + 1, width * 2, height * 2);
     zwlr_virtual_pointer_v1_frame(pointer_);
+    if (wl_display_roundtrip(display_) < 0) {
+        throw std::runtime_error("the virtual pointer's connection failed");
+    }
+}
+
+void VirtualPointer::Click() {
     zwlr_virtual_pointer_v1_button(pointer_, 1, LeftButton, WL_POINTER_BUTTON_STATE_PRESSED);
     zwlr_virtual_pointer_v1_frame(pointer_);
     zwlr_virtual_pointer_v1_button(pointer_, 2, LeftButton, WL_POINTER_BUTTON_STATE_RELEASED);

@@ -18,9 +18,10 @@ public:
     VirtualPointer& operator=(const VirtualPointer&) = delete;
     ~VirtualPointer();
 
-    // Moves to a point of the output's logical pixels, presses and releases
-    // the left button there.
-    void ClickAt(Point at);
+    // Moves to a point of the output's logical pixels.
+    void MoveTo(Point at);
+    // Presses and releases the left button where the pointer is.
+    void Click();
 
 private:
     ScreenSize output_;

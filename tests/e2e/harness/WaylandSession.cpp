@@ -30,7 +30,7 @@ void WaitUntil(Condition&& condition, const char* what) {
 }  // namespace
 
 WaylandSession::WaylandSession(WaylandSessionOptions options) {
-    compositor_ = std::make_unique<HeadlessCompositor>(CompositorKind::Sway, options.Output, options.Scale);
+    compositor_ = std::make_unique<HeadlessCompositor>(WaylandCompositor::Sway, options.Output, options.Scale);
     x_ = std::make_unique<XConnection>(compositor_->XDisplayName());
     // sway's window manager on Xwayland announces itself on the root.
     WaitUntil([&] { return LongProperty(*x_, x_->Root(), "_NET_SUPPORTING_WM_CHECK").has_value(); },

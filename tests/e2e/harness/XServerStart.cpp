@@ -18,7 +18,7 @@ StartedXServer StartXServer(std::vector<std::string> argv, const ChildOptions& o
     }
     ChildOptions keepPipe = options;
     keepPipe.InheritedFd = pipeFds[1];
-    argv.insert(argv.begin() + 1, {"-displayfd", std::to_string(pipeFds[1])});
+    argv.insert(argv.end(), {"-displayfd", std::to_string(pipeFds[1])});
     StartedXServer server;
     server.Process = std::make_unique<ChildProcess>(argv, keepPipe);
     close(pipeFds[1]);
