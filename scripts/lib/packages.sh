@@ -46,7 +46,7 @@ ensure_architecture() {
 }
 
 # What building and testing the program needs.
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libfontconfig-dev)
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols)
 
 # What res/icon/make needs to make the icon's pictures from its drawing.
 ICON_PACKAGES=(librsvg2-bin icoutils imagemagick)
@@ -76,3 +76,8 @@ SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils)
 # software renderer) with a wallpaper they paint.
 E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind strace
               picom xcompmgr hsetroot libgl1-mesa-dri)
+
+# What the end-to-end tests under Wayland compositors need: sway and weston
+# to run headless, Xwayland, grim for sway's screenshots, setpriv (util-linux)
+# to run the compositors as an unprivileged user.
+WAYLAND_E2E_PACKAGES=(sway weston xwayland grim util-linux x11-xserver-utils)
