@@ -10,6 +10,7 @@
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
 #include "harness/RootPattern.h"
+#include "harness/ShotWaits.h"
 #include "harness/Windows.h"
 
 namespace e2e {
@@ -238,30 +239,11 @@ Image StreicherSession::Grab() const {
 }
 
 Image StreicherSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        Image now = Grab();
-        const DiscView view = CompareForDisc(reference, now);
-        // The button may show its pressed look for a moment; wait for a shot
-        // of inverted pixels only, but hand back the last one on timeout.
-        if ((!view.Blank() && view.NotInverted == 0) || std::chrono::steady_clock::now() >= deadline) {
-            return now;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    return WaitForInversions([this] { return Grab(); }, reference, timeout);
 }
 
 bool StreicherSession::WaitForScreen(const Image& expected, std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (Grab() == expected) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    return WaitForShot([this] { return Grab(); }, expected, timeout);
 }
 
 std::vector<Rect> StreicherSession::WatchDisc(std::chrono::milliseconds duration, const Rect& within) const {
@@ -286,23 +268,7 @@ std::vector<Rect> StreicherSession::WatchDisc(std::chrono::milliseconds duration
 }
 
 Image StreicherSession::LaunchMovingDisc() {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        ClickSauron();
-        Image first = WaitForChange(beforeLaunch_);
-        const auto launched = IsOneDisc(CompareForDisc(beforeLaunch_, first), LaunchArea(primary_));
-        if (!launched) {
-            throw std::runtime_error("no disc after a click on Sauron: " + std::string(launched.message()));
-        }
-        if (WatchDisc(std::chrono::milliseconds(300), LaunchArea(primary_)).size() > 1) {
-            return first;
-        }
-        // A zero step on both axes: stop, which erases, and launch again.
-        PressClient();
-        if (!WaitForScreen(beforeLaunch_)) {
-            throw std::runtime_error("a stop did not erase the standing disc");
-        }
-    }
-    throw std::runtime_error("four launches gave no moving disc");
+    return LaunchMovingDiscIn(*this);
 }
 
 ExitStatus StreicherSession::Close(std::chrono::milliseconds timeout) {

@@ -7,6 +7,7 @@
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
 #include "harness/RootPattern.h"
+#include "harness/ShotWaits.h"
 #include "harness/WaylandScreenshot.h"
 #include "harness/Windows.h"
 
@@ -117,24 +118,11 @@ void WaylandSession::PressClient() {
 }
 
 Image WaylandSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        Image now = Shot();
-        const DiscView view = CompareForDisc(reference, now);
-        if ((!view.Blank() && view.NotInverted == 0) || std::chrono::steady_clock::now() >= deadline) {
-            return now;
-        }
-    }
+    return WaitForInversions([this] { return Shot(); }, reference, timeout);
 }
 
 bool WaylandSession::WaitForScreen(const Image& expected, std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (Shot() != expected) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-    }
-    return true;
+    return WaitForShot([this] { return Shot(); }, expected, timeout);
 }
 
 std::vector<Rect> WaylandSession::WatchDisc(std::chrono::milliseconds duration, const Rect& within, int* shots) {
@@ -161,24 +149,7 @@ std::vector<Rect> WaylandSession::WatchDisc(std::chrono::milliseconds duration, 
 }
 
 Image WaylandSession::LaunchMovingDisc() {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        ClickSauron();
-        Image first = WaitForChange(beforeLaunch_);
-        const auto launched = IsOneDisc(CompareForDisc(beforeLaunch_, first), LaunchArea(primary_));
-        if (!launched) {
-            throw std::runtime_error("no disc after a click on Sauron: " + std::string(launched.message()) +
-                                     "\nprogram stderr:\n" + program_->StandardError());
-        }
-        if (WatchDisc(std::chrono::milliseconds(300), LaunchArea(primary_)).size() > 1) {
-            return first;
-        }
-        // A zero step on both axes: stop, which erases, and launch again.
-        PressClient();
-        if (!WaitForScreen(beforeLaunch_)) {
-            throw std::runtime_error("a stop did not erase the standing disc");
-        }
-    }
-    throw std::runtime_error("four launches gave no moving disc");
+    return LaunchMovingDiscIn(*this);
 }
 
 }  // namespace e2e
