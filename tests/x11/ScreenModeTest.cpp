@@ -19,9 +19,10 @@ TEST(ScreenModeTest, EachDesktopGetsTheModeThatShowsTheDisc) {
              Case{{.RootHidden = false, .Compositor = true, .Shape = true}, ScreenMode::Overlay},
              // Without shapes an overlay would cover the screen: the root is all there is.
              Case{{.RootHidden = false, .Compositor = true, .Shape = false}, ScreenMode::DrawOnRoot},
-             // A rootless Xwayland shows nothing of the root, whatever else it offers.
-             Case{{.RootHidden = true, .Compositor = true, .Shape = true}, ScreenMode::CannotShow},
-             Case{{.RootHidden = true, .Compositor = false, .Shape = true}, ScreenMode::CannotShow},
+             // A rootless Xwayland shows nothing of the root, whatever else it
+             // offers: the disc can only go through the Wayland compositor.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true}, ScreenMode::OnWayland},
+             Case{{.RootHidden = true, .Compositor = false, .Shape = true}, ScreenMode::OnWayland},
          }) {
         EXPECT_EQ(x11::ChooseScreenMode(c.Facts), c.Mode)
             << c.Facts.RootHidden << c.Facts.Compositor << c.Facts.Shape;
