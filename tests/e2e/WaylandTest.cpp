@@ -61,6 +61,29 @@ TEST(WaylandOverlay, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsHides
     EXPECT_TRUE(session.WaitForScreen(shown)) << "the stop after a relaunch did not leave the old disc alone";
 }
 
+TEST(WaylandOverlay, AStillDiscFollowsWhatChangesBeneathIt) {
+    WaylandSession session;
+    session.LaunchMovingDisc();
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    // The scene with the window beneath in its other picture, and no disc.
+    session.ChangeBackground();
+    const Image otherScene = session.StillShot();
+    session.ChangeBackground();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+
+    session.PressClient();
+    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+    session.ChangeBackground();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    bool followed = false;
+    while (!followed && std::chrono::steady_clock::now() < deadline) {
+        followed = IsOneDisc(CompareForDisc(otherScene, session.Shot()), still.Box);
+    }
+    EXPECT_TRUE(followed) << "the still disc kept inverting the old picture";
+}
+
 TEST(WaylandOverlay, APressAtTheDiscsCentreReachesTheWindowBeneath) {
     WaylandSession session;
     session.LaunchMovingDisc();
@@ -84,8 +107,13 @@ TEST(WaylandOverlay, APressAtTheDiscsCentreReachesTheWindowBeneath) {
     ASSERT_EQ(PointerPosition(session.X()), *centre) << "Xwayland's pointer did not follow the virtual pointer";
     pointer.Click();
     if (overProgram) {
-        // The program's own window is beneath: the press hides the disc.
-        EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch(), 3s)) << "the press did not reach the program";
+        // The program's own window is beneath: the press hides the disc, or
+        // on the button launches another.
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        bool reached = false;
+        while (!(reached = session.Shot() != shown) && std::chrono::steady_clock::now() < deadline) {
+        }
+        EXPECT_TRUE(reached) << "the press did not reach the program";
     } else {
         const auto deadline = std::chrono::steady_clock::now() + 3s;
         bool reached = false;

@@ -129,6 +129,17 @@ void LayerPresenter::Present(const mask::InversionMask& mask, const mask::Box& c
     Flush();
 }
 
+void LayerPresenter::Renew() {
+    if (!failure_.empty() || frame_ != nullptr || commitOwed_ || picture_.Bounds().Empty()) {
+        return;
+    }
+    owed_ = owed_.United(picture_.Bounds());
+    picture_.Forget();
+    Commit();
+    Advance();
+    Flush();
+}
+
 void LayerPresenter::Advance() {
     if (frame_ != nullptr || commitOwed_ || owed_.Empty() || mask_ == nullptr || !failure_.empty()) {
         return;

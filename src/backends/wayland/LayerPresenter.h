@@ -53,6 +53,11 @@ public:
     // the surface away.
     void Present(const mask::InversionMask& mask, const mask::Box& changed) override;
 
+    // Reads all it shows afresh, as the screen beneath a picture that stood
+    // still may have changed. For that one read the surface shows nothing:
+    // the compositor's copy of the screen holds the surface too.
+    void Renew();
+
     int EventFd() const { return connection_->Fd(); }
     // Handles what the compositor sent; never blocks. A failed connection
     // is kept for the next Present to report.

@@ -62,6 +62,13 @@ void OverlayPicture::Update(const mask::InversionMask& mask, const mask::Box& ch
     bounds_ = Rebound(area);
 }
 
+void OverlayPicture::Forget() {
+    for (int y = bounds_.Top; y < bounds_.Bottom; ++y) {
+        std::fill_n(shown_.begin() + static_cast<std::ptrdiff_t>(Index(bounds_.Left, y)), bounds_.Width(), 0);
+    }
+    bounds_ = {};
+}
+
 mask::Box OverlayPicture::Rebound(const mask::Box& changed) const {
     const mask::Box scan = bounds_.United(changed);
     mask::Box bounds;

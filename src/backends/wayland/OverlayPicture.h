@@ -51,6 +51,9 @@ public:
     void Update(const mask::InversionMask& mask, const mask::Box& changed, const mask::Box& read,
                 const PixelRows& beneath);
 
+    // Shows nothing, so that the next Update reads every pixel anew.
+    void Forget();
+
     // The smallest box around the pixels shown, in the mask's coordinates.
     const mask::Box& Bounds() const { return bounds_; }
 

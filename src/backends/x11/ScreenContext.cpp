@@ -42,6 +42,7 @@ ScreenContext::~ScreenContext() {
     Fl::remove_check(TurnOfTheLoop, this);
     Fl::remove_timeout(StillPicture, this);
     Fl::remove_timeout(ShowAfresh, this);
+    Fl::remove_timeout(StillOnWayland, this);
     openContext = nullptr;
 }
 
@@ -82,6 +83,7 @@ void ScreenContext::Follow(const LaunchScreen& screen) {
         // and reappear with the next one.
         Fl::remove_timeout(StillPicture, this);
         Fl::remove_timeout(ShowAfresh, this);
+        Fl::remove_timeout(StillOnWayland, this);
         if (root_) {
             root_->Invert(Mask());
         }
@@ -106,6 +108,7 @@ void ScreenContext::Follow(const LaunchScreen& screen) {
     if (wayland) {
         wayland_ = std::move(wayland);
         wayland_->Present(Mask(), Mask().Bounds());
+        Fl::add_timeout(StillPictureAge, StillOnWayland, this);
     }
     Mask().TakeChange();
     mode_ = screen.Mode;
@@ -143,14 +146,25 @@ void ScreenContext::PresentOnWayland() {
     }
     // Not within a handler: a compositor that fails is reported here, and
     // the next launch sets the overlay up afresh.
+    changedSinceLastLook_ = true;
     platform::Application.Dispatch([&] {
         try {
             wayland_->Present(Mask(), changed);
         } catch (...) {
+            Fl::remove_timeout(StillOnWayland, this);
             wayland_.reset();
             throw;
         }
     });
+}
+
+void ScreenContext::StillOnWayland(void* self) {
+    auto* context = static_cast<ScreenContext*>(self);
+    if (!context->changedSinceLastLook_ && !context->Mask().Clear()) {
+        context->wayland_->Renew();
+    }
+    context->changedSinceLastLook_ = false;
+    Fl::repeat_timeout(StillPictureAge, StillOnWayland, self);
 }
 
 void ScreenContext::TurnOfTheLoop(void* self) {

@@ -42,6 +42,7 @@ private:
     static void TurnOfTheLoop(void* self);
     static void StillPicture(void* self);
     static void ShowAfresh(void* self);
+    static void StillOnWayland(void* self);
 
     Display* display_;
     ScreenMode mode_ = ScreenMode::DrawOnRoot;

@@ -25,6 +25,7 @@ public:
     // Throws EOSError(CompositorCannotShowError) once the compositor has
     // failed or taken the surface away.
     void Present(const mask::InversionMask& mask, const mask::Box& changed);
+    void Renew() { presenter_->Renew(); }
 
 private:
     static void Readable(int fd, void* self);

@@ -94,6 +94,31 @@ void WaylandSession::RepaintBackground() {
     x_->Sync();
 }
 
+void WaylandSession::ChangeBackground() {
+    plainBackground_ = !plainBackground_;
+    if (plainBackground_) {
+        XSetWindowBackground(x_->Get(), background_, 0x3366AA);
+    } else {
+        const Pixmap tile = PatternTile(*x_);
+        XSetWindowBackgroundPixmap(x_->Get(), background_, tile);
+        XFreePixmap(x_->Get(), tile);
+    }
+    RepaintBackground();
+}
+
+Image WaylandSession::StillShot() const {
+    Image previous = Shot();
+    WaitUntil(
+        [&] {
+            Image now = Shot();
+            const bool still = now == previous;
+            previous = std::move(now);
+            return still;
+        },
+        "the screen did not hold still");
+    return previous;
+}
+
 bool WaylandSession::BackgroundPressed() {
     x_->Sync();
     XEvent event;

@@ -45,6 +45,11 @@ public:
     // Repaints the whole patterned window beneath, as a busy window would:
     // the same pixels, drawn anew.
     void RepaintBackground();
+    // Gives the window beneath another picture, a plain colour, or its
+    // pattern back.
+    void ChangeBackground();
+    // The first of two shots in a row that are equal.
+    Image StillShot() const;
     // Whether a button press reached the patterned window since last asked.
     bool BackgroundPressed();
 
@@ -67,6 +72,7 @@ private:
     std::unique_ptr<HeadlessCompositor> compositor_;
     std::unique_ptr<XConnection> x_;
     Window background_ = 0;
+    bool plainBackground_ = false;
     std::unique_ptr<ChildProcess> program_;
     Window window_ = 0;
     Rect primary_;
