@@ -1,6 +1,8 @@
 #include "backends/wayland/LayerPresenter.h"
 
+#include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "backends/wayland/OutputMatch.h"
 
@@ -10,6 +12,25 @@ namespace {
 constexpr int CaptureSlot = 2;
 constexpr int Slots = 3;  // two the surface shows in turn, one the screen is read into
 constexpr auto SetUpTimeout = std::chrono::seconds(2);
+// A read covers at least this much of the screen on each side: a tick's
+// disc, moved by a step, fits, so the buffer read into keeps its shape and
+// no new one is made for each tick.
+constexpr int ReadSide = 96;
+
+// One side of a read: at least ReadSide long where the screen allows, kept
+// within [low, high).
+std::pair<int, int> WidenedSide(int from, int to, int low, int high) {
+    const int wanted = std::min(std::max(to - from, ReadSide), high - low);
+    const int grow = wanted - (to - from);
+    from = std::clamp(from - grow / 2, low, high - wanted);
+    return {from, from + wanted};
+}
+
+mask::Box Widened(const mask::Box& box, const mask::Box& screen) {
+    const auto [left, right] = WidenedSide(box.Left, box.Right, screen.Left, screen.Right);
+    const auto [top, bottom] = WidenedSide(box.Top, box.Bottom, screen.Top, screen.Bottom);
+    return {left, top, right, bottom};
+}
 
 std::string Listed(const std::vector<std::string>& names) {
     std::string list;
@@ -146,13 +167,14 @@ void LayerPresenter::Advance() {
     }
     const mask::Box changed = owed_;
     owed_ = {};
-    const mask::Box read = picture_.Unread(*mask_, changed);
-    if (read.Empty()) {
+    const mask::Box unread = picture_.Unread(*mask_, changed);
+    if (unread.Empty()) {
         picture_.Update(*mask_, changed, {}, {});
         Commit();
         return;
     }
     const mask::Box& screen = picture_.Screen();
+    const mask::Box read = Widened(unread, screen);
     frame_ = zwlr_screencopy_manager_v1_capture_output_region(connection_->ScreenCopy(), 0, output_->Proxy,
                                                               read.Left - screen.Left, read.Top - screen.Top,
                                                               read.Width(), read.Height());
