@@ -112,7 +112,7 @@ TEST(OverlayPicture, ReadsOnlyWhatItDoesNotShowAndKeepsWhatItShowedBeneathItself
     }
 }
 
-TEST(OverlayPicture, ALaterReadFillsWhatAnEarlierOneLeftOutAndAClearedMaskLeavesNothing) {
+TEST(OverlayPicture, ALaterReadFillsWhatAnEarlierOneLeftOutAForgottenPictureIsReadAgainAndAClearedMaskLeavesNothing) {
     mask::InversionMask mask(200, 100);
     wayland::OverlayPicture picture({0, 0, 200, 100}, 1);
     mask.XorEllipse(40, 20, 100, 80, {0, 0, 200, 100});
@@ -124,6 +124,13 @@ TEST(OverlayPicture, ALaterReadFillsWhatAnEarlierOneLeftOutAndAClearedMaskLeaves
     EXPECT_EQ(picture.Bounds().Right, 70);
     EXPECT_EQ(picture.Unread(mask, changed).Left, 70);
     Take(picture, mask, changed);
+    EXPECT_EQ(picture.Bounds(), mask.Bounds());
+
+    // Forgotten, as for a fresh look at a still disc: all is read again.
+    picture.Forget();
+    EXPECT_TRUE(picture.Bounds().Empty());
+    EXPECT_EQ(picture.Unread(mask, mask.Bounds()), mask.Bounds());
+    Take(picture, mask, mask.Bounds());
     EXPECT_EQ(picture.Bounds(), mask.Bounds());
 
     mask.XorEllipse(40, 20, 100, 80, {0, 0, 200, 100});
