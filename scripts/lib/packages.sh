@@ -67,7 +67,7 @@ BENCH_PACKAGES=(linux-perf strace stress-ng x11-apps oneko picom)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386 fonts-wine nsis)
 
 # What scripts/screenshot needs to make the README's picture.
-SCREENSHOT_PACKAGES=(xvfb openbox xdotool imagemagick x11-utils)
+SCREENSHOT_PACKAGES=(xvfb openbox picom hsetroot xdotool imagemagick x11-utils)
 
 # What the end-to-end tests need: their own X servers, XTest for real input,
 # xrandr, xrdb and xhost for monitors, DPI and access control, a window

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "harness/Harness.h"
+#include "harness/RequestLog.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -161,3 +163,25 @@ INSTANTIATE_TEST_SUITE_P(
                              {0, 0, 400, 300},
                              {0, 0, 1600, 1200}}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.Name); });
+
+// A launch looks at the monitors once: one RandR query, whatever it then
+// needs of the primary monitor.
+TEST(Monitors, EachLaunchAsksRandROnce) {
+    StreicherSession session;
+    int opcode = 0;
+    int event = 0;
+    int error = 0;
+    ASSERT_TRUE(XQueryExtension(session.X().Get(), "RANDR", &opcode, &event, &error));
+    const RequestLog log(session.Server().DisplayName(), {static_cast<std::uint8_t>(opcode)});
+    session.ClickSauron();
+    session.WaitForChange(session.BeforeLaunch());
+    session.PressClient();
+    session.PressClient();
+    session.ClickSauron();
+    std::this_thread::sleep_for(200ms);
+    int asked = 0;
+    for (const LoggedRequest& request : log.Requests()) {
+        asked += IsOwnedBy(session.MainWindow(), request.ClientBase) ? 1 : 0;
+    }
+    EXPECT_EQ(asked, 2) << "RandR requests in two launches";
+}

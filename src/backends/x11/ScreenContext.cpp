@@ -84,6 +84,7 @@ void ScreenContext::Follow(const LaunchScreen& screen) {
         Fl::remove_timeout(StillPicture, this);
         Fl::remove_timeout(ShowAfresh, this);
         Fl::remove_timeout(StillOnWayland, this);
+        watchingStill_ = false;
         if (root_) {
             root_->Invert(Mask());
         }
@@ -103,7 +104,7 @@ void ScreenContext::Follow(const LaunchScreen& screen) {
     if (overlay) {
         overlay_ = std::move(overlay);
         overlay_->Present(Mask(), Mask().Bounds());
-        Fl::add_timeout(StillPictureAge, StillPicture, this);
+        WatchStillPicture();
     }
     if (wayland) {
         wayland_ = std::move(wayland);
@@ -136,6 +137,14 @@ void ScreenContext::PresentChanges() {
     if (const mask::Box changed = Mask().TakeChange(); !changed.Empty()) {
         overlay_->Present(Mask(), changed);
         changedSinceLastLook_ = true;
+        WatchStillPicture();
+    }
+}
+
+void ScreenContext::WatchStillPicture() {
+    if (!watchingStill_ && !Mask().Clear()) {
+        Fl::add_timeout(StillPictureAge, StillPicture, this);
+        watchingStill_ = true;
     }
 }
 
@@ -173,6 +182,11 @@ void ScreenContext::TurnOfTheLoop(void* self) {
 
 void ScreenContext::StillPicture(void* self) {
     auto* context = static_cast<ScreenContext*>(self);
+    // Nothing shown, nothing to renew: an idle program does not wake.
+    if (context->Mask().Clear()) {
+        context->watchingStill_ = false;
+        return;
+    }
     if (!context->changedSinceLastLook_ && !context->overlay_->Hidden() && !context->Mask().Clear()) {
         context->overlay_->Hide();
         context->renewalLooks_ = 0;

@@ -39,6 +39,8 @@ private:
     void Enter(ScreenMode mode, const LaunchScreen& screen);
     void PresentChanges();
     void PresentOnWayland();
+    // Renews a picture that stands still, while one is shown.
+    void WatchStillPicture();
     static void TurnOfTheLoop(void* self);
     static void StillPicture(void* self);
     static void ShowAfresh(void* self);
@@ -50,6 +52,7 @@ private:
     std::unique_ptr<OverlayWindow> overlay_;
     std::unique_ptr<WaylandOverlay> wayland_;
     bool changedSinceLastLook_ = false;
+    bool watchingStill_ = false;
     int renewalLooks_ = 0;
 };
 

@@ -23,8 +23,16 @@ RequestLog::RequestLog(const std::string& displayName, std::initializer_list<std
     std::vector<XRecordRange*> ranges;
     for (const std::uint8_t opcode : opcodes) {
         XRecordRange* range = XRecordAllocRange();
-        range->core_requests.first = opcode;
-        range->core_requests.last = opcode;
+        // Extensions' major opcodes start at 128 and take a range of their own.
+        if (opcode < 128) {
+            range->core_requests.first = opcode;
+            range->core_requests.last = opcode;
+        } else {
+            range->ext_requests.ext_major.first = opcode;
+            range->ext_requests.ext_major.last = opcode;
+            range->ext_requests.ext_minor.first = 0;
+            range->ext_requests.ext_minor.last = 0xFFFF;
+        }
         ranges.push_back(range);
     }
     XRecordClientSpec clients = XRecordAllClients;

@@ -27,9 +27,10 @@ struct LoggedRequest {
     std::uint32_t Field(std::size_t offset) const;
 };
 
-// The core requests of the given opcodes that every client sends from now
-// on, recorded by the server (its RECORD extension) in the order it handles
-// them: what a program asks of the server, seen from outside it.
+// The requests of the given opcodes (an extension's major opcode stands for
+// all its requests) that every client sends from now on, recorded by the
+// server (its RECORD extension) in the order it handles them: what a program
+// asks of the server, seen from outside it.
 class RequestLog {
 public:
     RequestLog(const std::string& displayName, std::initializer_list<std::uint8_t> opcodes);
