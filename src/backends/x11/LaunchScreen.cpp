@@ -1,10 +1,8 @@
 #include "backends/x11/LaunchScreen.h"
 
 #include <X11/Xutil.h>
-#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,33 +13,19 @@ namespace x11 {
 namespace {
 
 // Xwayland announces itself by its extension from version 23.1 on; before,
-// by the names of its RandR outputs, XWAYLAND0 and on.
-bool Xwayland(Display* display) {
+// by the names of its RandR outputs, XWAYLAND0 and on, which its monitors take.
+bool Xwayland(Display* display, const MonitorArea& primary) {
     int opcode = 0;
     int event = 0;
     int error = 0;
-    if (XQueryExtension(display, "XWAYLAND", &opcode, &event, &error)) {
-        return true;
-    }
-    if (!XRRQueryExtension(display, &event, &error)) {
-        return false;
-    }
-    int count = 0;
-    const std::unique_ptr<XRRMonitorInfo, decltype(&XRRFreeMonitors)> monitors(
-        XRRGetMonitors(display, DefaultRootWindow(display), False, &count), XRRFreeMonitors);
-    for (int i = 0; monitors && i < count; ++i) {
-        const std::unique_ptr<char, decltype(&XFree)> name(XGetAtomName(display, monitors.get()[i].name), XFree);
-        if (name && std::string_view(name.get()).starts_with("XWAYLAND")) {
-            return true;
-        }
-    }
-    return false;
+    return XQueryExtension(display, "XWAYLAND", &opcode, &event, &error) ||
+           std::string_view(primary.Name).starts_with("XWAYLAND");
 }
 
 // A rootless Xwayland's root window cannot be read: a window that is never
 // shown has no pixels to give.
-bool RootHidden(Display* display) {
-    if (!Xwayland(display)) {
+bool RootHidden(Display* display, const MonitorArea& primary) {
+    if (!Xwayland(display, primary)) {
         return false;
     }
     ErrorTrap trap(display);
@@ -66,10 +50,11 @@ struct ServerFacts {
     Atom CompositorSelection;
 };
 
-const ServerFacts& FactsOf(Display* display) {
-    static const ServerFacts facts = [display] {
+const ServerFacts& FactsOf(Display* display, const MonitorArea& primary) {
+    static const ServerFacts facts = [display, &primary] {
         const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(display));
-        return ServerFacts{RootHidden(display), HasShape(display), XInternAtom(display, selection.c_str(), False)};
+        return ServerFacts{RootHidden(display, primary), HasShape(display),
+                           XInternAtom(display, selection.c_str(), False)};
     }();
     return facts;
 }
@@ -79,13 +64,14 @@ std::optional<LaunchScreen> lastSeen;
 }  // namespace
 
 const LaunchScreen& LookAtScreen(Display* display) {
-    const ServerFacts& server = FactsOf(display);
+    const MonitorArea root = RootArea(display);
+    const MonitorArea primary = PrimaryMonitor(display, root);
+    const ServerFacts& server = FactsOf(display, primary);
     ScreenFacts facts;
     facts.RootHidden = server.RootHidden;
     facts.Shape = server.Shape;
     facts.Compositor = XGetSelectionOwner(display, server.CompositorSelection) != None;
-    const MonitorArea root = RootArea(display);
-    lastSeen = LaunchScreen{root.Width, root.Height, PrimaryMonitor(display, root), ChooseScreenMode(facts)};
+    lastSeen = LaunchScreen{root.Width, root.Height, primary, ChooseScreenMode(facts)};
     return *lastSeen;
 }
 

@@ -79,7 +79,9 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height)
     attributes.override_redirect = True;
     attributes.background_pixmap = picture_;
     attributes.border_pixel = 0;
-    window_ = XCreateWindow(display, root_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
+    // Mapped once, beside the screen: compositors that fade windows in and
+    // out fade this one only there, where it shows nothing.
+    window_ = XCreateWindow(display, root_, -width, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                             CopyFromParent, InputOutput, CopyFromParent,
                             CWOverrideRedirect | CWBackPixmap | CWBorderPixel, &attributes);
     // Nothing is shown and nothing is hit until the mask says so.
@@ -93,6 +95,7 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height)
     rootEvents_ = rootAttributes.your_event_mask;
     XSelectInput(display, root_, rootEvents_ | SubstructureNotifyMask);
     watching_ = true;
+    XMapRaised(display, window_);
     if (const std::uint8_t error = trap.Finish(); error != Success) {
         FreeAfterFailure();
         throw platform::EOSError(error);
@@ -332,21 +335,21 @@ void OverlayWindow::SetShape(const mask::InversionMask& mask) {
     });
     XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, shape_.data(), static_cast<int>(shape_.size()),
                             ShapeSet, YXBanded);
+    Park(bounds.Empty());
+}
+
+void OverlayWindow::Park(bool away) {
     // Not every compositor follows a change of shape alone; all of them see a
-    // window come and go.
-    if (bounds.Empty() && mapped_) {
-        XUnmapWindow(display_, window_);
-        mapped_ = false;
-    } else if (!bounds.Empty() && !mapped_) {
-        XMapRaised(display_, window_);
-        mapped_ = true;
+    // window move.
+    if (away != parked_) {
+        XMoveWindow(display_, window_, away ? -width_ : 0, 0);
+        parked_ = away;
     }
 }
 
 void OverlayWindow::Hide() {
-    XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    Park(true);
     hidden_ = true;
-    XRaiseWindow(display_, window_);
     XFlush(display_);
 }
 

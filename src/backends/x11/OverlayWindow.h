@@ -52,6 +52,8 @@ private:
     void Paint(const mask::InversionMask& mask, const mask::Box& box);
     void Write(const mask::Box& box);
     void SetShape(const mask::InversionMask& mask);
+    // Moves the window beside the screen, or back onto it.
+    void Park(bool away);
     void FreeAfterFailure();
 
     Display* display_;
@@ -69,7 +71,7 @@ private:
     XImage* image_ = nullptr;
     XShmSegmentInfo shared_{};
     bool hidden_ = false;
-    bool mapped_ = false;
+    bool parked_ = true;
     // What the window shows, the pixels it has seen, and what lay beneath each.
     mask::InversionMask shown_;
     mask::InversionMask known_;
