@@ -10,8 +10,6 @@
 
 #include "harness/Harness.h"
 
-#include <X11/extensions/XTest.h>
-
 using namespace e2e;
 using namespace std::chrono_literals;
 
@@ -99,24 +97,25 @@ TEST(Disc, TicksEveryFiftyMilliseconds) {
 TEST(Disc, KeepsMovingThroughAFloodOfPointerMotion) {
     StreicherSession session;
     session.LaunchMovingDisc();
-    // Several clients moving the pointer over the window and the button as
-    // fast as the server takes it, none waiting for an answer.
+    // Several clients sending pointer motion to the window as fast as the
+    // server takes it, none waiting for an answer: the program's queue of
+    // events never runs dry.
     std::atomic<bool> flooding = true;
     const auto flood = [&] {
         const XConnection x(session.Server().DisplayName());
-        const Point client = session.ClientPoint(10, 10);
-        const Point button = session.SauronCentre();
+        XEvent motion{};
+        motion.xmotion.type = MotionNotify;
+        motion.xmotion.window = session.MainWindow();
+        motion.xmotion.same_screen = True;
         for (int step = 0; flooding; ++step) {
-            const Point to = step % 2 != 0 ? button : client;
-            XTestFakeMotionEvent(x.Get(), -1, to.X + step % 5, to.Y, CurrentTime);
-            if (step % 256 == 0) {
-                XFlush(x.Get());
-            }
+            motion.xmotion.x = 5 + step % 20;
+            motion.xmotion.y = 5;
+            XSendEvent(x.Get(), session.MainWindow(), False, PointerMotionMask, &motion);
         }
         x.Sync();
     };
     std::vector<std::thread> flooders;
-    for (int client = 0; client < 4; ++client) {
+    for (int client = 0; client < 8; ++client) {
         flooders.emplace_back(flood);
     }
     const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()));

@@ -1,6 +1,8 @@
 // Uhr's ticks: a periodic kernel timer watched by FLTK's event loop, so the
 // ticks keep their pace however long a handler takes, and an idle program,
-// with no timer running, never wakes up at all.
+// with no timer running, never wakes up at all. While X events keep coming,
+// FLTK's loop takes them without looking at its other file descriptors, so
+// the timer is also read at every turn of the loop.
 #include <FL/Fl.H>
 #include <sys/timerfd.h>
 #include <unistd.h>
@@ -15,23 +17,31 @@ namespace {
 
 class TimerFd : public platform::PeriodicTimer {
 public:
-    TimerFd(int fd, platform::TTimer& timer) : fd_(fd), timer_(timer) { Fl::add_fd(fd_, FL_READ, Expired, this); }
+    TimerFd(int fd, platform::TTimer& timer) : fd_(fd), timer_(timer) {
+        Fl::add_fd(fd_, FL_READ, Expired, this);
+        Fl::add_check(TurnOfTheLoop, this);
+    }
     ~TimerFd() override {
+        Fl::remove_check(TurnOfTheLoop, this);
         Fl::remove_fd(fd_);
         close(fd_);
     }
 
 private:
-    static void Expired(int fd, void* self) {
+    static void Expired(int, void* self) { static_cast<TimerFd*>(self)->FireIfExpired(); }
+    static void TurnOfTheLoop(void* self) { static_cast<TimerFd*>(self)->FireIfExpired(); }
+
+    void FireIfExpired() {
         std::uint64_t expirations = 0;
-        // Nothing to read means the readiness belonged to a timer that was
-        // stopped in this same turn of the loop and whose number this one reuses.
-        if (read(fd, &expirations, sizeof expirations) != sizeof expirations) {
+        // Nothing to read: the timer has not expired since it was last read,
+        // or the readiness belonged to a timer that was stopped in this same
+        // turn of the loop and whose number this one reuses.
+        if (read(fd_, &expirations, sizeof expirations) != sizeof expirations) {
             return;
         }
         // Ticks missed while the loop was busy are not made up: one per wake.
         // The handler may stop the timer, so nothing of it is touched after.
-        static_cast<TimerFd*>(self)->timer_.Fire();
+        timer_.Fire();
     }
 
     int fd_;
