@@ -4,7 +4,7 @@
 
 TStreicher* Streicher = nullptr;
 
-TStreicher::TStreicher() : TForm(TSTREICHER.Window), Sauron(TSTREICHER.Window.Button) {
+TStreicher::TStreicher() : TForm(TSTREICHER.Window) {
     Load(*this, TSTREICHER.Events, Sauron, Uhr);
 }
 

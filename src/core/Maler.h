@@ -41,13 +41,12 @@ public:
     void SauronClick(TObject* Sender);
     void UhrTimer(TObject* Sender);
 
-    // The disc's state, for whoever drives the handlers and needs to look.
-    std::int32_t DiscCentreX() const { return DiscX; }
-    std::int32_t DiscCentreY() const { return DiscY; }
-    std::int32_t VelocityX() const { return StepX; }
-    std::int32_t VelocityY() const { return StepY; }
-    std::int32_t BoundsWidth() const { return ScreenWidth; }
-    std::int32_t BoundsHeight() const { return ScreenHeight; }
+    // The disc's state as the handlers keep it, for whoever drives them and
+    // needs to look.
+    struct TDiscState {
+        std::int32_t DiscX, DiscY, StepX, StepY, ScreenWidth, ScreenHeight;
+    };
+    TDiscState State() const { return {DiscX, DiscY, StepX, StepY, ScreenWidth, ScreenHeight}; }
     bool SurfaceOpen() const { return ScreenDC != nullptr; }
 
 private:

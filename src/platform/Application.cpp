@@ -15,6 +15,7 @@ void TApplication::Run() {
     window.Show();
     window.RunMessageLoop();
     mainForm_.reset();
+    forgetMainForm_();
 }
 
 std::string TApplication::Title() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,16 +17,18 @@ public:
     // Connects to the windowing system. Throws when it cannot be reached.
     void Initialize();
 
-    // Creates the main window and keeps it until Run has finished.
+    // Creates the main window and keeps it until Run has finished; reference
+    // names it meanwhile.
     template <class Form>
     void CreateForm(Form*& reference) {
         auto form = std::make_unique<Form>();
         reference = form.get();
         mainForm_ = std::move(form);
+        forgetMainForm_ = [&reference] { reference = nullptr; };
     }
 
     // Shows the main window and dispatches events until it is closed; then
-    // destroys it.
+    // destroys it and sets its reference to null.
     void Run();
 
     // The executable's name: the caption of the error message boxes.
@@ -45,6 +48,7 @@ public:
 
 private:
     std::unique_ptr<TForm> mainForm_;
+    std::function<void()> forgetMainForm_;
 };
 
 extern TApplication Application;

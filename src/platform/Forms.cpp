@@ -19,7 +19,7 @@ void TForm::Unload() {
 }
 
 void TForm::ButtonClicked() {
-    Application.Dispatch([this] { OnButtonClick(); });
+    Application.Dispatch([this] { OnButtonClick(button_); });
 }
 
 void TForm::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -1,24 +1,25 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string_view>
 
+#include "platform/Events.h"
 #include "platform/Timer.h"
 #include "platform/Types.h"
 
 namespace platform {
 
-enum class TPosition { poDesigned, poScreenCenter };
-enum class TFormBorderStyle { bsSingle, bsSizeable };
+// The form's types know the values the program's form takes, and no others:
+// a backend builds exactly these, and a value added here is a -Wswitch error in
+// every backend until each one builds it.
+enum class TPosition { poScreenCenter };
+enum class TFormBorderStyle { bsSingle };
 enum class TCursor { crDefault, crHandPoint };
 enum class TFontCharset { DEFAULT_CHARSET };
 
 struct TBorderIcons {
     bool SystemMenu = true;
-    bool Minimize = true;
-    bool Maximize = true;
 };
 
 struct TFontDescription {
@@ -32,7 +33,6 @@ struct TButtonDescription {
     std::string_view Name;
     int Left = 0, Top = 0, Width = 0, Height = 0;  // client pixels at PixelsPerInch
     std::string_view Caption;
-    int TabOrder = 0;
 };
 
 struct TTimerDescription {
@@ -44,21 +44,22 @@ struct TTimerDescription {
 // Everything a backend needs to build the window: its look, its one push
 // button and its one timer. Sizes are for PixelsPerInch; backends scale them to
 // the display.
+//
+// Recorded as designed but read by nothing: Left and Top (the window is
+// centred, as Position says) and the Names of the button and the timer.
 struct TFormDescription {
     std::string_view Name;
     std::string_view Caption;
     int ClientWidth = 0, ClientHeight = 0;
     int Left = 0, Top = 0;
-    TPosition Position = TPosition::poDesigned;
-    TFormBorderStyle BorderStyle = TFormBorderStyle::bsSizeable;
+    TPosition Position = TPosition::poScreenCenter;
+    TFormBorderStyle BorderStyle = TFormBorderStyle::bsSingle;
     TBorderIcons BorderIcons;
     TColor Color;
     TCursor Cursor = TCursor::crDefault;
     TFontDescription Font;
     std::string_view Icon;  // name of the icon resource
     int PixelsPerInch = 96;
-    int TextHeight = 0;
-    bool OldCreateOrder = true;
     TButtonDescription Button;
     TTimerDescription Timer;
 };
@@ -92,11 +93,8 @@ protected:
     ~FormEventSink() = default;
 };
 
-class TButton : public TObject {
-public:
-    explicit TButton(const TButtonDescription& description) : Description(description) {}
-    const TButtonDescription& Description;
-};
+// The push button as a component: the sender of its clicks.
+class TButton : public TObject {};
 
 // A window built from a description. Events from the backend arrive as calls
 // on the slots; an exception that leaves a slot is reported by the
@@ -106,14 +104,13 @@ public:
     explicit TForm(const TFormDescription& description);
     ~TForm() override;
 
-    const TFormDescription& Description() const { return description_; }
     NativeWindow& Native() { return *native_; }
 
 protected:
-    std::function<void(TObject*)> OnCreate;
-    std::function<void(TObject*)> OnDestroy;
-    std::function<void(TObject*, TMouseButton, TShiftState, int, int)> OnMouseDown;
-    std::function<void()> OnButtonClick;
+    TNotifyEvent OnCreate;
+    TNotifyEvent OnDestroy;
+    TMouseEvent OnMouseDown;
+    TNotifyEvent OnButtonClick;
 
     // Binds the event table and, as the stored form asks for, runs OnCreate.
     template <class Form>
@@ -131,18 +128,17 @@ private:
 
     const TFormDescription& description_;
     std::unique_ptr<NativeWindow> native_;
+    TButton* button_ = nullptr;
 };
 
 template <class Form>
 void TForm::Load(Form& self, const TFormEvents<Form>& events, TButton& button, TTimer& timer) {
-    OnCreate = [&self, handler = events.OnCreate](TObject* sender) { (self.*handler)(sender); };
-    OnDestroy = [&self, handler = events.OnDestroy](TObject* sender) { (self.*handler)(sender); };
-    OnMouseDown = [&self, handler = events.OnMouseDown](TObject* sender, TMouseButton mouseButton,
-                                                       TShiftState shift, int x, int y) {
-        (self.*handler)(sender, mouseButton, shift, x, y);
-    };
-    OnButtonClick = [&self, &button, handler = events.ButtonOnClick] { (self.*handler)(&button); };
-    timer.OnTimer = [&self, handler = events.TimerOnTimer](TObject* sender) { (self.*handler)(sender); };
+    OnCreate = {self, events.OnCreate};
+    OnDestroy = {self, events.OnDestroy};
+    OnMouseDown = {self, events.OnMouseDown};
+    OnButtonClick = {self, events.ButtonOnClick};
+    button_ = &button;
+    timer.OnTimer = {self, events.TimerOnTimer};
     timer.Interval = description_.Timer.Interval;
     Created();
     timer.SetEnabled(description_.Timer.Enabled);

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-enum class TBrushStyle { bsSolid, bsClear };
+enum class TBrushStyle { bsSolid };
 enum class TPenStyle { psSolid };
 // How a drawn pixel combines with the pixel already on the surface.
 enum class TPenMode { pmCopy, pmXor };
@@ -35,7 +35,6 @@ public:
     TBrush Brush;
     TPen Pen;
 
-    HDC Handle() const { return handle_; }
     void SetHandle(HDC handle);
 
     // Fills and outlines the ellipse inscribed in the rectangle. Left and top

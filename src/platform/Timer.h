@@ -1,9 +1,9 @@
 #pragma once
 
 #include <chrono>
-#include <functional>
 #include <memory>
 
+#include "platform/Events.h"
 #include "platform/Types.h"
 
 namespace platform {
@@ -14,7 +14,7 @@ class PeriodicTimer;
 class TTimer : public TObject {
 public:
     std::chrono::milliseconds Interval{1000};
-    std::function<void(TObject* sender)> OnTimer;
+    TNotifyEvent OnTimer;
 
     TTimer();
     ~TTimer() override;

@@ -47,7 +47,7 @@ TEST_F(AllocationTest, TicksAllocateNothing) {
     Stop();
     counting = false;
     EXPECT_EQ(allocations.load(), 0);
-    EXPECT_NE(window->DiscCentreX(), 320) << "the ticks ran";
+    EXPECT_NE(window->State().DiscX, 320) << "the ticks ran";
 }
 
 TEST_F(AllocationTest, CounterSeesAnAllocation) {

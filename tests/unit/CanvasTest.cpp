@@ -75,15 +75,8 @@ TEST(MemoryScreenTest, CopyPaintsPenOnTheOutlineAndBrushInside) {
     }
 }
 
-TEST(MemoryScreenTest, ClearBrushLeavesTheInteriorAndEmptyRectanglesDrawNothing) {
-    memory::MemoryScreen screen(8, 8, 0x123456);
-    platform::TPen pen;
-    platform::TBrush brush;
-    brush.Style = platform::TBrushStyle::bsClear;
-    screen.Ellipse(1, 1, 7, 7, pen, brush);
-    EXPECT_EQ(screen.At(3, 3), 0x123456u);
-    EXPECT_EQ(screen.At(3, 1), 0u);
-
+TEST(MemoryScreenTest, EmptyRectanglesDrawNothing) {
+    const platform::TPen pen;
     memory::MemoryScreen untouched(8, 8, 0x123456);
     untouched.Ellipse(4, 4, 4, 9, pen, {});
     untouched.Ellipse(6, 6, 2, 2, pen, {});

@@ -16,12 +16,12 @@ TEST_F(DiscRunTest, LaunchDrawsFourRandomNumbersInOrderAndShowsTheDisc) {
     MakeDesktop(300, 200);
     Launch(7, 11, 0, 29);
     EXPECT_EQ(desktop->RandomRanges, (std::vector<int>{250, 150, 30, 30}));
-    EXPECT_EQ(window->DiscCentreX(), 32);
-    EXPECT_EQ(window->DiscCentreY(), 36);
-    EXPECT_EQ(window->VelocityX(), -4);
-    EXPECT_EQ(window->VelocityY(), 25);
-    EXPECT_EQ(window->BoundsWidth(), 300);
-    EXPECT_EQ(window->BoundsHeight(), 200);
+    EXPECT_EQ(window->State().DiscX, 32);
+    EXPECT_EQ(window->State().DiscY, 36);
+    EXPECT_EQ(window->State().StepX, -4);
+    EXPECT_EQ(window->State().StepY, 25);
+    EXPECT_EQ(window->State().ScreenWidth, 300);
+    EXPECT_EQ(window->State().ScreenHeight, 200);
     EXPECT_TRUE(window->Uhr.Enabled());
     EXPECT_EQ(window->Uhr.Interval, std::chrono::milliseconds(50));
     EXPECT_TRUE(ScreenIs({{32, 36}}));
@@ -60,10 +60,10 @@ TEST_P(TickTest, MovesClampsAndTurns) {
     MakeDesktop(c.width, c.height);
     LaunchAt(c.discX, c.discY, c.stepX, c.stepY);
     desktop->Tick();
-    EXPECT_EQ(window->DiscCentreX(), c.wantX);
-    EXPECT_EQ(window->DiscCentreY(), c.wantY);
-    EXPECT_EQ(window->VelocityX(), c.wantStepX);
-    EXPECT_EQ(window->VelocityY(), c.wantStepY);
+    EXPECT_EQ(window->State().DiscX, c.wantX);
+    EXPECT_EQ(window->State().DiscY, c.wantY);
+    EXPECT_EQ(window->State().StepX, c.wantStepX);
+    EXPECT_EQ(window->State().StepY, c.wantStepY);
     EXPECT_TRUE(ScreenIs({{c.wantX, c.wantY}})) << "the old disc is erased and the new one drawn";
 }
 
@@ -92,8 +92,8 @@ TEST_F(DiscRunTest, BounceIgnoresDirectionSoALowLaunchTurnsTwice) {
     const int expected[][2] = {{31, -5}, {31, 5}, {36, 5}, {41, 5}};
     for (const auto& step : expected) {
         desktop->Tick();
-        EXPECT_EQ(window->DiscCentreX(), step[0]);
-        EXPECT_EQ(window->VelocityX(), step[1]);
+        EXPECT_EQ(window->State().DiscX, step[0]);
+        EXPECT_EQ(window->State().StepX, step[1]);
     }
 }
 
@@ -140,8 +140,8 @@ TEST_F(DiscRunTest, ResolutionChangeDuringARunIsNotNoticed) {
     LaunchAt(160, 70, 10, 0);
     desktop->ReportScreenSize(100, 100);
     desktop->Tick();
-    EXPECT_EQ(window->DiscCentreX(), 169);
-    EXPECT_EQ(window->BoundsWidth(), 200);
+    EXPECT_EQ(window->State().DiscX, 169);
+    EXPECT_EQ(window->State().ScreenWidth, 200);
 }
 
 TEST_F(DiscRunTest, TinyScreensLaunchAtTheInsetAndSettleOnTheLowerBound) {
@@ -153,11 +153,11 @@ TEST_F(DiscRunTest, TinyScreensLaunchAtTheInsetAndSettleOnTheLowerBound) {
         desktop->ScriptRandom({4, 4});
         window->SauronClick(nullptr);
         EXPECT_EQ(desktop->RandomRanges, (std::vector<int>{size - 50, size - 50, 30, 30})) << size;
-        EXPECT_EQ(window->DiscCentreX(), 25) << size;
-        EXPECT_EQ(window->DiscCentreY(), 25) << size;
+        EXPECT_EQ(window->State().DiscX, 25) << size;
+        EXPECT_EQ(window->State().DiscY, 25) << size;
         desktop->Tick();
-        EXPECT_EQ(window->DiscCentreX(), 31) << size;
-        EXPECT_EQ(window->DiscCentreY(), 31) << size;
+        EXPECT_EQ(window->State().DiscX, 31) << size;
+        EXPECT_EQ(window->State().DiscY, 31) << size;
         Stop();
         EXPECT_TRUE(ScreenIs({})) << size;
     }

@@ -21,9 +21,9 @@ TEST_F(FailureTest, SurfaceThatCannotBeOpenedEndsTheLaunchAndALaterLaunchRetries
         EXPECT_EQ(std::string(error.what()), "Systemfehler.  Code: 8.\nFehler 8 des Speicherbildschirms.");
     }
     EXPECT_FALSE(window->SurfaceOpen());
-    EXPECT_EQ(window->BoundsWidth(), 200) << "the size is read before the surface is opened";
-    EXPECT_EQ(window->DiscCentreX(), 0);
-    EXPECT_EQ(window->VelocityX(), 0);
+    EXPECT_EQ(window->State().ScreenWidth, 200) << "the size is read before the surface is opened";
+    EXPECT_EQ(window->State().DiscX, 0);
+    EXPECT_EQ(window->State().StepX, 0);
     EXPECT_FALSE(window->Uhr.Enabled());
     EXPECT_TRUE(desktop->RandomRanges.empty());
     EXPECT_TRUE(ScreenIs({}));
@@ -66,8 +66,8 @@ TEST_F(FailureTest, TimerThatCannotStartLeavesTheDiscStillAndALaterLaunchWorks) 
     }
     EXPECT_FALSE(window->Uhr.Enabled());
     EXPECT_TRUE(ScreenIs({{100, 70}}));
-    EXPECT_EQ(window->DiscCentreX(), 100);
-    EXPECT_EQ(window->VelocityX(), 5);
+    EXPECT_EQ(window->State().DiscX, 100);
+    EXPECT_EQ(window->State().StepX, 5);
 
     desktop->RefuseTimers = false;
     LaunchAt(60, 60, 1, 1);

@@ -39,10 +39,10 @@ TEST_F(FormTest, PressOnTheClientAreaStopsForAnyButtonAndModifier) {
     }
 }
 
-TEST_F(FormTest, TimerTicksReachUhrTimerAndTheirErrorsAreReported) {
+TEST_F(FormTest, TimerTicksReachUhrTimerAndAFailedClickIsShownInABox) {
     LaunchAt(100, 70, 1, 0);
     desktop->Tick();
-    EXPECT_EQ(window->DiscCentreX(), 101);
+    EXPECT_EQ(window->State().DiscX, 101);
 
     // Through the window, a failed launch is shown in a box and goes no further.
     window->FormMouseDown(nullptr, TMouseButton::mbLeft, {}, 0, 0);
@@ -77,6 +77,7 @@ TEST(ApplicationTest, RunShowsTheWindowLoopsUntilClosedAndThenDestroysIt) {
     ASSERT_EQ(desktop.ErrorBoxes.size(), 1u) << "the loop carried on after the first launch failed";
     EXPECT_EQ(desktop.OpenContexts(), 0) << "the window was destroyed and released the screen";
     EXPECT_TRUE(desktop.Windows.empty());
+    EXPECT_EQ(form, nullptr) << "the reference outlived the window";
 }
 
 }  // namespace

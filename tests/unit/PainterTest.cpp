@@ -1,5 +1,7 @@
 // The disc on the screen: its exact footprint, its mix, and that drawing it
 // twice in one place leaves the screen as it was.
+#include <algorithm>
+
 #include "DesktopFixture.h"
 
 namespace {
@@ -11,6 +13,7 @@ TEST_F(PainterTest, DiscInvertsItsInteriorAndLeavesOutlineAndSurroundingsAlone) 
     LaunchAt(100, 70, 0, 0);
 
     int inverted = 0;
+    int left = 200, top = 150, right = 0, bottom = 0;
     for (int y = 0; y < desktop->Screen.Height(); ++y) {
         for (int x = 0; x < desktop->Screen.Width(); ++x) {
             const memory::Pixel now = desktop->Screen.At(x, y);
@@ -18,20 +21,22 @@ TEST_F(PainterTest, DiscInvertsItsInteriorAndLeavesOutlineAndSurroundingsAlone) 
             if (interior) {
                 ASSERT_EQ(now, before.At(x, y) ^ 0xFFFFFFu) << x << "," << y;
                 ++inverted;
-                ASSERT_GE(x, 70);
-                ASSERT_LE(x, 129);
-                ASSERT_GE(y, 40);
-                ASSERT_LE(y, 99);
+                left = std::min(left, x);
+                top = std::min(top, y);
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
             } else {
                 ASSERT_EQ(now, before.At(x, y)) << x << "," << y;
             }
         }
     }
-    // The disc reaches every edge of its 60 x 60 square and is round.
-    EXPECT_TRUE(InDisc(100, 70, 70, 69) && InDisc(100, 70, 129, 70));
-    EXPECT_TRUE(InDisc(100, 70, 99, 40) && InDisc(100, 70, 100, 99));
-    EXPECT_FALSE(InDisc(100, 70, 70, 40));
-    EXPECT_GT(inverted, 2500);
+    // Inside the outline, the disc reaches one pixel short of every edge of
+    // its 60 x 60 square, and it is round: pi * 29 * 29 pixels, give or take.
+    EXPECT_EQ(left, 71);
+    EXPECT_EQ(top, 41);
+    EXPECT_EQ(right, 129);
+    EXPECT_EQ(bottom, 99);
+    EXPECT_NEAR(inverted, 2642, 60);
 }
 
 TEST_F(PainterTest, DrawingTwiceRestoresTheScreenAlsoWhenClipped) {

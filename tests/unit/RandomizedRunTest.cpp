@@ -182,10 +182,10 @@ TEST_P(RandomizedRunTest, FollowsTheModelForAMillionEvents) {
             const bool open = model.state != State::Idle;
             ASSERT_EQ(window->Uhr.Enabled(), model.state == State::Running) << "round " << round << " event " << event;
             ASSERT_EQ(window->SurfaceOpen(), open);
-            ASSERT_EQ(window->DiscCentreX(), model.x);
-            ASSERT_EQ(window->DiscCentreY(), model.y);
-            ASSERT_EQ(window->VelocityX(), model.stepX);
-            ASSERT_EQ(window->VelocityY(), model.stepY);
+            ASSERT_EQ(window->State().DiscX, model.x);
+            ASSERT_EQ(window->State().DiscY, model.y);
+            ASSERT_EQ(window->State().StepX, model.stepX);
+            ASSERT_EQ(window->State().StepY, model.stepY);
             ASSERT_TRUE(desktop->Screen.Pixels() == model.screen.Pixels()) << "round " << round << " event " << event;
         }
     }

@@ -67,14 +67,4 @@ TEST_F(GdiContextTest, CopyModeFillsWithTheBrushOutlinesWithThePenAndFollowsACha
     EXPECT_EQ(bitmap_.At(50, 50), 0xFF0000u);
 }
 
-TEST_F(GdiContextTest, AClearBrushLeavesTheInteriorAsItWas) {
-    const std::uint32_t centre = bitmap_.At(50, 50);
-    TBrush clear;
-    clear.Style = platform::TBrushStyle::bsClear;
-    context_.SelectTools(TPen{}, clear);
-    context_.Ellipse(20, 20, 80, 80);
-    EXPECT_EQ(bitmap_.At(50, 50), centre);
-    EXPECT_EQ(bitmap_.At(50, 20), 0x000000u);
-}
-
 }  // namespace

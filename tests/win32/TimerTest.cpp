@@ -9,15 +9,27 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Stops its timer on the third tick.
+class ThreeTicks : public platform::TObject {
+public:
+    explicit ThreeTicks(platform::TTimer& timer) : timer_(timer) {}
+    void Tick(platform::TObject*) {
+        if (++Ticks == 3) {
+            timer_.SetEnabled(false);
+        }
+    }
+    int Ticks = 0;
+
+private:
+    platform::TTimer& timer_;
+};
+
 TEST(Win32Timer, TicksThroughTheMessageLoopUntilItsOwnHandlerStopsIt) {
     platform::TTimer timer;
     timer.Interval = 10ms;
-    int ticks = 0;
-    timer.OnTimer = [&](platform::TObject*) {
-        if (++ticks == 3) {
-            timer.SetEnabled(false);
-        }
-    };
+    ThreeTicks handler(timer);
+    int& ticks = handler.Ticks;
+    timer.OnTimer = {handler, &ThreeTicks::Tick};
     timer.SetEnabled(true);
     RunMessagesFor(500ms);
     EXPECT_EQ(ticks, 3);

@@ -40,11 +40,10 @@ public:
     void FailNextReleaseDC(std::uint32_t code) { releaseDCFailure_ = code; }
     bool RefuseTimers = false;
 
-    // The next results of Random, in order; once used up, a generator seeded
-    // by RandomSeed takes over.
+    // The next results of Random, in order; once used up, a fixed generator
+    // takes over, seeded anew by every Randomize.
     void ScriptRandom(std::initializer_list<int> values) { script_.insert(script_.end(), values); }
     void ClearRandomScript() { script_.clear(); }
-    std::uint32_t RandomSeed = 1;
 
     // Fires every running timer once.
     void Tick();
@@ -81,7 +80,7 @@ public:
     bool TakeGetDCFailure();
     bool TakeReleaseDCFailure();
     void Seed() {
-        generator_ = RandomSeed;
+        generator_ = 1;
         ++RandomizeCalls;
     }
     int NextRandom(int range);

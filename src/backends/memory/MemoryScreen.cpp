@@ -75,7 +75,6 @@ void MemoryScreen::Ellipse(int left, int top, int right, int bottom, const platf
     }
     const Pixel penPixel = ToPixel(pen.Color);
     const Pixel brushPixel = ToPixel(brush.Color);
-    const bool fill = brush.Style == platform::TBrushStyle::bsSolid;
 
     const std::int64_t firstRow = std::max<std::int64_t>(top, 0);
     const std::int64_t lastRow = std::min<std::int64_t>(bottom, height_) - 1;
@@ -94,7 +93,7 @@ void MemoryScreen::Ellipse(int left, int top, int right, int bottom, const platf
             const bool outline = x == span->first || x == span->last || !Contains(above, x) || !Contains(below, x);
             if (outline) {
                 Mix(static_cast<int>(column), static_cast<int>(row), penPixel, pen.Mode);
-            } else if (fill) {
+            } else {
                 Mix(static_cast<int>(column), static_cast<int>(row), brushPixel, pen.Mode);
             }
         }

@@ -15,7 +15,7 @@ Pixel ToPixel(platform::TColor colour);
 // A screen of pixels in memory, drawn on the way the platform's device context
 // draws: the ellipse inscribed in [left, right) x [top, bottom) covers the
 // pixels whose centres lie inside it; its one-pixel outline takes the pen, the
-// rest the brush; each combined with the screen by the pen's mix; whatever
+// rest the solid brush; each combined with the screen by the pen's mix; whatever
 // falls outside the screen is clipped.
 class MemoryScreen {
 public:

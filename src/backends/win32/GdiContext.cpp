@@ -23,11 +23,6 @@ int RasterMix(platform::TPenMode mode) {
     throw std::logic_error("unknown pen mode");
 }
 
-// The pen without its mix, which GDI keeps apart from the pen object.
-bool SamePenObject(const platform::TPen& a, const platform::TPen& b) {
-    return a.Color == b.Color && a.Width == b.Width && a.Style == b.Style;
-}
-
 }  // namespace
 
 GdiContext::~GdiContext() {
@@ -42,16 +37,11 @@ GdiContext::~GdiContext() {
 }
 
 void GdiContext::SelectTools(const platform::TPen& pen, const platform::TBrush& brush) {
-    if (!penSettings_ || !SamePenObject(*penSettings_, pen)) {
-        SelectPen(pen);
-    }
-    if (!brushSettings_ || *brushSettings_ != brush) {
-        SelectBrush(brush);
-    }
+    SelectPen(pen);
+    SelectBrush(brush);
     if (SetROP2(dc_, RasterMix(pen.Mode)) == 0) {
         platform::RaiseLastOSError();
     }
-    penSettings_ = pen;
 }
 
 void GdiContext::Ellipse(int left, int top, int right, int bottom) {
@@ -60,13 +50,11 @@ void GdiContext::Ellipse(int left, int top, int right, int bottom) {
     }
 }
 
-void GdiContext::Select(HGDIOBJ tool, HGDIOBJ made, HGDIOBJ& original, HGDIOBJ& held) {
-    const HGDIOBJ replaced = SelectObject(dc_, tool);
+void GdiContext::Select(HGDIOBJ made, HGDIOBJ& original, HGDIOBJ& held) {
+    const HGDIOBJ replaced = SelectObject(dc_, made);
     if (replaced == nullptr || replaced == HGDI_ERROR) {
         const DWORD error = GetLastError();
-        if (made != nullptr) {
-            DeleteObject(made);
-        }
+        DeleteObject(made);
         SetLastError(error);
         platform::RaiseLastOSError();
     }
@@ -85,8 +73,7 @@ void GdiContext::SelectPen(const platform::TPen& pen) {
     if (made == nullptr) {
         platform::RaiseLastOSError();
     }
-    Select(made, made, originalPen_, pen_);
-    penSettings_ = pen;
+    Select(made, originalPen_, pen_);
 }
 
 void GdiContext::SelectBrush(const platform::TBrush& brush) {
@@ -96,14 +83,10 @@ void GdiContext::SelectBrush(const platform::TBrush& brush) {
         if (made == nullptr) {
             platform::RaiseLastOSError();
         }
-        Select(made, made, originalBrush_, brush_);
+        Select(made, originalBrush_, brush_);
         break;
     }
-    case platform::TBrushStyle::bsClear:
-        Select(GetStockObject(NULL_BRUSH), nullptr, originalBrush_, brush_);
-        break;
     }
-    brushSettings_ = brush;
 }
 
 bool GdiContext::DeselectTools() {

@@ -2,16 +2,15 @@
 
 #include "backends/win32/WindowsApi.h"
 
-#include <optional>
-
 #include "platform/DeviceContext.h"
 #include "platform/Graphics.h"
 
 namespace win32 {
 
 // A GDI device context seen through the platform's DeviceContext. It makes a
-// pen and a brush only when the tools change and gives the context back its
-// own ones before they are deleted.
+// pen and a brush for every SelectTools, which the canvas calls only when its
+// tools change, and gives the context back its own ones before they are
+// deleted.
 class GdiContext : public platform::DeviceContext {
 public:
     GdiContext(HWND window, HDC dc) : window_(window), dc_(dc) {}
@@ -30,21 +29,18 @@ public:
 private:
     void SelectPen(const platform::TPen& pen);
     void SelectBrush(const platform::TBrush& brush);
-    // Selects tool into the context, keeping the context's own object the
-    // first time, and holds made (the tool, when it was made here) in place
-    // of the object held before. On failure made is deleted and the OS error
-    // raised.
-    void Select(HGDIOBJ tool, HGDIOBJ made, HGDIOBJ& original, HGDIOBJ& held);
+    // Selects made into the context, keeping the context's own object the
+    // first time, and holds it in place of the object held before. On
+    // failure made is deleted and the OS error raised.
+    void Select(HGDIOBJ made, HGDIOBJ& original, HGDIOBJ& held);
 
     HWND window_;
     HDC dc_;
-    // The objects made here; a clear brush is the stock one, made by no one.
+    // The objects made here.
     HGDIOBJ pen_ = nullptr;
     HGDIOBJ brush_ = nullptr;
     HGDIOBJ originalPen_ = nullptr;
     HGDIOBJ originalBrush_ = nullptr;
-    std::optional<platform::TPen> penSettings_;
-    std::optional<platform::TBrush> brushSettings_;
 };
 
 }  // namespace win32

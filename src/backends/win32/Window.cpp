@@ -43,18 +43,13 @@ int WindowPixelsPerInch(HWND window) {
 
 DWORD WindowStyle(const platform::TFormDescription& description) {
     DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
-    if (description.BorderStyle == platform::TFormBorderStyle::bsSizeable) {
-        style |= WS_THICKFRAME;
+    switch (description.BorderStyle) {
+    case platform::TFormBorderStyle::bsSingle:
+        // No WS_THICKFRAME: the frame cannot be dragged to another size.
+        break;
     }
     if (description.BorderIcons.SystemMenu) {
         style |= WS_SYSMENU;
-        // The boxes belong to the system menu; without it there are none.
-        if (description.BorderIcons.Minimize) {
-            style |= WS_MINIMIZEBOX;
-        }
-        if (description.BorderIcons.Maximize) {
-            style |= WS_MAXIMIZEBOX;
-        }
     }
     return style;
 }
@@ -141,8 +136,8 @@ Win32Window::Win32Window(const platform::TFormDescription& description, platform
         platform::RaiseLastOSError();
     }
     // The window proper takes its handle as it is created (WM_NCCREATE).
-    HWND window = CreateWindowExW(0, class_->Name(), Widen(description.Caption).c_str(), style, description.Left,
-                                  description.Top, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+    HWND window = CreateWindowExW(0, class_->Name(), Widen(description.Caption).c_str(), style, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                                   nullptr, instance_, this);
     if (window == nullptr) {
         platform::RaiseLastOSError();
@@ -232,7 +227,8 @@ void Win32Window::FitClient() {
 }
 
 void Win32Window::Show() {
-    if (description_.Position == platform::TPosition::poScreenCenter) {
+    switch (description_.Position) {
+    case platform::TPosition::poScreenCenter: {
         RECT frame;
         if (!GetWindowRect(window_.get(), &frame)) {
             platform::RaiseLastOSError();
@@ -244,6 +240,8 @@ void Win32Window::Show() {
                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE)) {
             platform::RaiseLastOSError();
         }
+        break;
+    }
     }
     ShowWindow(window_.get(), SW_SHOWNORMAL);
     if (!UpdateWindow(window_.get())) {

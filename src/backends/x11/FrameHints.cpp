@@ -9,42 +9,26 @@ namespace {
 constexpr long HintsFunctions = 1L << 0;
 constexpr long HintsDecorations = 1L << 1;
 
-constexpr long FunctionResize = 1L << 1;
 constexpr long FunctionMove = 1L << 2;
-constexpr long FunctionMinimize = 1L << 3;
-constexpr long FunctionMaximize = 1L << 4;
 constexpr long FunctionClose = 1L << 5;
 
 constexpr long DecorationBorder = 1L << 1;
-constexpr long DecorationResizeHandles = 1L << 2;
 constexpr long DecorationTitle = 1L << 3;
 constexpr long DecorationMenu = 1L << 4;
-constexpr long DecorationMinimize = 1L << 5;
-constexpr long DecorationMaximize = 1L << 6;
 
 }  // namespace
 
 void SetFrameHints(Display* display, Window window, const platform::TFormDescription& description) {
-    const bool sizeable = description.BorderStyle == platform::TFormBorderStyle::bsSizeable;
-    const platform::TBorderIcons& icons = description.BorderIcons;
-
     long functions = FunctionMove;
     long decorations = DecorationBorder | DecorationTitle;
-    if (sizeable) {
-        functions |= FunctionResize;
-        decorations |= DecorationResizeHandles;
+    switch (description.BorderStyle) {
+        case platform::TFormBorderStyle::bsSingle:
+            // Neither resize handles nor the resize function.
+            break;
     }
-    if (icons.SystemMenu) {
+    if (description.BorderIcons.SystemMenu) {
         functions |= FunctionClose;
         decorations |= DecorationMenu;
-    }
-    if (icons.Minimize) {
-        functions |= FunctionMinimize;
-        decorations |= DecorationMinimize;
-    }
-    if (icons.Maximize) {
-        functions |= FunctionMaximize;
-        decorations |= DecorationMaximize;
     }
 
     // flags, functions, decorations, input mode, status

@@ -84,8 +84,10 @@ FormWindow::FormWindow(const platform::TFormDescription& description, platform::
     copy_label(std::string(description.Caption).c_str());
     xclass(platform::backend::ApplicationTitle().c_str());
     color(ToFlColor(description.Color));
-    if (description.BorderStyle == platform::TFormBorderStyle::bsSingle) {
-        size_range(w(), h(), w(), h());
+    switch (description.BorderStyle) {
+        case platform::TFormBorderStyle::bsSingle:
+            size_range(w(), h(), w(), h());
+            break;
     }
     // The window keeps copies of the images it is given.
     const auto images = LoadIcon(description.Icon);
@@ -144,10 +146,10 @@ void FormWindow::RunMessageLoop() {
 
 void FormWindow::PlaceOnPrimaryMonitor() {
     const MonitorArea monitor = PrimaryMonitor(TheDisplay());
-    if (description_.Position == platform::TPosition::poScreenCenter) {
-        position(monitor.X + (monitor.Width - w()) / 2, monitor.Y + (monitor.Height - h()) / 2);
-    } else {
-        position(monitor.X + description_.Left, monitor.Y + description_.Top);
+    switch (description_.Position) {
+        case platform::TPosition::poScreenCenter:
+            position(monitor.X + (monitor.Width - w()) / 2, monitor.Y + (monitor.Height - h()) / 2);
+            break;
     }
 }
 
