@@ -197,7 +197,7 @@ TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {
     session.LaunchMovingDisc();
     const Image scene = session.PatternOnly();
     const ExitStatus status = session.Close();
-    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+    EXPECT_TRUE(ExitedWith(0, status));
     EXPECT_TRUE(session.WaitForScreen(scene)) << "the screen after the program ended differs in "
                                               << CompareForDisc(scene, session.Grab()).Box;
 }

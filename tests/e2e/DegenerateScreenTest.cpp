@@ -56,7 +56,7 @@ TEST_P(SmallScreen, EveryDiscLiesWhereALaunchOrATickPutsIt) {
     }
     EXPECT_TRUE(session.Program().Running());
     const ExitStatus status = session.Close();
-    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status) << "\n" << session.Program().StandardError();
+    EXPECT_TRUE(ExitedWith(0, status)) << session.Program().StandardError();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, SmallScreen, ::testing::Values(1, 40, 61, 62),
@@ -136,7 +136,7 @@ TEST(LargestScreen, TheStoppedDiscLiesWithinTheTicksBounds) {
     EXPECT_TRUE(DiscCentre(view)) << "a disc after a tick is never clipped: " << view.Box;
 
     const ExitStatus status = session.Close();
-    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status) << "\n" << session.Program().StandardError();
+    EXPECT_TRUE(ExitedWith(0, status)) << session.Program().StandardError();
 }
 
 // On a screen 51 pixels square every launch is at (25, 25) and every tick at

@@ -248,7 +248,7 @@ TEST(Disc, OtherButtonsOnSauronNeitherLaunchNorStop) {
 TEST(Closing, BeforeAnyLaunchEndsWithStatusZeroAndDrawsNothing) {
     StreicherSession session;
     const ExitStatus status = session.Close();
-    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status) << "\n" << session.Program().StandardError();
+    EXPECT_TRUE(ExitedWith(0, status)) << session.Program().StandardError();
     EXPECT_TRUE(session.WaitForScreen(session.PatternOnly()));
 }
 
@@ -272,7 +272,7 @@ TEST(Closing, EndsWithStatusZeroAndLeavesTheShownDiscOnTheScreen) {
         }
     }
     const ExitStatus status = session.Close();
-    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status) << "\n" << session.Program().StandardError();
+    EXPECT_TRUE(ExitedWith(0, status)) << session.Program().StandardError();
     EXPECT_TRUE(session.WaitForScreen(expected));
     const DiscView left = CompareForDisc(session.PatternOnly(), session.Grab());
     EXPECT_TRUE(IsOneDisc(left, TickArea(session.Primary())));

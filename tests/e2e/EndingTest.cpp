@@ -56,7 +56,7 @@ TEST_P(EndedFromOutside, EndsAsACloseDoesAndReleasesTheScreen) {
     GetParam().End(session);
     const auto status = session.Program().WaitFor(5s);
     ASSERT_TRUE(status) << "still running";
-    EXPECT_TRUE(status->Exited && status->Code == 0) << Describe(*status);
+    EXPECT_TRUE(ExitedWith(0, *status));
     EXPECT_EQ(session.Program().StandardError(), "");
     EXPECT_TRUE(log.WaitFor(
         [&](const LoggedRequest& request) {

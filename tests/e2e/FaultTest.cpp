@@ -151,7 +151,7 @@ TEST(Faults, ASignalWhileAnErrorBoxIsUpEndsTheProgramAsAClose) {
     session.Program().Kill(SIGTERM);
     const auto status = session.Program().WaitFor(5s);
     ASSERT_TRUE(status) << "the box held the ending up";
-    EXPECT_TRUE(status->Exited && status->Code == 0) << Describe(*status);
+    EXPECT_TRUE(ExitedWith(0, *status));
 }
 
 TEST(Faults, TheServerGoingAwayEndsTheProgramWithOneLineAndStatusOne) {
@@ -161,7 +161,7 @@ TEST(Faults, TheServerGoingAwayEndsTheProgramWithOneLineAndStatusOne) {
     session.Server().Kill();
     const auto status = session.Program().WaitFor(1000ms);
     ASSERT_TRUE(status) << "still running a second after the server went away";
-    EXPECT_TRUE(status->Exited && status->Code == 1) << Describe(*status);
+    EXPECT_TRUE(ExitedWith(1, *status));
     EXPECT_FALSE(status->CoreDumped);
     const std::string error = session.Program().StandardError();
     EXPECT_TRUE(IsOneLine(error)) << "stderr:\n" << error;
@@ -191,7 +191,7 @@ std::string EndedWithOneLine(ChildProcess& program, std::chrono::seconds timeout
         ADD_FAILURE() << "still running after " << timeout.count() << " s";
         return "";
     }
-    EXPECT_TRUE(status->Exited && status->Code == 1) << Describe(*status);
+    EXPECT_TRUE(ExitedWith(1, *status));
     const std::string error = program.StandardError();
     EXPECT_TRUE(IsOnePrintableLine(error)) << "stderr:\n" << error;
     return error;
@@ -410,7 +410,7 @@ TEST(Faults, AWholeSessionCreatesOpensForWritingTruncatesAndRemodesNoFile) {
     ASSERT_TRUE(WaitUntilGone(session, boxes.front().first)) << "Escape did not close the error box";
 
     const ExitStatus status = session.Close();
-    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+    EXPECT_TRUE(ExitedWith(0, status));
     const auto changes = FileChanges(log);
     EXPECT_TRUE(changes.empty()) << changes.size() << " file changes, the first: " << (changes.empty() ? "" : changes.front());
     std::filesystem::remove_all(folder);
@@ -429,7 +429,7 @@ TEST(Faults, RunsAsUsualWhereNoFileMayBeWritten) {
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not erase the disc";
     const ExitStatus status = session.Close();
-    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+    EXPECT_TRUE(ExitedWith(0, status));
     EXPECT_EQ(session.Program().StandardError(), "");
 }
 

@@ -37,6 +37,6 @@ TEST(Valgrind, AScriptedRunHasNoErrorsAndNoDefiniteLeaks) {
 
     const ExitStatus status = session.Close(60s);
     const std::string report = session.Program().StandardError();
-    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status) << "\n" << report;
+    EXPECT_TRUE(ExitedWith(0, status)) << report;
     EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
 }

@@ -126,7 +126,7 @@ void ExpectToRunLaunchAndStop(const std::string& prefix, const std::string& prog
         session.PressClient();
         EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
         const ExitStatus status = session.Close();
-        EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+        EXPECT_TRUE(ExitedWith(0, status));
     } catch (...) {
         StopWineServer(prefix);
         throw;

@@ -118,7 +118,7 @@ TEST_F(WineRun, LaunchStopsAndCloseDrawEraseShowAndLeaveTheDisc) {
         }
     }
     const ExitStatus status = Session().Close();
-    EXPECT_TRUE(status.Exited && status.Code == 0) << Describe(status);
+    EXPECT_TRUE(ExitedWith(0, status));
     EXPECT_TRUE(Session().WaitForScreen(expected)) << "the disc did not stay after the program ended";
 }
 

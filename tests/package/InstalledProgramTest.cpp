@@ -18,6 +18,5 @@ TEST(InstalledProgram, RunsStopsAndEndsTheDisc) {
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not erase the disc";
     const e2e::ExitStatus status = session.Close();
-    EXPECT_TRUE(status.Exited && status.Code == 0) << e2e::Describe(status) << "\n"
-                                                   << session.Program().StandardError();
+    EXPECT_TRUE(e2e::ExitedWith(0, status)) << session.Program().StandardError();
 }

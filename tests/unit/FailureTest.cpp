@@ -1,6 +1,7 @@
 // What each failure of the platform leaves behind: the exception and its
 // text, the fields, the timer and the screen.
 #include "DesktopFixture.h"
+#include "Thrown.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -13,13 +14,10 @@ class FailureTest : public DesktopTest {};
 TEST_F(FailureTest, SurfaceThatCannotBeOpenedEndsTheLaunchAndALaterLaunchRetries) {
     desktop->FailNextGetDC(8);
     desktop->ScriptRandom({10, 10, 10, 10});
-    try {
-        window->SauronClick(nullptr);
-        FAIL() << "no exception";
-    } catch (const EOSError& error) {
-        EXPECT_EQ(error.ErrorCode(), 8u);
-        EXPECT_EQ(std::string(error.what()), "Systemfehler.  Code: 8.\nFehler 8 des Speicherbildschirms.");
-    }
+    const auto error = Thrown<EOSError>([&] { window->SauronClick(nullptr); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->ErrorCode(), 8u);
+    EXPECT_STREQ(error->what(), "Systemfehler.  Code: 8.\nFehler 8 des Speicherbildschirms.");
     EXPECT_FALSE(window->SurfaceOpen());
     EXPECT_EQ(window->State().ScreenWidth, 200) << "the size is read before the surface is opened";
     EXPECT_EQ(window->State().DiscX, 0);
@@ -36,13 +34,10 @@ TEST_F(FailureTest, SurfaceThatCannotBeOpenedEndsTheLaunchAndALaterLaunchRetries
 
 TEST_F(FailureTest, FailureWithoutACodeHasTheGenericText) {
     desktop->FailNextGetDC(0);
-    try {
-        window->SauronClick(nullptr);
-        FAIL() << "no exception";
-    } catch (const EOSError& error) {
-        EXPECT_EQ(error.ErrorCode(), 0u);
-        EXPECT_EQ(std::string(error.what()), "Ein Aufruf einer Betriebssystemfunktion ist fehlgeschlagen");
-    }
+    const auto error = Thrown<EOSError>([&] { window->SauronClick(nullptr); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->ErrorCode(), 0u);
+    EXPECT_STREQ(error->what(), "Ein Aufruf einer Betriebssystemfunktion ist fehlgeschlagen");
 }
 
 TEST_F(FailureTest, LaterLaunchReusesTheOpenSurfaceSoAFailingGetDCIsNeverAsked) {
@@ -58,12 +53,9 @@ TEST_F(FailureTest, LaterLaunchReusesTheOpenSurfaceSoAFailingGetDCIsNeverAsked) 
 TEST_F(FailureTest, TimerThatCannotStartLeavesTheDiscStillAndALaterLaunchWorks) {
     desktop->RefuseTimers = true;
     desktop->ScriptRandom({75, 45, 9, 9});
-    try {
-        window->SauronClick(nullptr);
-        FAIL() << "no exception";
-    } catch (const EOutOfResources& error) {
-        EXPECT_EQ(std::string(error.what()), "Nicht genügend Timer verfügbar");
-    }
+    const auto error = Thrown<EOutOfResources>([&] { window->SauronClick(nullptr); });
+    ASSERT_TRUE(error);
+    EXPECT_STREQ(error->what(), "Nicht genügend Timer verfügbar");
     EXPECT_FALSE(window->Uhr.Enabled());
     EXPECT_TRUE(ScreenIs({{100, 70}}));
     EXPECT_EQ(window->State().DiscX, 100);
@@ -79,12 +71,9 @@ TEST_F(FailureTest, TimerThatCannotStartLeavesTheDiscStillAndALaterLaunchWorks) 
 TEST_F(FailureTest, ReleaseThatFailsRaisesFromTheFinish) {
     LaunchAt(100, 70, 0, 0);
     desktop->FailNextReleaseDC(6);
-    try {
-        window->FormDestroy(nullptr);
-        FAIL() << "no exception";
-    } catch (const EOSError& error) {
-        EXPECT_EQ(error.ErrorCode(), 6u);
-    }
+    const auto error = Thrown<EOSError>([&] { window->FormDestroy(nullptr); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->ErrorCode(), 6u);
     EXPECT_TRUE(window->SurfaceOpen()) << "the fields keep their values when the release fails";
 }
 

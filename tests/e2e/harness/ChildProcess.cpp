@@ -48,6 +48,13 @@ std::string Describe(const ExitStatus& status) {
     return "signal " + std::to_string(status.Signal) + (status.CoreDumped ? " (core dumped)" : "");
 }
 
+::testing::AssertionResult ExitedWith(int code, const ExitStatus& status) {
+    if (status.Exited && status.Code == code) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "ended by " << Describe(status) << ", not exit status " << code;
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options) {
     if (argv.empty()) {
         throw std::invalid_argument("no command to start");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -18,6 +19,9 @@ struct ExitStatus {
 };
 
 std::string Describe(const ExitStatus& status);
+// Success when the process exited by itself with the code; the failure says
+// how it ended instead.
+::testing::AssertionResult ExitedWith(int code, const ExitStatus& status);
 
 // What a child is started with, beyond the parent's environment.
 struct ChildOptions {
