@@ -62,9 +62,11 @@ BENCH_PACKAGES=(linux-perf strace stress-ng x11-apps oneko picom)
 
 # What the Windows builds and their tests under Wine need: the cross
 # compilers, GoogleTest's sources, Wine for 64-bit and (from the i386
-# architecture) 32-bit programs, Wine's own fonts, "System" among them, and
-# NSIS for the installer.
-WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386 fonts-wine nsis)
+# architecture) 32-bit programs, with the cursor library through which 32-bit
+# Wine shows the desktop's named cursors as 64-bit Wine does, Wine's own
+# fonts, "System" among them, and NSIS for the installer.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine wine64 wine32:i386
+                  libxcursor1:i386 fonts-wine nsis)
 
 # What scripts/screenshot needs to make the README's picture.
 SCREENSHOT_PACKAGES=(xvfb openbox picom hsetroot xdotool imagemagick x11-utils)

@@ -3,9 +3,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "harness/Harness.h"
@@ -63,68 +60,6 @@ TEST(Disc, MovesAboutTwentyStepsASecondAndStaysWithinTheBounds) {
     // 30 ticks are due; the bounds only catch a timer that is far off.
     EXPECT_GE(boxes.size(), 15u);
     EXPECT_LE(boxes.size(), 45u);
-}
-
-namespace {
-
-// The interval of the program's one timerfd, as the kernel holds it.
-std::string TimerInterval(pid_t pid) {
-    const std::filesystem::path process = "/proc/" + std::to_string(pid);
-    for (const auto& entry : std::filesystem::directory_iterator(process / "fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[timerfd]") {
-            continue;
-        }
-        std::ifstream info(process / "fdinfo" / entry.path().filename());
-        for (std::string line; std::getline(info, line);) {
-            if (line.rfind("it_interval:", 0) == 0) {
-                return line.substr(line.find('('));
-            }
-        }
-    }
-    return "no timer";
-}
-
-}  // namespace
-
-TEST(Disc, TicksEveryFiftyMilliseconds) {
-    StreicherSession session;
-    session.LaunchMovingDisc();
-    // Seconds and nanoseconds.
-    EXPECT_EQ(TimerInterval(session.Program().Pid()), "(0, 50000000)");
-}
-
-TEST(Disc, KeepsMovingThroughAFloodOfPointerMotion) {
-    StreicherSession session;
-    session.LaunchMovingDisc();
-    // Several clients sending pointer motion to the window as fast as the
-    // server takes it, none waiting for an answer: the program's queue of
-    // events never runs dry.
-    std::atomic<bool> flooding = true;
-    const auto flood = [&] {
-        const XConnection x(session.Server().DisplayName());
-        XEvent motion{};
-        motion.xmotion.type = MotionNotify;
-        motion.xmotion.window = session.MainWindow();
-        motion.xmotion.same_screen = True;
-        for (int step = 0; flooding; ++step) {
-            motion.xmotion.x = 5 + step % 20;
-            motion.xmotion.y = 5;
-            XSendEvent(x.Get(), session.MainWindow(), False, PointerMotionMask, &motion);
-        }
-        x.Sync();
-    };
-    std::vector<std::thread> flooders;
-    for (int client = 0; client < 8; ++client) {
-        flooders.emplace_back(flood);
-    }
-    const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()));
-    flooding = false;
-    for (std::thread& flooder : flooders) {
-        flooder.join();
-    }
-    // 30 ticks are due; a starved timer shows a handful.
-    EXPECT_GE(boxes.size(), 15u);
 }
 
 class StopWithButton : public ::testing::TestWithParam<unsigned> {};

@@ -1,8 +1,6 @@
-# The Windows program under Wine, for each executable in STREICHER_WINDOWS_EXE
-# (a list): a test binary of its own runs it on Xvfb. The runs share one Wine
-# prefix in the build folder, made once before them, and take turns, since
-# each stops Wine's server when it ends.
-set(STREICHER_WINDOWS_EXE "" CACHE STRING "Windows builds of the program to run under Wine (a list of .exe paths)")
+# The packages of each Windows executable in STREICHER_WINDOWS_EXE, under Wine.
+# The zips' programs share one Wine prefix in the build folder, made once
+# before them, and take turns, since each stops Wine's server when it ends.
 if(NOT STREICHER_WINDOWS_EXE)
     return()
 endif()
@@ -12,22 +10,6 @@ add_test(NAME wine_e2e_prefix COMMAND env WINEPREFIX=${wine_prefix} WINEDEBUG=-a
                                       sh -c "wineboot --init && wineserver --wait")
 set_tests_properties(wine_e2e_prefix PROPERTIES
     LABELS e2e FIXTURES_SETUP wine_e2e RESOURCE_LOCK wine_e2e TIMEOUT 120)
-
-foreach(exe IN LISTS STREICHER_WINDOWS_EXE)
-    # Named after the build folder, as in streicher_wine_tests_build-win64.
-    get_filename_component(build ${exe} DIRECTORY)
-    get_filename_component(build ${build} NAME)
-    set(target streicher_wine_tests_${build})
-    add_executable(${target} WineTest.cpp)
-    target_compile_definitions(${target} PRIVATE
-        STREICHER_WINE_EXE="${exe}" STREICHER_WINE_PREFIX="${wine_prefix}")
-    target_link_libraries(${target} PRIVATE streicher_e2e_harness GTest::gtest_main)
-    gtest_discover_tests(${target}
-        TEST_SUFFIX .${build}
-        NO_PRETTY_VALUES
-        DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS e2e TIMEOUT 180 FIXTURES_REQUIRED wine_e2e RESOURCE_LOCK wine_e2e)
-endforeach()
 
 # The zip and the installer that each Windows build makes in dist/ beside its
 # exe. The zip's program runs in the shared prefix; the installer goes into a
@@ -63,6 +45,8 @@ foreach(exe IN LISTS STREICHER_WINDOWS_EXE)
         gtest_discover_tests(${target}
             TEST_SUFFIX .${build}
             DISCOVERY_TIMEOUT 60
-            PROPERTIES LABELS e2e TIMEOUT 240 FIXTURES_REQUIRED ${prefix_fixture} RESOURCE_LOCK ${prefix_fixture})
+            # The packaged program is this Windows program: its disc is GDI's.
+            PROPERTIES LABELS e2e TIMEOUT 240 FIXTURES_REQUIRED ${prefix_fixture} RESOURCE_LOCK ${prefix_fixture}
+                       ENVIRONMENT "STREICHER_E2E_PROGRAM=wine ${exe}")
     endforeach()
 endforeach()

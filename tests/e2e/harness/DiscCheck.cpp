@@ -4,6 +4,8 @@
 #include <climits>
 #include <stdexcept>
 
+#include "harness/ProgramUnderTest.h"
+
 namespace e2e {
 
 DiscView CompareForDisc(const Image& before, const Image& after) {
@@ -50,8 +52,10 @@ DiscView CompareForDisc(const Image& before, const Image& after) {
     if (!within.Contains(view.Box)) {
         return ::testing::AssertionFailure() << "the disc " << view.Box << " is not inside " << within;
     }
-    if (view.Box.Width() == DiscSide && view.Box.Height() == DiscSide && (view.Changed < 2700 || view.Changed > 2900)) {
-        return ::testing::AssertionFailure() << "an unclipped disc inverts about 2,827 pixels, this one " << view.Changed;
+    const int unclipped = TheProgramUnderTest().DiscPixels;
+    if (view.Box.Width() == DiscSide && view.Box.Height() == DiscSide && view.Changed != unclipped) {
+        return ::testing::AssertionFailure() << "an unclipped disc inverts " << unclipped << " pixels, this one "
+                                             << view.Changed;
     }
     return ::testing::AssertionSuccess();
 }

@@ -25,7 +25,8 @@ constexpr int DiscSide = 60;
 
 // One disc of inverted pixels: every changed pixel is the old one XOR white,
 // all of them within one 60 x 60 box inside `within`. An unclipped disc must
-// also cover about pi * 30 * 30 pixels, so an outline or a filled square fails.
+// also cover exactly the pixels the program under test's disc covers, so an
+// outline, a filled square or a disc of another size fails.
 ::testing::AssertionResult IsOneDisc(const DiscView& view, const Rect& within);
 
 // The squares a disc may cover when its centre lies in the given ranges (the

@@ -2,6 +2,8 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <exception>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "harness/RootPattern.h"
 #include "harness/ShotWaits.h"
 #include "harness/Windows.h"
+#include "harness/WinePrefix.h"
 
 namespace e2e {
 namespace {
@@ -115,10 +118,14 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
         patternOnly_ = GrabScreen(*x_);
     }
 
-    program_ = std::make_unique<ChildProcess>(options.Program.empty() ? ProgramCommand() : options.Program, onServer);
+    const bool underTest = options.Program.empty();
+    stopsWine_ = underTest && TheProgramUnderTest().UnderWine;
+    const auto startTimeout =
+        underTest ? std::max(options.StartTimeout, TheProgramUnderTest().StartTimeout) : options.StartTimeout;
+    program_ = std::make_unique<ChildProcess>(underTest ? ProgramCommand() : options.Program, onServer);
     try {
-        window_ = WaitForWindow(*x_, "Streicher", options.StartTimeout);
-        const auto deadline = std::chrono::steady_clock::now() + options.StartTimeout;
+        window_ = WaitForWindow(*x_, "Streicher", startTimeout);
+        const auto deadline = std::chrono::steady_clock::now() + startTimeout;
         while (true) {
             try {
                 WaitPainted();
@@ -138,7 +145,16 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
     }
 }
 
-StreicherSession::~StreicherSession() = default;
+StreicherSession::~StreicherSession() {
+    program_.reset();
+    if (stopsWine_) {
+        try {
+            StopWineServer(TheProgramUnderTest().WinePrefix);
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
 
 Rect StreicherSession::Client() const {
     return ClientRect(*x_, window_);

@@ -34,7 +34,8 @@ struct SessionOptions {
     std::optional<Rect> Repainting;
     // Off for screens too large to read whole; PatternOnly and BeforeLaunch stay empty.
     bool WholeScreenShots = true;
-    std::vector<std::string> Program = {};  // empty: ProgramCommand()
+    std::vector<std::string> Program = {};  // empty: the program under test
+    // At least the program under test's own, when it is the one started.
     std::chrono::milliseconds StartTimeout{10000};
     // How long the window must look the same to count as painted; a slow
     // start (under valgrind) draws the button's label late.
@@ -111,6 +112,7 @@ private:
     Image patternOnly_;
     Image beforeLaunch_;
     std::chrono::milliseconds settle_;
+    bool stopsWine_ = false;
 };
 
 }  // namespace e2e
