@@ -205,7 +205,7 @@ protected:
         return true;
     }
 
-    void Drawn() { centres.emplace_back(window->DiscCentreX(), window->DiscCentreY()); }
+    void Drawn() { centres.emplace_back(window->State().DiscX, window->State().DiscY); }
     void Ticks(int count) {
         for (int i = 0; i < count; ++i) {
             Drawn();  // the erase at the old centre

@@ -1,12 +1,15 @@
 #pragma once
 
-#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+namespace testing {
+class AssertionResult;
+}
 
 namespace e2e {
 
