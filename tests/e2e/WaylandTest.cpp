@@ -203,5 +203,6 @@ TEST(WaylandCannotShow, WestonOffersNeitherProtocolSoALaunchShowsTheBoxAndThePro
 TEST(WaylandCannotShow, AProgramThatCannotReachTheCompositorShowsTheBoxAndRunsOn) {
     WaylandSession session({.ProgramReachesCompositor = false});
     ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] { session.ClickSauron(); });
-    EXPECT_EQ(session.Shot(), session.BeforeLaunch()) << "something was drawn";
+    // The compositor repaints where the box was in a frame of its own.
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
 }
