@@ -80,6 +80,31 @@ bool ChangesFrom(const StreicherSession& session, const Image& image) {
     return true;
 }
 
+// Runs the disc and stops it, shown, where the program's own window is not
+// beneath it nor within a few pixels (a disc that stops there has that window
+// beneath it: it runs again); its box.
+Rect StillDiscAwayFromTheClient(StreicherSession& session) {
+    for (int run = 0; run < 5; ++run) {
+        session.LaunchMovingDisc();
+        session.PressClient();
+        EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+        session.PressClient();
+        const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+        EXPECT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+        constexpr int margin = 8;
+        const Rect client = session.Client();
+        const bool apart = still.Box.Right + margin <= client.Left || client.Right + margin <= still.Box.Left ||
+                           still.Box.Bottom + margin <= client.Top || client.Bottom + margin <= still.Box.Top;
+        if (apart) {
+            return still.Box;
+        }
+        session.PressClient();
+        EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    }
+    ADD_FAILURE() << "every run stopped over the program's window";
+    return {};
+}
+
 class CompositedDisc : public ::testing::TestWithParam<CompositorKind> {};
 
 }  // namespace
@@ -100,23 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Compositors, CompositedDisc,
 
 TEST(CompositedDesktop, APressAtTheStillDiscsCentreGoesToTheWindowBeneath) {
     StreicherSession session(Scene(CompositorKind::PicomXrender, RepaintingAll));
-    // A disc that stops over the program's own window has that beneath it: run it again.
-    Point centre;
-    for (int run = 0; run < 5; ++run) {
-        session.LaunchMovingDisc();
-        session.PressClient();
-        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-        session.PressClient();
-        const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
-        ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
-        centre = {(still.Box.Left + still.Box.Right) / 2, (still.Box.Top + still.Box.Bottom) / 2};
-        if (!session.Client().Contains(centre)) {
-            break;
-        }
-        session.PressClient();
-        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-    }
-    ASSERT_FALSE(session.Client().Contains(centre));
+    const Rect still = StillDiscAwayFromTheClient(session);
+    const Point centre{(still.Left + still.Right) / 2, (still.Top + still.Bottom) / 2};
 
     const int before = session.RepaintingWindow()->Presses();
     session.PressAt(centre);
@@ -125,6 +135,36 @@ TEST(CompositedDesktop, APressAtTheStillDiscsCentreGoesToTheWindowBeneath) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(session.RepaintingWindow()->Presses(), before + 1);
+}
+
+TEST(CompositedDesktop, AWindowMappedOverTheStillDiscDoesNotHideIt) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender, std::nullopt));
+    const Rect still = StillDiscAwayFromTheClient(session);
+    ASSERT_GT(still.Width(), 0);
+
+    // Another client's window of one colour, mapped over the disc and more.
+    const XConnection other(session.Server().DisplayName());
+    const Window cover = XCreateSimpleWindow(other.Get(), other.Root(), still.Left - 4, still.Top - 4,
+                                             static_cast<unsigned>(still.Width() + 8),
+                                             static_cast<unsigned>(still.Height() + 8), 0, 0, 0x336699);
+    XMapRaised(other.Get(), cover);
+    other.Sync();
+    // Over the window, the disc shows the window inverted; the program's hide
+    // then leaves the window alone.
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    Image shown = session.Grab();
+    auto DiscOverTheCover = [&](const Image& shot) {
+        return shot.At({(still.Left + still.Right) / 2, (still.Top + still.Bottom) / 2}) == (0x336699 ^ 0xFFFFFF) &&
+               shot.At({still.Left - 2, still.Top - 2}) == 0x336699;
+    };
+    while (!DiscOverTheCover(shown) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+        shown = session.Grab();
+    }
+    ASSERT_TRUE(DiscOverTheCover(shown)) << "the window mapped over the disc hides it";
+    session.PressClient();
+    const Image hidden = session.WaitForChange(shown);
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(hidden, shown), still));
 }
 
 TEST(CompositedDesktop, ARelaunchLeavesTheShownDiscAndRunsASecondOne) {
