@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "backends/wayland/DestroyOnce.h"
 #include "platform/SysUtils.h"
 
 namespace wayland {
@@ -76,30 +77,12 @@ void Connection::Release() {
         }
     }
     outputs_.clear();
-    if (screenCopy_ != nullptr) {
-        zwlr_screencopy_manager_v1_destroy(screenCopy_);
-        screenCopy_ = nullptr;
-    }
-    if (layerShell_ != nullptr) {
-        zwlr_layer_shell_v1_destroy(layerShell_);
-        layerShell_ = nullptr;
-    }
-    if (shm_ != nullptr) {
-        wl_shm_destroy(shm_);
-        shm_ = nullptr;
-    }
-    if (compositor_ != nullptr) {
-        wl_compositor_destroy(compositor_);
-        compositor_ = nullptr;
-    }
-    if (registry_ != nullptr) {
-        wl_registry_destroy(registry_);
-        registry_ = nullptr;
-    }
-    if (display_ != nullptr) {
-        wl_display_disconnect(display_);
-        display_ = nullptr;
-    }
+    DestroyOnce(screenCopy_, zwlr_screencopy_manager_v1_destroy);
+    DestroyOnce(layerShell_, zwlr_layer_shell_v1_destroy);
+    DestroyOnce(shm_, wl_shm_destroy);
+    DestroyOnce(compositor_, wl_compositor_destroy);
+    DestroyOnce(registry_, wl_registry_destroy);
+    DestroyOnce(display_, wl_display_disconnect);
 }
 
 void Connection::Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface,

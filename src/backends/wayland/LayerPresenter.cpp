@@ -4,6 +4,7 @@
 #include <climits>
 #include <utility>
 
+#include "backends/wayland/DestroyOnce.h"
 #include "backends/wayland/OutputMatch.h"
 
 namespace wayland {
@@ -127,14 +128,8 @@ LayerPresenter::~LayerPresenter() {
 
 void LayerPresenter::ReleaseSurface() {
     EndCapture();
-    if (layerSurface_ != nullptr) {
-        zwlr_layer_surface_v1_destroy(layerSurface_);
-        layerSurface_ = nullptr;
-    }
-    if (surface_ != nullptr) {
-        wl_surface_destroy(surface_);
-        surface_ = nullptr;
-    }
+    DestroyOnce(layerSurface_, zwlr_layer_surface_v1_destroy);
+    DestroyOnce(surface_, wl_surface_destroy);
     buffers_.reset();
     // The surface goes at once, not whenever the connection is next used.
     wl_display_flush(connection_->Display());
@@ -189,10 +184,7 @@ void LayerPresenter::Advance() {
 }
 
 void LayerPresenter::EndCapture() {
-    if (frame_ != nullptr) {
-        zwlr_screencopy_frame_v1_destroy(frame_);
-        frame_ = nullptr;
-    }
+    DestroyOnce(frame_, zwlr_screencopy_frame_v1_destroy);
 }
 
 void LayerPresenter::CaptureBuffer(void* self, zwlr_screencopy_frame_v1*, std::uint32_t format, std::uint32_t width,
