@@ -1,0 +1,38 @@
+// The event loop, as the screen's readers and showers see it. They never
+// wait: whatever they ask of a server or a compositor is answered later, when
+// the loop finds its file descriptor ready or a time has come. The X11
+// backend lends FLTK's loop; the tests lend one they turn by hand.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace mask {
+
+// Destroying it ends the watch or cancels the timeout.
+class Watch {
+public:
+    Watch() = default;
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+    virtual ~Watch() = default;
+};
+
+class EventLoop {
+public:
+    enum class Ready { Readable, Writable };
+
+    EventLoop() = default;
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+    virtual ~EventLoop() = default;
+
+    // Calls handler at each turn of the loop in which fd is ready so, for as
+    // long as the result lives.
+    virtual std::unique_ptr<Watch> WatchFd(int fd, Ready ready, std::function<void()> handler) = 0;
+    // Calls handler once, after the delay, unless the result is gone by then.
+    virtual std::unique_ptr<Watch> After(std::chrono::milliseconds delay, std::function<void()> handler) = 0;
+};
+
+}  // namespace mask

@@ -1,0 +1,47 @@
+// Where the pixels beneath the disc come from: the X root, a compositor's
+// screen copy, a desktop's screenshot or screen cast service. A reader is
+// asked for a box and answers later, through the event loop; nothing in a
+// tick waits for it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "backends/mask/InversionMask.h"
+#include "backends/mask/PixelRows.h"
+
+namespace mask {
+
+// One answer: the pixels the screen showed in Area (the mask's coordinates),
+// at whatever size the screen has them there (an output scaled by 2 gives
+// twice as many along each side). They may include the program's own pixels
+// where it shows the disc; the picture of what lies beneath knows that.
+// The pixels are valid only during the call that hands them over.
+struct Read {
+    Box Area;
+    PixelRows Pixels;
+};
+
+// What a reader tells its owner, always from the event loop, never from
+// within Request.
+struct ReaderEvents {
+    std::function<void(const Read&)> Arrived;
+    // The reader can read no more: the reason in one line, in the program's
+    // words. It is told once; the reader stays quiet after it.
+    std::function<void(const std::string& reason)> Failed;
+};
+
+class Reader {
+public:
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    virtual ~Reader() = default;
+
+    // Asks for the pixels of box, in the mask's coordinates. Never waits.
+    // While an earlier read is under way the box is kept, united with any
+    // others, and asked for once that read has come back.
+    virtual void Request(const Box& box) = 0;
+};
+
+}  // namespace mask
