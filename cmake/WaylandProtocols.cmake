@@ -14,22 +14,28 @@ if(NOT WAYLAND_SCANNER)
 endif()
 
 # Adds to target the glue of one side (client or server) for each protocol
-# description given, and the folder of their headers to its include path.
+# description given, and the folder of their headers to its include path;
+# with HEADERS_ONLY, the headers alone, for protocols whose interfaces another
+# target's glue already defines.
 function(streicher_wayland_glue target side)
+    cmake_parse_arguments(PARSE_ARGV 2 glue "HEADERS_ONLY" "" "")
     set(folder ${CMAKE_CURRENT_BINARY_DIR}/wayland-${side}-protocols)
     file(MAKE_DIRECTORY ${folder})
-    foreach(description ${ARGN})
+    foreach(description ${glue_UNPARSED_ARGUMENTS})
         get_filename_component(protocol ${description} NAME_WE)
         get_filename_component(description ${description} ABSOLUTE)
         set(header ${folder}/${protocol}-${side}-protocol.h)
-        set(code ${folder}/${protocol}-protocol.c)
         add_custom_command(OUTPUT ${header}
             COMMAND ${WAYLAND_SCANNER} ${side}-header ${description} ${header}
             DEPENDS ${description} VERBATIM)
-        add_custom_command(OUTPUT ${code}
-            COMMAND ${WAYLAND_SCANNER} private-code ${description} ${code}
-            DEPENDS ${description} VERBATIM)
-        target_sources(${target} PRIVATE ${header} ${code})
+        target_sources(${target} PRIVATE ${header})
+        if(NOT glue_HEADERS_ONLY)
+            set(code ${folder}/${protocol}-protocol.c)
+            add_custom_command(OUTPUT ${code}
+                COMMAND ${WAYLAND_SCANNER} private-code ${description} ${code}
+                DEPENDS ${description} VERBATIM)
+            target_sources(${target} PRIVATE ${code})
+        endif()
     endforeach()
     target_include_directories(${target} PUBLIC ${folder})
 endfunction()

@@ -77,6 +77,8 @@ void Connection::Release() {
         }
     }
     outputs_.clear();
+    DestroyOnce(imageCopy_, ext_image_copy_capture_manager_v1_destroy);
+    DestroyOnce(outputSources_, ext_output_image_capture_source_manager_v1_destroy);
     DestroyOnce(screenCopy_, zwlr_screencopy_manager_v1_destroy);
     DestroyOnce(layerShell_, zwlr_layer_shell_v1_destroy);
     DestroyOnce(shm_, wl_shm_destroy);
@@ -100,6 +102,13 @@ void Connection::Global(void* self, wl_registry* registry, std::uint32_t name, c
         // Version 1: one shared-memory buffer described, then copied at once.
         connection.screenCopy_ =
             Bind<zwlr_screencopy_manager_v1>(registry, name, zwlr_screencopy_manager_v1_interface, version, 1);
+    } else if (which == ext_output_image_capture_source_manager_v1_interface.name &&
+               connection.outputSources_ == nullptr) {
+        connection.outputSources_ = Bind<ext_output_image_capture_source_manager_v1>(
+            registry, name, ext_output_image_capture_source_manager_v1_interface, version, 1);
+    } else if (which == ext_image_copy_capture_manager_v1_interface.name && connection.imageCopy_ == nullptr) {
+        connection.imageCopy_ = Bind<ext_image_copy_capture_manager_v1>(
+            registry, name, ext_image_copy_capture_manager_v1_interface, version, 1);
     } else if (which == wl_output_interface.name) {
         auto output = std::make_unique<Output>();
         output->Version = std::min(version, OutputVersion);

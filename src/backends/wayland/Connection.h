@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "ext-image-capture-source-v1-client-protocol.h"
+#include "ext-image-copy-capture-v1-client-protocol.h"
 #include "platform/SysUtils.h"
+#include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace wayland {
@@ -47,6 +49,8 @@ public:
     wl_shm* Shm() const { return shm_; }
     zwlr_layer_shell_v1* LayerShell() const { return layerShell_; }
     zwlr_screencopy_manager_v1* ScreenCopy() const { return screenCopy_; }
+    ext_output_image_capture_source_manager_v1* OutputCaptureSources() const { return outputSources_; }
+    ext_image_copy_capture_manager_v1* ImageCopyCapture() const { return imageCopy_; }
     const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
 
     // Waits until the compositor has answered every request sent so far, or
@@ -77,6 +81,8 @@ private:
     wl_shm* shm_ = nullptr;
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     zwlr_screencopy_manager_v1* screenCopy_ = nullptr;
+    ext_output_image_capture_source_manager_v1* outputSources_ = nullptr;
+    ext_image_copy_capture_manager_v1* imageCopy_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
 };
 

@@ -1,7 +1,9 @@
 // ext image capture source and ext image copy capture, for the output and
 // shared-memory buffers only. A capture is answered at the next repaint: the
 // session's first at once, each later one once the screen has changed since
-// the session's last frame, unless the test says otherwise.
+// the session's last frame, unless the test says otherwise. Like a compositor
+// that tracks damage, it copies only what changed since the session's last
+// frame and what the client says changed in its buffer.
 #include <time.h>
 
 #include <algorithm>
@@ -16,6 +18,35 @@ namespace {
 
 void DestroyResource(wl_client*, wl_resource* resource) {
     wl_resource_destroy(resource);
+}
+
+Rect United(const Rect& a, const Rect& b) {
+    if (a.Empty()) {
+        return b;
+    }
+    if (b.Empty()) {
+        return a;
+    }
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+// The smallest rectangle around the pixels that differ; all of it without a before.
+Rect Changed(const Scene& scene, const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after) {
+    const Rect all{0, 0, scene.PixelWidth(), scene.PixelHeight()};
+    if (before.size() != after.size()) {
+        return all;
+    }
+    Rect changed;
+    for (int y = 0; y < all.Bottom; ++y) {
+        for (int x = 0; x < all.Right; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(all.Right) +
+                                  static_cast<std::size_t>(x);
+            if (before[i] != after[i]) {
+                changed = United(changed, {x, y, x + 1, y + 1});
+            }
+        }
+    }
+    return changed;
 }
 
 Frame& FrameOf(wl_resource* resource) {
@@ -64,6 +95,8 @@ void FrameDamageBuffer(wl_client*, wl_resource* resource, std::int32_t x, std::i
     } else if (x < 0 || y < 0 || width <= 0 || height <= 0) {
         wl_resource_post_error(resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_ERROR_INVALID_BUFFER_DAMAGE, "damage %d,%d %dx%d",
                                x, y, width, height);
+    } else {
+        frame.Damage = United(frame.Damage, {x, y, x + width, y + height});
     }
 }
 
@@ -179,8 +212,9 @@ void Bind(wl_client* client, void* scene, std::uint32_t version, std::uint32_t i
     wl_resource_set_implementation(resource, Requests, scene, nullptr);
 }
 
-// Copies the screen into the frame's buffer; the reason it fails otherwise.
-bool Copy(const Scene& scene, const std::vector<std::uint32_t>& screen, Frame& frame) {
+// Copies the region of the screen into the frame's buffer, as a compositor
+// that copies only what changed does; false when the buffer does not fit.
+bool Copy(const Scene& scene, const std::vector<std::uint32_t>& screen, const Rect& region, Frame& frame) {
     wl_shm_buffer* shm = wl_shm_buffer_get(frame.Buffer.Buffer);
     if (shm == nullptr || wl_shm_buffer_get_width(shm) != scene.PixelWidth() ||
         wl_shm_buffer_get_height(shm) != scene.PixelHeight() ||
@@ -192,20 +226,25 @@ bool Copy(const Scene& scene, const std::vector<std::uint32_t>& screen, Frame& f
     const auto width = static_cast<std::size_t>(scene.PixelWidth());
     wl_shm_buffer_begin_access(shm);
     auto* rows = static_cast<std::uint8_t*>(wl_shm_buffer_get_data(shm));
-    for (int y = 0; y < scene.PixelHeight(); ++y) {
-        std::memcpy(rows + static_cast<std::size_t>(y) * stride, screen.data() + static_cast<std::size_t>(y) * width,
-                    width * 4);
+    const Rect inside = region.Intersection({0, 0, scene.PixelWidth(), scene.PixelHeight()});
+    for (int y = inside.Top; y < inside.Bottom; ++y) {
+        std::memcpy(rows + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(inside.Left) * 4,
+                    screen.data() + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(inside.Left),
+                    static_cast<std::size_t>(inside.Width()) * 4);
     }
     wl_shm_buffer_end_access(shm);
     return true;
 }
 
-void SendReady(const Scene& scene, Frame& frame) {
+void SendReady(Frame& frame, const Rect& damage) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const auto seconds = static_cast<std::uint64_t>(now.tv_sec);
     ext_image_copy_capture_frame_v1_send_transform(frame.Resource, WL_OUTPUT_TRANSFORM_NORMAL);
-    ext_image_copy_capture_frame_v1_send_damage(frame.Resource, 0, 0, scene.PixelWidth(), scene.PixelHeight());
+    if (!damage.Empty()) {
+        ext_image_copy_capture_frame_v1_send_damage(frame.Resource, damage.Left, damage.Top, damage.Width(),
+                                                    damage.Height());
+    }
     ext_image_copy_capture_frame_v1_send_presentation_time(frame.Resource, static_cast<std::uint32_t>(seconds >> 32),
                                                            static_cast<std::uint32_t>(seconds),
                                                            static_cast<std::uint32_t>(now.tv_nsec));
@@ -243,15 +282,17 @@ void AnswerCaptures(Scene& scene) {
             screen = scene.Composite();
         }
         session->Pending = nullptr;
-        if (!Copy(scene, screen, *frame)) {
+        const Rect damage = Changed(scene, session->LastCopied, screen);
+        if (!Copy(scene, screen, United(damage, frame->Damage), *frame)) {
             ext_image_copy_capture_frame_v1_send_failed(
                 frame->Resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_BUFFER_CONSTRAINTS);
             continue;
         }
         ++session->Copied;
         session->CopiedVersion = scene.Version;
+        session->LastCopied = screen;
         ++scene.CapturesCopied;
-        SendReady(scene, *frame);
+        SendReady(*frame, damage);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <wayland-server.h>
 
+#include "harness/Geometry.h"
+
 #include <cstdint>
 #include <list>
 #include <vector>
@@ -95,6 +97,7 @@ struct Session {
     bool Stopped = false;
     int Copied = 0;                   // frames made ready so far
     std::uint64_t CopiedVersion = 0;  // the screen's version when the last was copied
+    std::vector<std::uint32_t> LastCopied;  // the screen then
     Frame* Made = nullptr;     // the session's one frame, if it has one
     Frame* Pending = nullptr;  // that frame, while its capture waits
 };
@@ -103,6 +106,7 @@ struct Frame {
     wl_resource* Resource = nullptr;
     Session* Of = nullptr;  // null once the session is gone
     BufferWatch Buffer;
+    Rect Damage;  // what the client says changed in the buffer
     bool Captured = false;
 };
 
