@@ -46,8 +46,8 @@ public:
         };
         events.Failed = [this](const std::string& reason) { failures_.push_back(reason); };
         reader_ = std::make_unique<wayland::ImageCopyReader>(
-            wayland::MonitorOnXwayland{"XWAYLAND0", {0, 0, options.Output.Width, options.Output.Height}}, loop_,
-            std::move(events));
+            loop_, std::move(events),
+            wayland::MonitorOnXwayland{"XWAYLAND0", {0, 0, options.Output.Width, options.Output.Height}});
     }
 
     TestCompositor& Compositor() { return compositor_; }

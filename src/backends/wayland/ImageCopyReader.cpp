@@ -37,7 +37,7 @@ std::pair<int, int> PixelSide(int from, int to, int origin, int extent, int pixe
 
 }  // namespace
 
-ImageCopyReader::ImageCopyReader(const MonitorOnXwayland& monitor, mask::EventLoop& loop, mask::ReaderEvents events)
+ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor)
     : loop_(loop), events_(std::move(events)), screen_(monitor.Area), connection_(std::make_unique<Connection>()) {
     std::vector<std::string> missing;
     if (connection_->Shm() == nullptr) {

@@ -32,7 +32,7 @@ public:
     // the monitor and waits for the description of its buffers. Throws
     // MissingProtocols where the compositor lacks the protocols,
     // platform::Exception where the session cannot be set up.
-    ImageCopyReader(const MonitorOnXwayland& monitor, mask::EventLoop& loop, mask::ReaderEvents events);
+    ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor);
     ~ImageCopyReader() override;
 
     void Request(const mask::Box& box) override;
