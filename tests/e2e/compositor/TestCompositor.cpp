@@ -81,7 +81,7 @@ TestCompositor::TestCompositor(TestCompositorOptions options)
     if (wakeFd_ < 0) {
         Fail("eventfd");
     }
-    wl_event_loop_add_fd(
+    wake_ = wl_event_loop_add_fd(
         scene.Loop, wakeFd_, WL_EVENT_READABLE,
         [](int fd, std::uint32_t, void* self) {
             std::uint64_t count = 0;
@@ -109,6 +109,10 @@ TestCompositor::~TestCompositor() {
     Run([this](compositor::Scene&) { queue_->Running = false; });
     thread_.join();
     wl_display_destroy_clients(scene_->Display);
+    wl_event_source_remove(wake_);
+    if (scene_->RepaintTimer != nullptr) {
+        wl_event_source_remove(scene_->RepaintTimer);
+    }
     wl_display_destroy(scene_->Display);
     close(wakeFd_);
     std::error_code ignored;
@@ -157,6 +161,18 @@ Image TestCompositor::Shot() const {
     Run([&](compositor::Scene& scene) {
         image.Area = {0, 0, scene.PixelWidth(), scene.PixelHeight()};
         image.Pixels = scene.Composite();
+    });
+    for (std::uint32_t& pixel : image.Pixels) {
+        pixel &= 0xFFFFFFu;
+    }
+    return image;
+}
+
+Image TestCompositor::Beneath() const {
+    Image image;
+    Run([&](compositor::Scene& scene) {
+        image.Area = {0, 0, scene.PixelWidth(), scene.PixelHeight()};
+        image.Pixels = scene.Background;
     });
     for (std::uint32_t& pixel : image.Pixels) {
         pixel &= 0xFFFFFFu;

@@ -22,6 +22,8 @@
 #include "harness/Geometry.h"
 #include "harness/Screenshot.h"
 
+struct wl_event_source;
+
 namespace e2e {
 
 namespace compositor {
@@ -58,6 +60,8 @@ public:
     void Paint(const std::function<std::uint32_t(int x, int y)>& pixel);
     // The screen, in the output's pixels.
     Image Shot() const;
+    // What the test painted, without the surfaces over it.
+    Image Beneath() const;
     void AnswerCaptures(Captures captures);
     // Ends every capture session there is: stopped, and a capture under way failed.
     void StopSessions();
@@ -75,6 +79,7 @@ private:
     std::string socket_;
     std::unique_ptr<compositor::Scene> scene_;
     int wakeFd_ = -1;
+    wl_event_source* wake_ = nullptr;
     struct Queue;
     std::unique_ptr<Queue> queue_;
     std::thread thread_;
