@@ -94,7 +94,9 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
         buffers_ = std::make_unique<SharedBuffers>(
             connection_->Shm(), 2, static_cast<std::size_t>(stride) * static_cast<std::size_t>(bufferHeight_));
         for (int slot = 0; slot < 2; ++slot) {
-            buffers_->Shape(slot, bufferWidth_, bufferHeight_, stride, offeredFormat_);
+            if (!buffers_->Shape(slot, bufferWidth_, bufferHeight_, stride, offeredFormat_)) {
+                throw platform::Exception("Wayland: no buffer for the screen's frames");
+            }
             stale_[static_cast<std::size_t>(slot)] = {0, 0, bufferWidth_, bufferHeight_};
         }
         StartCapture();
