@@ -1,7 +1,7 @@
 // How a launch chooses to show the disc, from what it finds out about the desktop.
 #include <gtest/gtest.h>
 
-#include "backends/x11/ScreenMode.h"
+#include "backends/x11/launch/ScreenMode.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <array>
 #include <string>
 
-#include "backends/x11/Display.h"
-#include "backends/x11/ScreenMode.h"
-#include "backends/x11/WaylandOverlay.h"
+#include "backends/x11/connection/Display.h"
+#include "backends/x11/launch/ScreenMode.h"
+#include "backends/x11/modes/WaylandOverlay.h"
 #include "platform/Backend.h"
 
 namespace x11 {

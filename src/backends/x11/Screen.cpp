@@ -2,8 +2,8 @@
 // the program looks at the screen anew, and where a context held from an
 // earlier launch takes on what it finds, so that each launch works on the
 // screen as it is then. Where that fails, the launch fails with the reason.
-#include "backends/x11/Display.h"
-#include "backends/x11/LaunchScreen.h"
+#include "backends/x11/connection/Display.h"
+#include "backends/x11/launch/LaunchScreen.h"
 #include "backends/x11/ScreenContext.h"
 #include "platform/Backend.h"
 

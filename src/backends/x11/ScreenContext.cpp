@@ -4,8 +4,8 @@
 
 #include <FL/Fl.H>
 
-#include "backends/x11/Display.h"
-#include "backends/x11/ErrorTrap.h"
+#include "backends/x11/connection/Display.h"
+#include "backends/x11/connection/ErrorTrap.h"
 #include "backends/x11/OSError.h"
 #include "platform/Application.h"
 #include "platform/Backend.h"

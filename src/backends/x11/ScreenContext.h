@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "backends/mask/MaskContext.h"
-#include "backends/x11/LaunchScreen.h"
-#include "backends/x11/OverlayWindow.h"
-#include "backends/x11/RootPainter.h"
-#include "backends/x11/WaylandOverlay.h"
+#include "backends/x11/launch/LaunchScreen.h"
+#include "backends/x11/modes/OverlayWindow.h"
+#include "backends/x11/modes/RootPainter.h"
+#include "backends/x11/modes/WaylandOverlay.h"
 
 namespace x11 {
 

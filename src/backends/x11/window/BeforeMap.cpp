@@ -1,4 +1,4 @@
-#include "backends/x11/BeforeMap.h"
+#include "backends/x11/window/BeforeMap.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "backends/x11/StrayErrors.h"
+#include "backends/x11/connection/StrayErrors.h"
 
 namespace x11 {
 namespace {

@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 
 #include "backends/mask/InversionMask.h"
-#include "backends/x11/PrimaryMonitor.h"
+#include "backends/x11/launch/PrimaryMonitor.h"
 
 namespace x11 {
 

@@ -1,4 +1,4 @@
-#include "backends/x11/Display.h"
+#include "backends/x11/connection/Display.h"
 
 #include <FL/Fl.H>
 #include <FL/x.H>
@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "backends/x11/CaughtStandardError.h"
-#include "backends/x11/PrintableText.h"
-#include "backends/x11/StrayErrors.h"
+#include "backends/x11/connection/CaughtStandardError.h"
+#include "backends/x11/connection/PrintableText.h"
+#include "backends/x11/connection/StrayErrors.h"
 #include "platform/Backend.h"
 #include "platform/SysUtils.h"
 

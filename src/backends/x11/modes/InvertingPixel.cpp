@@ -1,4 +1,4 @@
-#include "backends/x11/InvertingPixel.h"
+#include "backends/x11/modes/InvertingPixel.h"
 
 namespace x11 {
 

@@ -1,8 +1,8 @@
-#include "backends/x11/WaylandOverlay.h"
+#include "backends/x11/modes/WaylandOverlay.h"
 
 #include <FL/Fl.H>
 
-#include "backends/x11/ScreenMode.h"
+#include "backends/x11/launch/ScreenMode.h"
 
 namespace x11 {
 namespace {

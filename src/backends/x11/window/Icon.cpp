@@ -1,4 +1,4 @@
-#include "backends/x11/Icon.h"
+#include "backends/x11/window/Icon.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
-#include "backends/x11/RootPainter.h"
+#include "backends/x11/modes/RootPainter.h"
 
 #include <array>
 
-#include "backends/x11/ErrorTrap.h"
-#include "backends/x11/InvertingPixel.h"
+#include "backends/x11/connection/ErrorTrap.h"
+#include "backends/x11/modes/InvertingPixel.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {

@@ -1,4 +1,4 @@
-#include "backends/x11/LaunchScreen.h"
+#include "backends/x11/launch/LaunchScreen.h"
 
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "backends/x11/ErrorTrap.h"
+#include "backends/x11/connection/ErrorTrap.h"
 
 namespace x11 {
 namespace {

@@ -1,4 +1,4 @@
-#include "backends/x11/FrameHints.h"
+#include "backends/x11/window/FrameHints.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "backends/x11/PrimaryMonitor.h"
+#include "backends/x11/launch/PrimaryMonitor.h"
 
 #include <X11/extensions/Xrandr.h>
 

@@ -5,7 +5,7 @@
 
 #include "backends/mask/InversionMask.h"
 #include "backends/wayland/LayerPresenter.h"
-#include "backends/x11/PrimaryMonitor.h"
+#include "backends/x11/launch/PrimaryMonitor.h"
 
 namespace x11 {
 

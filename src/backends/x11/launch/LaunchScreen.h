@@ -2,8 +2,8 @@
 
 #include <X11/Xlib.h>
 
-#include "backends/x11/PrimaryMonitor.h"
-#include "backends/x11/ScreenMode.h"
+#include "backends/x11/launch/PrimaryMonitor.h"
+#include "backends/x11/launch/ScreenMode.h"
 
 namespace x11 {
 

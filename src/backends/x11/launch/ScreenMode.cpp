@@ -1,4 +1,4 @@
-#include "backends/x11/ScreenMode.h"
+#include "backends/x11/launch/ScreenMode.h"
 
 namespace x11 {
 

@@ -1,4 +1,4 @@
-#include "backends/x11/ErrorTrap.h"
+#include "backends/x11/connection/ErrorTrap.h"
 
 namespace x11 {
 namespace {

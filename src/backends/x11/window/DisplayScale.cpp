@@ -1,4 +1,4 @@
-#include "backends/x11/DisplayScale.h"
+#include "backends/x11/window/DisplayScale.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>

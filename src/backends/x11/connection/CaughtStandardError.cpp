@@ -1,4 +1,4 @@
-#include "backends/x11/CaughtStandardError.h"
+#include "backends/x11/connection/CaughtStandardError.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "backends/x11/EndSignals.h"
+#include "backends/x11/window/EndSignals.h"
 
 #include <FL/Fl.H>
 #include <signal.h>

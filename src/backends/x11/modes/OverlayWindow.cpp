@@ -1,4 +1,4 @@
-#include "backends/x11/OverlayWindow.h"
+#include "backends/x11/modes/OverlayWindow.h"
 
 #include <FL/Fl.H>
 #include <X11/Xatom.h>
@@ -9,8 +9,8 @@
 
 #include <cstdlib>
 
-#include "backends/x11/ErrorTrap.h"
-#include "backends/x11/InvertingPixel.h"
+#include "backends/x11/connection/ErrorTrap.h"
+#include "backends/x11/modes/InvertingPixel.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {

@@ -1,4 +1,4 @@
-#include "backends/x11/PushButton.h"
+#include "backends/x11/window/PushButton.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>

@@ -1,4 +1,4 @@
-#include "backends/x11/MessageBox.h"
+#include "backends/x11/window/MessageBox.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <string>
 
-#include "backends/x11/PushButton.h"
+#include "backends/x11/window/PushButton.h"
 
 namespace x11 {
 namespace {
