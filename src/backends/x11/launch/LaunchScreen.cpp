@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "backends/wayland/Connection.h"
 #include "backends/x11/connection/ErrorTrap.h"
 
 namespace x11 {
@@ -71,6 +72,15 @@ const LaunchScreen& LookAtScreen(Display* display) {
     facts.RootHidden = server.RootHidden;
     facts.Shape = server.Shape;
     facts.Compositor = XGetSelectionOwner(display, server.CompositorSelection) != None;
+    if (facts.RootHidden) {
+        try {
+            const wayland::Connection compositor;
+            facts.WaylandReached = true;
+            facts.WaylandGlobals = compositor.Offered();
+        } catch (const wayland::NoCompositor&) {
+            facts.WaylandReached = false;
+        }
+    }
     lastSeen = LaunchScreen{root.Width, root.Height, primary, ChooseScreenMode(facts)};
     return *lastSeen;
 }

@@ -13,12 +13,14 @@ struct LaunchScreen {
     int RootWidth = 0;
     int RootHeight = 0;
     MonitorArea Monitor;
-    ScreenMode Mode = ScreenMode::DrawOnRoot;
+    ScreenMode Mode;
 };
 
 // Looks at the screen anew: one RandR query, one look at the compositor's
-// selection. A launch reads the screen's width first, which is where this
-// happens; everything else in the same launch uses what it found.
+// selection and, on a rootless Xwayland, at the Wayland compositor's globals.
+// This is a launch's first step (see Screen.cpp); everything else in the
+// same launch uses what it found. Throws platform::Exception where the
+// Wayland compositor answers and fails.
 const LaunchScreen& LookAtScreen(Display* display);
 // What the last look found; looks first when there was none.
 const LaunchScreen& ScreenAsLastSeen(Display* display);

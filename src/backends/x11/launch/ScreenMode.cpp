@@ -1,6 +1,21 @@
 #include "backends/x11/launch/ScreenMode.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace x11 {
+namespace {
+
+bool Offers(const ScreenFacts& facts, std::string_view global) {
+    return std::find(facts.WaylandGlobals.begin(), facts.WaylandGlobals.end(), global) != facts.WaylandGlobals.end();
+}
+
+// What a layer surface and its screen copy need of the compositor.
+constexpr std::array<std::string_view, 4> LayerSurfaceNeeds{"wl_compositor", "wl_shm", "zwlr_layer_shell_v1",
+                                                            "zwlr_screencopy_manager_v1"};
+
+}  // namespace
 
 const char* const CannotShowText =
     "Dieser Desktop lässt kein Programm über andere Fenster zeichnen: Unter Wayland erscheint "
@@ -10,12 +25,24 @@ const char* const CannotShowText =
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
     if (facts.RootHidden) {
-        return ScreenMode::OnWayland;
+        if (!facts.WaylandReached) {
+            return {.CannotShow = CannotShowText};
+        }
+        std::string missing;
+        for (const std::string_view need : LayerSurfaceNeeds) {
+            if (!Offers(facts, need)) {
+                missing += (missing.empty() ? "" : ", ") + std::string(need);
+            }
+        }
+        if (!missing.empty()) {
+            return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + "."};
+        }
+        return {Shower::LayerSurface, Reader::Screencopy, {}};
     }
     if (facts.Compositor && facts.Shape) {
-        return ScreenMode::Overlay;
+        return {Shower::OverlayWindow, Reader::XRoot, {}};
     }
-    return ScreenMode::DrawOnRoot;
+    return {Shower::RootXor, Reader::NotNeeded, {}};
 }
 
 }  // namespace x11

@@ -1,23 +1,46 @@
 // How the disc reaches the screen, chosen anew at each launch from what the
-// desktop is like at that moment.
+// desktop is like at that moment: a shower of the inverted pixels, and the
+// reader that brings it the pixels beneath, where it needs one.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace x11 {
 
-enum class ScreenMode {
-    // Straight onto the root window, through every window on it: what the
-    // user sees where nothing composites the screen.
-    DrawOnRoot,
+enum class Shower {
+    // Nothing the program can do shows over other windows.
+    Nothing,
+    // Straight onto the root window with an exclusive-or mix, through every
+    // window on it: where nothing composites the screen.
+    RootXor,
     // A window above all others, shaped as the inverted pixels and showing
-    // the screen beneath them inverted: where a compositor builds the picture
-    // from the windows and would smear what is drawn on the root.
-    Overlay,
-    // A rootless Xwayland, whose root is never shown: a surface of the
-    // program's own on the Wayland compositor beneath, where the compositor
-    // offers one; else nothing the program can do shows over other windows.
-    OnWayland,
+    // the screen beneath them inverted: where a compositor builds the
+    // picture from the windows and would smear what is drawn on the root.
+    OverlayWindow,
+    // A layer-shell surface of the program's own on the Wayland compositor
+    // beneath a rootless Xwayland, whose root is never shown.
+    LayerSurface,
+};
+
+enum class Reader {
+    // The shower needs no pixels beneath (the root's exclusive-or).
+    NotNeeded,
+    // The X root, through MIT-SHM where the server shares memory, else
+    // through the connection.
+    XRoot,
+    // wlr-screencopy of the output that shows the monitor.
+    Screencopy,
+};
+
+struct ScreenMode {
+    Shower Shows = Shower::Nothing;
+    Reader Reads = Reader::NotNeeded;
+    // Where nothing can show the disc: why, for the box that says so.
+    std::string CannotShow;
+
+    friend bool operator==(const ScreenMode&, const ScreenMode&) = default;
 };
 
 // What the program can find out about the desktop.
@@ -29,16 +52,17 @@ struct ScreenFacts {
     bool Compositor = false;
     // The server can shape windows, which the overlay needs.
     bool Shape = false;
+    // Under a rootless Xwayland: whether the program reaches the Wayland
+    // compositor, and the globals it offers.
+    bool WaylandReached = false;
+    std::vector<std::string> WaylandGlobals;
 };
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts);
 
-// The errors of a launch where the disc cannot be shown. X's own error codes
-// take 8 bits; these lie beyond them. The first is for a desktop that offers
-// nothing to show it with; the second for a Wayland compositor that cannot
-// show the program's surface, with the reason it gave.
+// The error GetDC leaves where the disc cannot be shown. X's own error codes
+// take 8 bits; this lies beyond them.
 inline constexpr std::uint32_t CannotShowError = 0x10000;
-inline constexpr std::uint32_t CompositorCannotShowError = 0x10001;
 extern const char* const CannotShowText;
 
 }  // namespace x11

@@ -13,6 +13,7 @@
 #include "backends/x11/modes/InvertingPixel.h"
 #include "platform/SysUtils.h"
 
+
 namespace x11 {
 namespace {
 
@@ -41,18 +42,9 @@ int Stride(const XImage* image, int width) {
     return (width * image->bits_per_pixel + image->bitmap_pad - 1) / image->bitmap_pad * (image->bitmap_pad / 8);
 }
 
-// Calls pixel(x, y, value&) for each pixel of the box, held in the image
-// row by row.
-template <typename Word, typename Pixel>
-void EachPixel(XImage* image, int stride, const mask::Box& box, Pixel&& pixel) {
-    for (int y = box.Top; y < box.Bottom; ++y) {
-        auto* row = reinterpret_cast<Word*>(image->data + static_cast<std::ptrdiff_t>(y - box.Top) * stride);
-        for (int x = box.Left; x < box.Right; ++x) {
-            std::uint32_t value = row[x - box.Left];
-            pixel(x, y, value);
-            row[x - box.Left] = static_cast<Word>(value);
-        }
-    }
+int NativeByteOrder() {
+    const std::uint16_t probe = 1;
+    return *reinterpret_cast<const std::uint8_t*>(&probe) == 1 ? LSBFirst : MSBFirst;
 }
 
 }  // namespace
@@ -64,11 +56,7 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height)
       depth_(DefaultDepth(display, DefaultScreen(display))),
       width_(width),
       height_(height),
-      invert_(InvertingPixel(visual_, depth_)),
-      shown_(width, height),
-      known_(width, height),
-      beneath_(std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(width) *
-                                                              static_cast<std::size_t>(height))) {
+      invert_(static_cast<std::uint32_t>(InvertingPixel(visual_, depth_))) {
     ErrorTrap trap(display);
     // The pictures are drawn into the window's background, so that the
     // server paints every pixel the shape uncovers from it at once, before
@@ -97,7 +85,7 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height)
     watching_ = true;
     XMapRaised(display, window_);
     if (const std::uint8_t error = trap.Finish(); error != Success) {
-        FreeAfterFailure();
+        Free();
         throw platform::EOSError(error);
     }
     SetUpSharedImage();
@@ -109,19 +97,12 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height)
 
 OverlayWindow::~OverlayWindow() {
     Fl::remove_system_handler(Watch);
-    if (window_ != None) {
-        FreeAfterFailure();
-    }
-}
-
-void OverlayWindow::FreeAfterFailure() {
-    // An error here could only repeat the failure's own report.
-    ErrorTrap trap(display_);
     Free();
-    trap.Finish();
 }
 
 void OverlayWindow::Free() {
+    // An error here could only repeat a failure's own report.
+    ErrorTrap trap(display_);
     if (watching_) {
         XSelectInput(display_, root_, rootEvents_);
         watching_ = false;
@@ -147,6 +128,7 @@ void OverlayWindow::Free() {
         XFreePixmap(display_, picture_);
         picture_ = None;
     }
+    trap.Finish();
 }
 
 void OverlayWindow::SetUpSharedImage() {
@@ -194,21 +176,8 @@ void OverlayWindow::SetUpPlainImage() {
             std::malloc(static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height_)));
     }
     if (image_ == nullptr || image_->data == nullptr) {
-        FreeAfterFailure();
+        Free();
         throw platform::EOSError(BadAlloc);
-    }
-}
-
-void OverlayWindow::Read(const mask::Box& box) {
-    if (shared_.shmaddr != nullptr) {
-        // The shared image is laid out anew for each box, its rows one after another.
-        image_->width = box.Width();
-        image_->height = box.Height();
-        image_->bytes_per_line = Stride(image_, box.Width());
-        XShmGetImage(display_, root_, image_, box.Left, box.Top, AllPlanes);
-    } else {
-        XGetSubImage(display_, root_, box.Left, box.Top, static_cast<unsigned>(box.Width()),
-                     static_cast<unsigned>(box.Height()), AllPlanes, ZPixmap, image_, 0, 0);
     }
 }
 
@@ -216,121 +185,60 @@ void OverlayWindow::Write(const mask::Box& box) {
     if (shared_.shmaddr != nullptr) {
         XShmPutImage(display_, picture_, gc_, image_, 0, 0, box.Left, box.Top, static_cast<unsigned>(box.Width()),
                      static_cast<unsigned>(box.Height()), False);
-    XRaiseWindow(display_, window_);
     } else {
         XPutImage(display_, picture_, gc_, image_, 0, 0, box.Left, box.Top, static_cast<unsigned>(box.Width()),
                   static_cast<unsigned>(box.Height()));
     }
+    // Over whatever was mapped or raised since, whichever way the pixels went.
+    XRaiseWindow(display_, window_);
 }
 
-void OverlayWindow::Present(const mask::InversionMask& mask, const mask::Box& changed) {
+mask::OverlayPicture OverlayWindow::Picture() const {
+    return mask::OverlayPicture({0, 0, width_, height_}, 1, invert_);
+}
+
+void OverlayWindow::Show(const mask::OverlayPicture& picture, const mask::Box& changed) {
     const mask::Box box = changed.Intersected({0, 0, width_, height_});
     if (box.Empty()) {
-        SetShape(mask);
+        SetShape(picture);
+        XFlush(display_);
         return;
     }
-    Read(box);
-    Paint(mask, box);
-}
-
-bool OverlayWindow::ShowAfresh(const mask::InversionMask& mask, bool lastLook) {
-    const mask::Box box = mask.Bounds().United(shown_.Bounds());
-    if (box.Empty()) {
-        hidden_ = false;
-        return true;
+    if (shared_.shmaddr != nullptr) {
+        // The shared image is laid out anew for each box, its rows one after another.
+        image_->width = box.Width();
+        image_->height = box.Height();
+        image_->bytes_per_line = Stride(image_, box.Width());
     }
-    Read(box);
-    // Until the screen shows what lies beneath, the root still gives back
-    // the pictures the window showed.
-    int pixels = 0;
-    int stale = 0;
-    shown_.Runs(box, [&](int y, int left, int right) {
-        for (int x = left; x < right; ++x) {
-            ++pixels;
-            if (PixelAt(x - box.Left, y - box.Top) == (Beneath(x, y) ^ static_cast<std::uint32_t>(invert_))) {
-                ++stale;
-            }
-        }
-    });
-    if (2 * stale > pixels) {
-        if (!lastLook) {
-            return false;
-        }
-        // The screen never came: the pictures stay what they were.
+    const bool words = image_->bits_per_pixel == 32 && image_->byte_order == NativeByteOrder();
+    if (words) {
+        picture.Draw({reinterpret_cast<std::uint32_t*>(image_->data), box.Width(), box.Height(),
+                      static_cast<std::size_t>(image_->bytes_per_line) / 4, false},
+                     box, mask::OverlayPicture::Elsewhere::Beneath);
     } else {
-        shown_.Runs(box, [&](int y, int left, int right) { shown_.XorBox({left, y, right, y + 1}); });
-    }
-    hidden_ = false;
-    Paint(mask, box);
-    return true;
-}
-
-std::uint32_t OverlayWindow::PixelAt(int x, int y) const {
-    const char* row = image_->data + static_cast<std::ptrdiff_t>(y) * image_->bytes_per_line;
-    switch (image_->bits_per_pixel) {
-    case 32:
-        return reinterpret_cast<const std::uint32_t*>(row)[x];
-    case 16:
-        return reinterpret_cast<const std::uint16_t*>(row)[x];
-    case 8:
-        return reinterpret_cast<const std::uint8_t*>(row)[x];
-    default:
-        return static_cast<std::uint32_t>(XGetPixel(image_, x, y));
-    }
-}
-
-void OverlayWindow::Paint(const mask::InversionMask& mask, const mask::Box& box) {
-    const int stride = image_->bytes_per_line;
-    // Outside its shape the window holds the screen beneath as well: some
-    // compositors paint a window's whole picture wherever they repaint.
-    const auto invert = static_cast<std::uint32_t>(invert_);
-    const auto picture = [&](int x, int y, std::uint32_t& value) {
-        std::uint32_t& beneath = Beneath(x, y);
-        if (!known_.At(x, y)) {
-            known_.XorBox({x, y, x + 1, y + 1});
-            beneath = value;
-        } else if (!shown_.At(x, y) && value != (beneath ^ invert)) {
-            // A compositor that lags behind still shows a picture the window
-            // took off: that one is not what lies beneath.
-            beneath = value;
-        }
-        value = mask.At(x, y) ? beneath ^ invert : beneath;
-    };
-    switch (image_->bits_per_pixel) {
-    case 32:
-        EachPixel<std::uint32_t>(image_, stride, box, picture);
-        break;
-    case 16:
-        EachPixel<std::uint16_t>(image_, stride, box, picture);
-        break;
-    case 8:
-        EachPixel<std::uint8_t>(image_, stride, box, picture);
-        break;
-    default:
-        for (int y = box.Top; y < box.Bottom; ++y) {
-            for (int x = box.Left; x < box.Right; ++x) {
-                auto value = static_cast<std::uint32_t>(XGetPixel(image_, x - box.Left, y - box.Top));
-                picture(x, y, value);
-                XPutPixel(image_, x - box.Left, y - box.Top, value);
+        words_.resize(static_cast<std::size_t>(box.Width()) * static_cast<std::size_t>(box.Height()));
+        picture.Draw({words_.data(), box.Width(), box.Height(), static_cast<std::size_t>(box.Width()), false}, box,
+                     mask::OverlayPicture::Elsewhere::Beneath);
+        for (int y = 0; y < box.Height(); ++y) {
+            for (int x = 0; x < box.Width(); ++x) {
+                XPutPixel(image_, x, y, words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.Width()) +
+                                               static_cast<std::size_t>(x)]);
             }
         }
     }
     Write(box);
-    SetShape(mask);
+    SetShape(picture);
     // Where the shape stays, the background is painted anew.
     XClearArea(display_, window_, box.Left, box.Top, static_cast<unsigned>(box.Width()),
                static_cast<unsigned>(box.Height()), False);
-    // What is shown now, within the box, is what the mask holds there.
-    shown_.Runs(box, [&](int y, int left, int right) { shown_.XorBox({left, y, right, y + 1}); });
-    mask.Runs(box, [&](int y, int left, int right) { shown_.XorBox({left, y, right, y + 1}); });
     XFlush(display_);
 }
 
-void OverlayWindow::SetShape(const mask::InversionMask& mask) {
+void OverlayWindow::SetShape(const mask::OverlayPicture& picture) {
     // One request for the whole shape, so that no compositor ever sees half of it.
     shape_.clear();
-    const mask::Box bounds = mask.Bounds();
-    mask.Runs(bounds, [&](int y, int left, int right) {
+    const mask::Box bounds = picture.Bounds();
+    picture.ShownRuns(bounds, [&](int y, int left, int right) {
         shape_.push_back({static_cast<short>(left), static_cast<short>(y), static_cast<unsigned short>(right - left), 1});
     });
     XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, shape_.data(), static_cast<int>(shape_.size()),
@@ -349,7 +257,6 @@ void OverlayWindow::Park(bool away) {
 
 void OverlayWindow::Hide() {
     Park(true);
-    hidden_ = true;
     XFlush(display_);
 }
 

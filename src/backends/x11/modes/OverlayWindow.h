@@ -4,19 +4,16 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "backends/mask/MaskPresenter.h"
+#include "backends/mask/Shower.h"
 
 namespace x11 {
 
-// The inversions shown by a window of their own: above every other window,
-// shaped as the mask, taking no input, so every press goes to whatever lies
-// beneath. Its pixels are the screen beneath, read from the root and
-// inverted. Beneath its own shape the root gives back the window's own
-// pixels, so there it keeps what lay beneath when it last looked.
-class OverlayWindow : public mask::MaskPresenter {
+// The overlay on X: a window of its own above every other window, shaped as
+// the picture's shown pixels, taking no input, so every press goes to
+// whatever lies beneath. Outside its shape it holds the screen beneath too.
+class OverlayWindow : public mask::Shower {
 public:
     // Covers the whole root, width x height. Throws EOSError with the X error
     // when the server refuses the window.
@@ -25,36 +22,21 @@ public:
     OverlayWindow& operator=(const OverlayWindow&) = delete;
     ~OverlayWindow() override;
 
-    // One read of the changed box from the root, one write into the window
-    // and the new shape.
-    void Present(const mask::InversionMask& mask, const mask::Box& changed) override;
-    // A picture that has stood still is renewed so: Hide shows nothing, and
-    // once the screen shows what lies beneath, ShowAfresh takes all it shows
-    // from there. Until then ShowAfresh returns false and shows nothing; at
-    // the last look it shows the pictures it had.
-    void Hide();
-    bool ShowAfresh(const mask::InversionMask& mask, bool lastLook);
-    bool Hidden() const { return hidden_; }
-    // Takes the window off the screen and frees what it holds; the caller
-    // catches the X errors.
-    void Free();
+    mask::OverlayPicture Picture() const override;
+    mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Beneath; }
+    // One write into the window's picture and the new shape.
+    void Show(const mask::OverlayPicture& picture, const mask::Box& box) override;
+    void Hide() override;
 
 private:
     static int Watch(void* event, void* self);
     void SetUpSharedImage();
     void SetUpPlainImage();
-    void Read(const mask::Box& box);
-    // A pixel of the image Read left, in the box's coordinates.
-    std::uint32_t PixelAt(int x, int y) const;
-    std::uint32_t& Beneath(int x, int y) {
-        return beneath_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
-    }
-    void Paint(const mask::InversionMask& mask, const mask::Box& box);
     void Write(const mask::Box& box);
-    void SetShape(const mask::InversionMask& mask);
+    void SetShape(const mask::OverlayPicture& picture);
     // Moves the window beside the screen, or back onto it.
     void Park(bool away);
-    void FreeAfterFailure();
+    void Free();
 
     Display* display_;
     Window root_;
@@ -62,7 +44,7 @@ private:
     int depth_;
     int width_;
     int height_;
-    unsigned long invert_;
+    std::uint32_t invert_;
     long rootEvents_ = 0;
     bool watching_ = false;
     Pixmap picture_ = None;
@@ -70,12 +52,8 @@ private:
     GC gc_ = nullptr;
     XImage* image_ = nullptr;
     XShmSegmentInfo shared_{};
-    bool hidden_ = false;
     bool parked_ = true;
-    // What the window shows, the pixels it has seen, and what lay beneath each.
-    mask::InversionMask shown_;
-    mask::InversionMask known_;
-    std::unique_ptr<std::uint32_t[]> beneath_;
+    std::vector<std::uint32_t> words_;  // the picture's words, where the image holds other pixels
     std::vector<XRectangle> shape_;
 };
 

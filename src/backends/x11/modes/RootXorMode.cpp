@@ -1,4 +1,4 @@
-#include "backends/x11/modes/RootPainter.h"
+#include "backends/x11/modes/RootXorMode.h"
 
 #include <array>
 
@@ -13,7 +13,8 @@ constexpr int FullCircle = 360 * 64;  // XFillArc's angles are in 64ths of a deg
 
 }  // namespace
 
-RootPainter::RootPainter(Display* display) : display_(display), root_(DefaultRootWindow(display)) {
+RootXorMode::RootXorMode(Display* display, const MonitorArea& monitor)
+    : display_(display), root_(DefaultRootWindow(display)), monitor_(monitor) {
     const int screen = DefaultScreen(display);
     XGCValues values{};
     values.function = GXxor;
@@ -25,42 +26,32 @@ RootPainter::RootPainter(Display* display) : display_(display), root_(DefaultRoo
     const std::uint8_t error = trap.Finish();
     if (error != Success || gc_ == nullptr) {
         // Xlib's half of a GC exists even when the server refused its own.
-        ErrorTrap cleanup(display);
-        Free();
-        cleanup.Finish();
+        if (gc_ != nullptr) {
+            ErrorTrap cleanup(display);
+            XFreeGC(display, gc_);
+            cleanup.Finish();
+        }
         throw platform::EOSError(error != Success ? error : BadAlloc);
     }
+    ClipToMonitor();
 }
 
-RootPainter::~RootPainter() {
-    if (gc_ != nullptr) {
-        // Only after a failure: an error here could only repeat its report.
-        ErrorTrap trap(display_);
-        Free();
-        trap.Finish();
-    }
+RootXorMode::~RootXorMode() {
+    XFreeGC(display_, gc_);
 }
 
-void RootPainter::Free() {
-    if (gc_ != nullptr) {
-        XFreeGC(display_, gc_);
-        gc_ = nullptr;
-    }
-}
-
-void RootPainter::ClipTo(const MonitorArea& monitor) {
-    monitor_ = monitor;
-    XRectangle primary{static_cast<short>(monitor.X), static_cast<short>(monitor.Y),
-                       static_cast<unsigned short>(monitor.Width), static_cast<unsigned short>(monitor.Height)};
+void RootXorMode::ClipToMonitor() {
+    XRectangle primary{static_cast<short>(monitor_.X), static_cast<short>(monitor_.Y),
+                       static_cast<unsigned short>(monitor_.Width), static_cast<unsigned short>(monitor_.Height)};
     XSetClipRectangles(display_, gc_, 0, 0, &primary, 1, Unsorted);
 }
 
-void RootPainter::Ellipse(int left, int top, int right, int bottom) {
-    XFillArc(display_, root_, gc_, left, top, static_cast<unsigned>(right - left), static_cast<unsigned>(bottom - top),
-             0, FullCircle);
+void RootXorMode::Drawn(const mask::Box& ellipse) {
+    XFillArc(display_, root_, gc_, ellipse.Left, ellipse.Top, static_cast<unsigned>(ellipse.Width()),
+             static_cast<unsigned>(ellipse.Height()), 0, FullCircle);
 }
 
-void RootPainter::Invert(const mask::InversionMask& mask) {
+void RootXorMode::Invert(const mask::InversionMask& mask) {
     // The mask's pixels lie where they were drawn, on whatever monitor was
     // the primary then.
     XSetClipMask(display_, gc_, None);
@@ -79,7 +70,7 @@ void RootPainter::Invert(const mask::InversionMask& mask) {
     if (count != 0) {
         send();
     }
-    ClipTo(monitor_);
+    ClipToMonitor();
 }
 
 }  // namespace x11
