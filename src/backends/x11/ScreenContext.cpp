@@ -4,7 +4,7 @@
 
 #include "backends/x11/OSError.h"
 #include "backends/x11/connection/Display.h"
-#include "backends/x11/connection/ErrorTrap.h"
+#include "backends/x11/connection/XErrors.h"
 #include "backends/x11/launch/CannotShow.h"
 #include "backends/x11/modes/MakeMode.h"
 #include "backends/x11/window/FltkLoop.h"
@@ -45,7 +45,7 @@ ScreenContext* ScreenContext::Made() {
 
 std::uint8_t ScreenContext::Release() {
     turn_.reset();
-    ErrorTrap trap(display_);
+    ErrorWatch trap(display_);
     mode_.reset();
     return trap.Finish();
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "backends/wayland/Connection.h"
-#include "backends/x11/connection/ErrorTrap.h"
+#include "backends/x11/connection/XErrors.h"
 
 namespace x11 {
 namespace {
@@ -29,7 +29,7 @@ bool RootHidden(Display* display, const MonitorArea& primary) {
     if (!Xwayland(display, primary)) {
         return false;
     }
-    ErrorTrap trap(display);
+    ErrorWatch trap(display);
     XImage* pixel = XGetImage(display, DefaultRootWindow(display), 0, 0, 1, 1, AllPlanes, ZPixmap);
     const bool read = trap.Finish() == Success && pixel != nullptr;
     if (pixel != nullptr) {
