@@ -49,6 +49,13 @@ struct GcFree {
 };
 using OwnedGc = std::unique_ptr<std::remove_pointer_t<GC>, GcFree>;
 
+// Memory Xlib allocated for an answer (a list, a name).
+struct XMemoryFree {
+    void operator()(void* memory) const { XFree(memory); }
+};
+template <typename T>
+using XMemory = std::unique_ptr<T, XMemoryFree>;
+
 // An image in the program's memory; one whose pixels lie in shared memory
 // leaves them to the segment.
 struct ImageDestroy {

@@ -9,6 +9,7 @@
 
 #include "backends/wayland/Connection.h"
 #include "backends/x11/connection/XErrors.h"
+#include "backends/x11/connection/XObjects.h"
 
 namespace x11 {
 namespace {
@@ -30,12 +31,8 @@ bool RootHidden(Display* display, const MonitorArea& primary) {
         return false;
     }
     ErrorWatch trap(display);
-    XImage* pixel = XGetImage(display, DefaultRootWindow(display), 0, 0, 1, 1, AllPlanes, ZPixmap);
-    const bool read = trap.Finish() == Success && pixel != nullptr;
-    if (pixel != nullptr) {
-        XDestroyImage(pixel);
-    }
-    return !read;
+    const OwnedImage pixel(XGetImage(display, DefaultRootWindow(display), 0, 0, 1, 1, AllPlanes, ZPixmap));
+    return trap.Finish() != Success || !pixel;
 }
 
 bool HasShape(Display* display) {
