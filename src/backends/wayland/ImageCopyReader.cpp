@@ -5,8 +5,6 @@
 #include <utility>
 
 #include "backends/wayland/BufferTransform.h"
-#include "backends/wayland/DestroyOnce.h"
-#include "backends/wayland/OutputMatch.h"
 
 namespace wayland {
 namespace {
@@ -35,77 +33,69 @@ std::pair<int, int> PixelSide(int from, int to, int origin, int extent, int pixe
     return {std::clamp(scaled(from, false), 0, pixels), std::clamp(scaled(to, true), 0, pixels)};
 }
 
+const Connection& WithImageCopy(const Connection& connection) {
+    if (connection.Shm() == nullptr || connection.OutputCaptureSources() == nullptr ||
+        connection.ImageCopyCapture() == nullptr) {
+        throw platform::Exception("Wayland: the compositor offers no ext_image_copy_capture_manager_v1 with "
+                                  "ext_output_image_capture_source_manager_v1");
+    }
+    return connection;
+}
+
 }  // namespace
 
 ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor)
-    : loop_(loop), events_(std::move(events)), screen_(monitor.Area), connection_(std::make_unique<Connection>()) {
-    std::vector<std::string> missing;
-    if (connection_->Shm() == nullptr) {
-        missing.emplace_back(wl_shm_interface.name);
-    }
-    if (connection_->OutputCaptureSources() == nullptr) {
-        missing.emplace_back(ext_output_image_capture_source_manager_v1_interface.name);
-    }
-    if (connection_->ImageCopyCapture() == nullptr) {
-        missing.emplace_back(ext_image_copy_capture_manager_v1_interface.name);
-    }
-    if (!missing.empty()) {
-        throw MissingProtocols(missing);
-    }
-    const Output* output =
-        OutputShowing(connection_->Outputs(), monitor.Name, monitor.Area.Left, monitor.Area.Top);
-    if (output == nullptr) {
-        throw platform::Exception("Wayland: no output of the compositor shows the monitor " + monitor.Name + " at " +
-                                  std::to_string(monitor.Area.Left) + "," + std::to_string(monitor.Area.Top));
-    }
-    try {
-        source_ = ext_output_image_capture_source_manager_v1_create_source(connection_->OutputCaptureSources(),
-                                                                           output->Proxy);
-        session_ = ext_image_copy_capture_manager_v1_create_session(connection_->ImageCopyCapture(), source_, 0);
-        static constexpr ext_image_copy_capture_session_v1_listener sessionEvents{
-            .buffer_size = SessionBufferSize,
-            .shm_format = SessionShmFormat,
-            .dmabuf_device = SessionDmabufDevice,
-            .dmabuf_format = SessionDmabufFormat,
-            .done = SessionDone,
-            .stopped = SessionStopped,
-        };
-        ext_image_copy_capture_session_v1_add_listener(session_, &sessionEvents, this);
-        const auto deadline = std::chrono::steady_clock::now() + SetUpTimeout;
-        while (!described_ && !failed_) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                throw platform::Exception("Wayland: the compositor does not describe the screen's frames");
-            }
-            connection_->RoundTrip(left);
+    : loop_(loop),
+      events_(std::move(events)),
+      screen_(monitor.Area),
+      connection_(loop, [this](const std::string& reason) {
+          Fail(std::string("Die Verbindung zum Compositor ist abgebrochen (") + reason + ").");
+      }) {
+    const Output& output = OutputFor(WithImageCopy(*connection_), monitor);
+    source_.reset(ext_output_image_capture_source_manager_v1_create_source(connection_->OutputCaptureSources(),
+                                                                           output.Proxy.get()));
+    session_.reset(
+        ext_image_copy_capture_manager_v1_create_session(connection_->ImageCopyCapture(), source_.get(), 0));
+    static constexpr ext_image_copy_capture_session_v1_listener sessionEvents{
+        .buffer_size = SessionBufferSize,
+        .shm_format = SessionShmFormat,
+        .dmabuf_device = SessionDmabufDevice,
+        .dmabuf_format = SessionDmabufFormat,
+        .done = SessionDone,
+        .stopped = SessionStopped,
+    };
+    ext_image_copy_capture_session_v1_add_listener(session_.get(), &sessionEvents, this);
+    const auto deadline = std::chrono::steady_clock::now() + SetUpTimeout;
+    while (!described_ && !failed_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            throw platform::Exception("Wayland: the compositor does not describe the screen's frames");
         }
-        if (failed_) {
-            throw platform::Exception(StoppedText);
-        }
-        if (!Readable(offeredFormat_) || offeredWidth_ == 0 || offeredHeight_ == 0 || offeredWidth_ > INT_MAX / 4 ||
-            offeredHeight_ > INT_MAX) {
-            throw platform::Exception("Wayland: the compositor offers the screen's frames only as " +
-                                      std::to_string(offeredWidth_) + "x" + std::to_string(offeredHeight_) +
-                                      " in no format this program reads");
-        }
-        bufferWidth_ = static_cast<int>(offeredWidth_);
-        bufferHeight_ = static_cast<int>(offeredHeight_);
-        const int stride = bufferWidth_ * 4;
-        buffers_ = std::make_unique<SharedBuffers>(
-            connection_->Shm(), 2, static_cast<std::size_t>(stride) * static_cast<std::size_t>(bufferHeight_));
-        for (int slot = 0; slot < 2; ++slot) {
-            if (!buffers_->Shape(slot, bufferWidth_, bufferHeight_, stride, offeredFormat_)) {
-                throw platform::Exception("Wayland: no buffer for the screen's frames");
-            }
-            stale_[static_cast<std::size_t>(slot)] = {0, 0, bufferWidth_, bufferHeight_};
-        }
-        StartCapture();
-        connection_->RoundTrip(SetUpTimeout);
-    } catch (...) {
-        Release();
-        throw;
+        connection_->RoundTrip(left);
     }
-    readable_ = loop_.WatchFd(connection_->Fd(), mask::EventLoop::Ready::Readable, [this] { HandleEvents(); });
+    if (failed_) {
+        throw platform::Exception(StoppedText);
+    }
+    if (!Readable(offeredFormat_) || offeredWidth_ == 0 || offeredHeight_ == 0 || offeredWidth_ > INT_MAX / 4 ||
+        offeredHeight_ > INT_MAX) {
+        throw platform::Exception("Wayland: the compositor offers the screen's frames only as " +
+                                  std::to_string(offeredWidth_) + "x" + std::to_string(offeredHeight_) +
+                                  " in no format this program reads");
+    }
+    bufferWidth_ = static_cast<int>(offeredWidth_);
+    bufferHeight_ = static_cast<int>(offeredHeight_);
+    const int stride = bufferWidth_ * 4;
+    buffers_ = std::make_unique<SharedBuffers>(
+        connection_->Shm(), 2, static_cast<std::size_t>(stride) * static_cast<std::size_t>(bufferHeight_));
+    for (int slot = 0; slot < 2; ++slot) {
+        if (!buffers_->Shape(slot, bufferWidth_, bufferHeight_, stride, offeredFormat_)) {
+            throw platform::Exception("Wayland: no buffer for the screen's frames");
+        }
+        stale_[static_cast<std::size_t>(slot)] = {0, 0, bufferWidth_, bufferHeight_};
+    }
+    StartCapture();
+    connection_->RoundTrip(SetUpTimeout);
     if (lastSlot_ < 0) {
         firstFrameWait_ = loop_.After(SetUpTimeout, [this] {
             if (lastSlot_ < 0) {
@@ -115,18 +105,7 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
     }
 }
 
-ImageCopyReader::~ImageCopyReader() {
-    Release();
-}
-
-void ImageCopyReader::Release() {
-    EndCapture();
-    DestroyOnce(session_, ext_image_copy_capture_session_v1_destroy);
-    DestroyOnce(source_, ext_image_capture_source_v1_destroy);
-    buffers_.reset();
-    // The session ends at once, not whenever the connection is next used.
-    wl_display_flush(connection_->Display());
-}
+ImageCopyReader::~ImageCopyReader() = default;
 
 void ImageCopyReader::Request(const mask::Box& box) {
     if (failed_) {
@@ -136,23 +115,22 @@ void ImageCopyReader::Request(const mask::Box& box) {
     if (wanted_.Empty()) {
         return;
     }
-    if (frame_ == nullptr) {
+    if (!frame_) {
         StartCapture();
-        Flush();
+        connection_.Flush();
     }
     if (lastSlot_ >= 0 && !frameWait_) {
         frameWait_ = loop_.After(FrameWait, [this] {
             // The output shows nothing new: the last frame is what it shows.
-            auto* reader = this;
-            reader->frameWait_.reset();
-            reader->Answer();
+            frameWait_.reset();
+            Answer();
         });
     }
 }
 
 void ImageCopyReader::StartCapture() {
     captureSlot_ = lastSlot_ == 0 ? 1 : 0;
-    frame_ = ext_image_copy_capture_session_v1_create_frame(session_);
+    frame_.reset(ext_image_copy_capture_session_v1_create_frame(session_.get()));
     static constexpr ext_image_copy_capture_frame_v1_listener frameEvents{
         .transform = FrameTransform,
         .damage = FrameDamage,
@@ -160,22 +138,22 @@ void ImageCopyReader::StartCapture() {
         .ready = FrameReady,
         .failed = FrameFailed,
     };
-    ext_image_copy_capture_frame_v1_add_listener(frame_, &frameEvents, this);
-    ext_image_copy_capture_frame_v1_attach_buffer(frame_, buffers_->Buffer(captureSlot_));
+    ext_image_copy_capture_frame_v1_add_listener(frame_.get(), &frameEvents, this);
+    ext_image_copy_capture_frame_v1_attach_buffer(frame_.get(), buffers_->Buffer(captureSlot_));
     // The compositor copies what changed on the output since the session's
     // last frame, which the other buffer took; what changed before that, this
     // buffer still lacks.
     const mask::Box& stale = stale_[static_cast<std::size_t>(captureSlot_)];
     if (!stale.Empty()) {
-        ext_image_copy_capture_frame_v1_damage_buffer(frame_, stale.Left, stale.Top, stale.Width(), stale.Height());
+        ext_image_copy_capture_frame_v1_damage_buffer(frame_.get(), stale.Left, stale.Top, stale.Width(), stale.Height());
     }
-    ext_image_copy_capture_frame_v1_capture(frame_);
+    ext_image_copy_capture_frame_v1_capture(frame_.get());
     captureTransform_ = WL_OUTPUT_TRANSFORM_NORMAL;
     captureDamage_ = {};
 }
 
 void ImageCopyReader::EndCapture() {
-    DestroyOnce(frame_, ext_image_copy_capture_frame_v1_destroy);
+    frame_.reset();
 }
 
 void ImageCopyReader::Answer() {
@@ -190,7 +168,7 @@ void ImageCopyReader::Answer() {
     const int height = quarter ? bufferWidth_ : bufferHeight_;
     const auto [left, right] = PixelSide(box.Left, box.Right, screen_.Left, screen_.Width(), width);
     const auto [top, bottom] = PixelSide(box.Top, box.Bottom, screen_.Top, screen_.Height(), height);
-    const PixelRows frame = buffers_->Rows(lastSlot_);
+    const mask::PixelRows frame = buffers_->Rows(lastSlot_);
     mask::PixelRows rows;
     if (lastTransform_ == WL_OUTPUT_TRANSFORM_NORMAL) {
         rows = {frame.Pixels + static_cast<std::size_t>(top) * frame.Stride + static_cast<std::size_t>(left),
@@ -278,37 +256,6 @@ void ImageCopyReader::FrameFailed(void* self, ext_image_copy_capture_frame_v1*, 
     reader.Fail(reason == EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_STOPPED ? StoppedText : FailedText);
 }
 
-void ImageCopyReader::HandleEvents() {
-    if (failed_) {
-        return;
-    }
-    try {
-        connection_->DispatchArrived();
-    } catch (const std::exception& error) {
-        Fail(std::string("Die Verbindung zum Compositor ist abgebrochen (") + error.what() + ").");
-        return;
-    }
-    Flush();
-}
-
-void ImageCopyReader::Flush() {
-    if (failed_) {
-        return;
-    }
-    bool sent = true;
-    try {
-        sent = connection_->Flush();
-    } catch (const std::exception& error) {
-        Fail(std::string("Die Verbindung zum Compositor ist abgebrochen (") + error.what() + ").");
-        return;
-    }
-    if (!sent && !writable_) {
-        writable_ = loop_.WatchFd(connection_->Fd(), mask::EventLoop::Ready::Writable, [this] { Flush(); });
-    } else if (sent && writable_) {
-        writable_.reset();
-    }
-}
-
 void ImageCopyReader::Fail(const std::string& reason) {
     if (failed_) {
         return;
@@ -318,8 +265,6 @@ void ImageCopyReader::Fail(const std::string& reason) {
     // Told from a turn of the loop of its own, never from within a request
     // or a handler of the compositor's events.
     failing_ = loop_.After(std::chrono::milliseconds(0), [this, reason] {
-        readable_.reset();
-        writable_.reset();
         frameWait_.reset();
         firstFrameWait_.reset();
         events_.Failed(reason);

@@ -20,9 +20,10 @@
 
 #include "backends/mask/EventLoop.h"
 #include "backends/mask/Reader.h"
-#include "backends/wayland/Connection.h"
-#include "backends/wayland/LayerPresenter.h"
+#include "backends/wayland/MonitorOnXwayland.h"
+#include "backends/wayland/Proxies.h"
 #include "backends/wayland/SharedBuffers.h"
+#include "backends/wayland/WatchedConnection.h"
 
 namespace wayland {
 
@@ -30,8 +31,9 @@ class ImageCopyReader : public mask::Reader {
 public:
     // Connects to the compositor, starts the session of the output showing
     // the monitor and waits for the description of its buffers. Throws
-    // MissingProtocols where the compositor lacks the protocols,
-    // platform::Exception where the session cannot be set up.
+    // platform::Exception where the compositor cannot be reached or offers
+    // no ext capture, no output shows the monitor, or the session cannot be
+    // set up.
     ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor);
     ~ImageCopyReader() override;
 
@@ -58,18 +60,15 @@ private:
     void EndCapture();
     // Hands the wanted box over from the last frame.
     void Answer();
-    void HandleEvents();
-    void Flush();
-    // Tells the owner once, from the event loop, and ends everything.
+    // Tells the owner once, from a turn of the loop of its own.
     void Fail(const std::string& reason);
-    void Release();
 
     mask::EventLoop& loop_;
     mask::ReaderEvents events_;
     mask::Box screen_;  // the monitor, in the mask's coordinates
-    std::unique_ptr<Connection> connection_;
-    ext_image_capture_source_v1* source_ = nullptr;
-    ext_image_copy_capture_session_v1* session_ = nullptr;
+    WatchedConnection connection_;
+    OwnedCaptureSource source_;
+    OwnedCaptureSession session_;
 
     // The buffers' description, as the session last gave it.
     std::uint32_t offeredWidth_ = 0;
@@ -83,7 +82,8 @@ private:
     // buffer until its first.
     std::array<mask::Box, 2> stale_;
 
-    ext_image_copy_capture_frame_v1* frame_ = nullptr;
+    // Declared after the buffers: a frame under way goes before them.
+    OwnedCaptureFrame frame_;
     int captureSlot_ = 0;
     std::uint32_t captureTransform_ = 0;
     mask::Box captureDamage_;
@@ -93,8 +93,6 @@ private:
     mask::Box wanted_;
     std::vector<std::uint32_t> turned_;  // a transformed frame's pixels, as the output shows them
 
-    std::unique_ptr<mask::Watch> readable_;
-    std::unique_ptr<mask::Watch> writable_;
     std::unique_ptr<mask::Watch> frameWait_;
     std::unique_ptr<mask::Watch> firstFrameWait_;
     std::unique_ptr<mask::Watch> failing_;

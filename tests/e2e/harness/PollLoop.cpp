@@ -33,12 +33,35 @@ std::unique_ptr<mask::Watch> PollLoop::After(std::chrono::milliseconds delay, st
     return std::make_unique<EntryWatch>(entry);
 }
 
+std::unique_ptr<mask::Watch> PollLoop::EachTurn(std::function<void()> handler) {
+    auto entry = std::make_shared<Entry>();
+    entry->EachTurn = true;
+    entry->Handler = std::move(handler);
+    entries_.push_back(entry);
+    return std::make_unique<EntryWatch>(entry);
+}
+
 void PollLoop::Turn(std::chrono::milliseconds timeout) {
+    std::vector<std::shared_ptr<Entry>> turning;
+    for (const auto& entry : entries_) {
+        if (entry->EachTurn) {
+            turning.push_back(entry);
+        }
+    }
+    for (const auto& entry : turning) {
+        if (entry->Live) {
+            const std::function<void()> handler = entry->Handler;
+            handler();
+        }
+    }
     std::erase_if(entries_, [](const std::shared_ptr<Entry>& entry) { return !entry->Live; });
     auto wake = std::chrono::steady_clock::now() + timeout;
     std::vector<pollfd> watched;
     std::vector<std::shared_ptr<Entry>> owners;
     for (const auto& entry : entries_) {
+        if (entry->EachTurn) {
+            continue;
+        }
         if (entry->Fd < 0) {
             wake = std::min(wake, entry->Due);
         } else {
@@ -57,7 +80,7 @@ void PollLoop::Turn(std::chrono::milliseconds timeout) {
     }
     const auto now = std::chrono::steady_clock::now();
     for (const auto& entry : entries_) {
-        if (entry->Fd < 0 && entry->Due <= now) {
+        if (entry->Fd < 0 && !entry->EachTurn && entry->Due <= now) {
             ready.push_back(entry);
         }
     }

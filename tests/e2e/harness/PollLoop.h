@@ -14,6 +14,7 @@ class PollLoop : public mask::EventLoop {
 public:
     std::unique_ptr<mask::Watch> WatchFd(int fd, Ready ready, std::function<void()> handler) override;
     std::unique_ptr<mask::Watch> After(std::chrono::milliseconds delay, std::function<void()> handler) override;
+    std::unique_ptr<mask::Watch> EachTurn(std::function<void()> handler) override;
 
     // One turn: waits up to timeout for a watched descriptor or a due time,
     // then calls the handlers of what is ready. A handler may end any watch.
@@ -24,6 +25,7 @@ public:
 private:
     struct Entry {
         bool Live = true;
+        bool EachTurn = false;
         int Fd = -1;
         Ready On = Ready::Readable;
         std::chrono::steady_clock::time_point Due{};
