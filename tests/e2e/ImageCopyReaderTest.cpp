@@ -89,6 +89,25 @@ private:
     return ::testing::AssertionSuccess();
 }
 
+// Reads the box until an answer shows what pixel(x, y) gives: a compositor
+// slow to copy the change has the last frame answer in the meantime.
+::testing::AssertionResult ComesToShow(ReaderOnCompositor& on, const mask::Box& box, int scale,
+                                       const std::function<std::uint32_t(int, int)>& pixel) {
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no answer";
+    while (std::chrono::steady_clock::now() < deadline) {
+        const auto read = on.Read(box);
+        if (!read) {
+            return ::testing::AssertionFailure() << "a read got no answer";
+        }
+        last = Shows(*read, scale, pixel);
+        if (last) {
+            return last;
+        }
+    }
+    return last;
+}
+
 }  // namespace
 
 TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt) {
@@ -104,9 +123,7 @@ TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt)
         EXPECT_TRUE(Shows(*first, scale, PatternPixel));
 
         on.Compositor().Paint([](int, int) { return 0x3366AAu; });
-        const auto changed = on.Read({10, 20, 70, 80});
-        ASSERT_TRUE(changed.has_value());
-        EXPECT_TRUE(Shows(*changed, scale, [](int, int) { return 0x3366AAu; }));
+        EXPECT_TRUE(ComesToShow(on, {10, 20, 70, 80}, scale, [](int, int) { return 0x3366AAu; }));
         // Nothing changed since: the compositor copies no frame, and the last one answers.
         const auto again = on.Read({100, 20, 160, 80}, 1s);
         ASSERT_TRUE(again.has_value()) << "a read of an unchanged screen got no answer";
@@ -117,9 +134,7 @@ TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt)
             return x >= 200 * scale && x < 220 * scale && y >= 100 * scale && y < 120 * scale ? 0xCC2200u : 0x3366AAu;
         };
         on.Compositor().Paint(spot);
-        const auto spotted = on.Read({180, 80, 240, 140});
-        ASSERT_TRUE(spotted.has_value());
-        EXPECT_TRUE(Shows(*spotted, scale, spot));
+        EXPECT_TRUE(ComesToShow(on, {180, 80, 240, 140}, scale, spot));
         EXPECT_TRUE(on.Failures().empty());
     }
 }
