@@ -61,6 +61,9 @@ TEST(ImageCapture, TheDiscInvertsWhatLiesBeneathAndNeverItsOwnPixelsReadBack) {
     int shots = 0;
     const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()), &shots);
     EXPECT_GE(boxes.size(), 10u) << "in " << shots << " shots";
+    // The frames of every tick taken in two buffers made once.
+    EXPECT_GT(session.Compositor().CapturesCopied(), 10);
+    EXPECT_EQ(session.Compositor().CaptureBuffers(), 2);
 
     // A new picture beneath: the running disc inverts it.
     session.ChangeBackground();

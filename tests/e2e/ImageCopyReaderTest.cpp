@@ -135,6 +135,8 @@ TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt)
         };
         on.Compositor().Paint(spot);
         EXPECT_TRUE(ComesToShow(on, {180, 80, 240, 140}, scale, spot));
+        // Whole-output buffers, made once and taking the frames in turn.
+        EXPECT_EQ(on.Compositor().CaptureBuffers(), 2);
         EXPECT_TRUE(on.Failures().empty());
     }
 }

@@ -85,6 +85,12 @@ void FrameAttachBuffer(wl_client*, wl_resource* resource, wl_resource* buffer) {
         return;
     }
     frame.Buffer.Watch(buffer);
+    if (frame.Of != nullptr) {
+        std::list<BufferWatch>& known = frame.Of->Owner->CaptureBuffers;
+        if (std::none_of(known.begin(), known.end(), [&](const BufferWatch& seen) { return seen.Buffer == buffer; })) {
+            known.emplace_back().Watch(buffer);
+        }
+    }
 }
 
 void FrameDamageBuffer(wl_client*, wl_resource* resource, std::int32_t x, std::int32_t y, std::int32_t width,

@@ -129,6 +129,8 @@ struct Scene {
     CaptureAnswer Captures = CaptureAnswer::Copy;
     int CapturesCopied = 0;
     int CapturesAsked = 0;
+    // One for each buffer ever attached to a capture, watching it while it lives.
+    std::list<BufferWatch> CaptureBuffers;
 
     wl_event_source* RepaintTimer = nullptr;
     bool RepaintDue = false;

@@ -205,4 +205,10 @@ int TestCompositor::CapturesCopied() const {
     return copied;
 }
 
+int TestCompositor::CaptureBuffers() const {
+    int buffers = 0;
+    Run([&](compositor::Scene& scene) { buffers = static_cast<int>(scene.CaptureBuffers.size()); });
+    return buffers;
+}
+
 }  // namespace e2e

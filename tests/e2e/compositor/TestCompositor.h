@@ -68,6 +68,8 @@ public:
     // Captures asked for and copied so far.
     int CapturesAsked() const;
     int CapturesCopied() const;
+    // The buffers clients have attached to captures so far, each counted once.
+    int CaptureBuffers() const;
 
 private:
     // Runs work on the compositor's thread and waits for it.
