@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "backends/wayland/DestroyOnce.h"
+#include "backends/wayland/LibwaylandLog.h"
 #include "platform/SysUtils.h"
 
 namespace wayland {
@@ -26,10 +27,11 @@ Proxy* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& inter
 }
 
 void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
-                    std::int32_t, const char*, const char*, std::int32_t) {
+                    std::int32_t, const char*, const char*, std::int32_t transform) {
     auto* output = static_cast<Output*>(data);
     output->X = x;
     output->Y = y;
+    output->Transform = transform;
 }
 void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
 void OutputDone(void*, wl_output*) {}
@@ -46,6 +48,7 @@ constexpr wl_output_listener OutputEvents{OutputGeometry, OutputMode,        Out
 }  // namespace
 
 Connection::Connection() {
+    TakeOverLibwaylandLog();
     display_ = wl_display_connect(nullptr);
     if (display_ == nullptr) {
         const int error = errno;

@@ -6,6 +6,7 @@
 
 #include "backends/wayland/DestroyOnce.h"
 #include "backends/wayland/OutputMatch.h"
+#include "backends/wayland/OutputTransform.h"
 
 namespace wayland {
 namespace {
@@ -212,8 +213,18 @@ void LayerPresenter::CaptureFlags(void* self, zwlr_screencopy_frame_v1*, std::ui
 void LayerPresenter::CaptureReady(void* self, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
                                   std::uint32_t) {
     auto& presenter = *static_cast<LayerPresenter*>(self);
-    presenter.picture_.Update(*presenter.mask_, presenter.captureChanged_, presenter.captureRead_,
-                              presenter.buffers_->Rows(CaptureSlot, presenter.captureBottomUp_));
+    PixelRows beneath = presenter.buffers_->Rows(CaptureSlot, presenter.captureBottomUp_);
+    if (const std::int32_t transform = presenter.output_->Transform; transform != WL_OUTPUT_TRANSFORM_NORMAL) {
+        const bool turned = Turned(transform);
+        const mask::PixelRows upright{nullptr, turned ? beneath.Height : beneath.Width,
+                                      turned ? beneath.Width : beneath.Height,
+                                      static_cast<std::size_t>(turned ? beneath.Height : beneath.Width)};
+        presenter.upright_.resize(static_cast<std::size_t>(upright.Width) * static_cast<std::size_t>(upright.Height));
+        const mask::PixelRows into{presenter.upright_.data(), upright.Width, upright.Height, upright.Stride};
+        Upright({beneath.Pixels, beneath.Width, beneath.Height, beneath.Stride, beneath.BottomUp}, transform, into);
+        beneath = {into.Pixels, into.Width, into.Height, into.Stride};
+    }
+    presenter.picture_.Update(*presenter.mask_, presenter.captureChanged_, presenter.captureRead_, beneath);
     presenter.EndCapture();
     presenter.Commit();
     presenter.Advance();
