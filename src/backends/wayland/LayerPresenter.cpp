@@ -85,6 +85,7 @@ LayerPresenter::LayerPresenter(const MonitorOnXwayland& monitor)
     : connection_(ConnectFor()),
       output_(&Showing(*connection_, monitor)),
       picture_(monitor.Area, output_->Scale) {
+    transform_ = output_->Transform;
     const int scale = picture_.Scale();
     buffers_ = std::make_unique<SharedBuffers>(connection_->Shm(), Slots,
                                                static_cast<std::size_t>(monitor.Area.Width()) * scale *
@@ -170,7 +171,7 @@ void LayerPresenter::Advance() {
         return;
     }
     const mask::Box& screen = picture_.Screen();
-    const mask::Box read = Widened(unread, screen);
+    const mask::Box read = RegionToCopy(Widened(unread, screen), screen, output_->Transform);
     frame_ = zwlr_screencopy_manager_v1_capture_output_region(connection_->ScreenCopy(), 0, output_->Proxy,
                                                               read.Left - screen.Left, read.Top - screen.Top,
                                                               read.Width(), read.Height());
@@ -310,6 +311,16 @@ void LayerPresenter::HandleEvents() noexcept {
         connection_->DispatchArrived();
     } catch (const std::exception& error) {
         Fail(error.what());
+    }
+    if (output_->Transform != transform_) {
+        // A read that came as the output turned may be laid the other way:
+        // everything shown is read afresh.
+        transform_ = output_->Transform;
+        if (frame_ != nullptr) {
+            owed_ = owed_.United(captureChanged_);
+            EndCapture();
+        }
+        Renew();
     }
     Flush();
 }
