@@ -154,8 +154,6 @@ TEST(WaylandOverlay, OnAnOutputTurnedOrFlippedEachWayTheDiscInvertsWhatLiesBenea
     for (const char* transform : {"normal", "90", "180", "270", "flipped", "flipped-90", "flipped-180", "flipped-270"}) {
         SCOPED_TRACE(std::string("transform ") + transform);
         session.Compositor().SwayCommand(std::string("output HEADLESS-1 transform ") + transform);
-        // The disc may be away for a frame while the program reads anew.
-        std::this_thread::sleep_for(100ms);
         EXPECT_GE(session.WatchDisc(400ms, TickArea(session.Primary())).size(), 2u);
     }
 }

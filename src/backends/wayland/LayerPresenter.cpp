@@ -85,7 +85,6 @@ LayerPresenter::LayerPresenter(const MonitorOnXwayland& monitor)
     : connection_(ConnectFor()),
       output_(&Showing(*connection_, monitor)),
       picture_(monitor.Area, output_->Scale) {
-    transform_ = output_->Transform;
     const int scale = picture_.Scale();
     buffers_ = std::make_unique<SharedBuffers>(connection_->Shm(), Slots,
                                                static_cast<std::size_t>(monitor.Area.Width()) * scale *
@@ -180,6 +179,7 @@ void LayerPresenter::Advance() {
                                                               nullptr};
     zwlr_screencopy_frame_v1_add_listener(frame_, &events, this);
     captureChanged_ = changed;
+    captureTransform_ = output_->Transform;
     captureRead_ = read;
     captureBottomUp_ = false;
     captureCopied_ = false;
@@ -214,6 +214,14 @@ void LayerPresenter::CaptureFlags(void* self, zwlr_screencopy_frame_v1*, std::ui
 void LayerPresenter::CaptureReady(void* self, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
                                   std::uint32_t) {
     auto& presenter = *static_cast<LayerPresenter*>(self);
+    if (presenter.output_->Transform != presenter.captureTransform_) {
+        // The output turned while it was read: which way the copy lies is
+        // not known, so it is read again.
+        presenter.owed_ = presenter.owed_.United(presenter.captureChanged_);
+        presenter.EndCapture();
+        presenter.Advance();
+        return;
+    }
     PixelRows beneath = presenter.buffers_->Rows(CaptureSlot, presenter.captureBottomUp_);
     if (const std::int32_t transform = presenter.output_->Transform; transform != WL_OUTPUT_TRANSFORM_NORMAL) {
         const bool turned = Turned(transform);
@@ -311,16 +319,6 @@ void LayerPresenter::HandleEvents() noexcept {
         connection_->DispatchArrived();
     } catch (const std::exception& error) {
         Fail(error.what());
-    }
-    if (output_->Transform != transform_) {
-        // A read that came as the output turned may be laid the other way:
-        // everything shown is read afresh.
-        transform_ = output_->Transform;
-        if (frame_ != nullptr) {
-            owed_ = owed_.United(captureChanged_);
-            EndCapture();
-        }
-        Renew();
     }
     Flush();
 }

@@ -106,7 +106,7 @@ private:
     mask::Box captureRead_;
     bool captureBottomUp_ = false;
     bool captureCopied_ = false;
-    std::int32_t transform_ = WL_OUTPUT_TRANSFORM_NORMAL;
+    std::int32_t captureTransform_ = WL_OUTPUT_TRANSFORM_NORMAL;
     std::vector<std::uint32_t> upright_;  // a read of a turned or flipped output, laid upright
 
     std::string failure_;
