@@ -15,9 +15,9 @@ namespace {
 
 // Long enough for any of libwayland's messages with a compositor's reason in it.
 constexpr std::size_t LineLength = 512;
-// The formats told since the last connection was made. libwayland's handler
-// takes no data of its own, so this is the one place that knows; it has a
-// few dozen formats, and a compositor cannot make more.
+// The formats told so far. libwayland's handler takes no data of its own,
+// so this is the one place that knows; libwayland has a few dozen formats,
+// and a compositor cannot make more.
 std::vector<const char*> toldFormats;
 
 void Told(const char* format, std::va_list arguments) {
@@ -45,7 +45,6 @@ void Told(const char* format, std::va_list arguments) {
 }  // namespace
 
 void TakeOverLibwaylandLog() {
-    toldFormats.clear();
     wl_log_set_handler_client(Told);
 }
 

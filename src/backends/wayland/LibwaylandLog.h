@@ -6,8 +6,9 @@
 namespace wayland {
 
 // From here on, each kind of libwayland's complaints (one of its message
-// formats) reaches stderr once, as one printable line, until the next call:
-// each connection calls it as it is made.
+// formats) reaches stderr once in the program's life, as one printable line:
+// a launch makes several connections, each of which a hostile compositor can
+// flood anew. Each connection calls it before it connects.
 void TakeOverLibwaylandLog();
 
 }  // namespace wayland

@@ -20,6 +20,7 @@ public:
     SharedBuffers& operator=(const SharedBuffers&) = delete;
     ~SharedBuffers();
 
+    std::size_t SlotBytes() const { return slotBytes_; }
     // Called whenever the compositor gives a buffer back.
     void OnRelease(void (*released)(void*), void* data) {
         released_ = released;
