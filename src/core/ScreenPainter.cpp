@@ -24,9 +24,15 @@ void TStreicher::XorDisc(std::int32_t cx, std::int32_t cy) {
 }
 
 void TStreicher::CloseScreen() {
-    if (ReleaseDC(nullptr, ScreenDC) != 1) {
-        RaiseLastOSError();
-    }
+    const bool released = ReleaseDC(nullptr, ScreenDC) == 1;
+    const std::uint32_t error = released ? 0 : GetLastOSError();
+    // A context whose release failed may be gone all the same, and the
+    // report of the failure runs the message loop: neither the canvas nor a
+    // tick may reach it afterwards.
     ScreenCanvas.reset();
     ScreenDC = nullptr;
+    if (!released) {
+        Uhr.SetEnabled(false);
+        throw EOSError(error);
+    }
 }

@@ -102,6 +102,9 @@ TEST_P(EndedAfterTheOverlayWasDestroyed, EndsWithStatusZero) {
     const auto status = session.Program().WaitFor(5s);
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(ExitedWith(0, *status)) << session.Program().StandardError();
+    // Nobody may be left to answer a box about the failed release: it is told on stderr.
+    EXPECT_EQ(session.Program().StandardError(),
+              "streicher: Systemfehler.  Code: 3. BadWindow (invalid Window parameter)\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedAfterTheOverlayWasDestroyed, EndingSignals, EndingName);

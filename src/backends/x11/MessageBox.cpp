@@ -35,7 +35,17 @@ void CloseBox(Fl_Widget* button, void*) {
     button->window()->hide();
 }
 
+bool boxesEnded = false;
+
 }  // namespace
+
+void EndMessageBoxes() {
+    boxesEnded = true;
+}
+
+bool MessageBoxesEnded() {
+    return boxesEnded;
+}
 
 void RunMessageBox(std::string_view caption, std::string_view text) {
     const std::string label = LiteralLabel(text);

@@ -10,4 +10,10 @@ namespace x11 {
 // button, it leaves FLTK's preferences alone.
 void RunMessageBox(std::string_view caption, std::string_view text);
 
+// Once the program's window has closed for good, the program is ending, by a
+// close or a signal, and nobody may be left to answer a box: what would come
+// up in one from then on goes to stderr.
+void EndMessageBoxes();
+bool MessageBoxesEnded();
+
 }  // namespace x11

@@ -14,6 +14,7 @@
 #include "backends/x11/ErrorTrap.h"
 #include "backends/x11/FrameHints.h"
 #include "backends/x11/Icon.h"
+#include "backends/x11/MessageBox.h"
 #include "backends/x11/PrimaryMonitor.h"
 #include "backends/x11/StrayErrors.h"
 #include "platform/SysUtils.h"
@@ -142,6 +143,7 @@ void FormWindow::RunMessageLoop() {
                                             platform::SysErrorMessageText(*error));
         }
     }
+    EndMessageBoxes();
 }
 
 void FormWindow::PlaceOnPrimaryMonitor() {
