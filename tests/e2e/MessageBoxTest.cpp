@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "backends/x11/Display.h"
-#include "backends/x11/MessageBox.h"
-#include "backends/x11/ScreenMode.h"
+#include "backends/x11/connection/Display.h"
+#include "backends/x11/window/MessageBox.h"
+#include "backends/x11/launch/ScreenMode.h"
 #include "harness/Harness.h"
 #include "platform/SysUtils.h"
 
@@ -38,8 +38,8 @@ const XvfbServer& Server() {
 }
 
 // Every text a box of the program can show: the X errors and the generic
-// sentence, the refused timer, and the desktops where the disc cannot be
-// shown, with the reasons a compositor's failure gives.
+// sentence, the refused timer, the desktops where the disc cannot be shown,
+// and a mode that fails while it runs, with the longest of the reasons.
 std::vector<std::string> BoxTexts() {
     std::vector<std::string> texts;
     for (std::uint32_t code = 0; code <= 17; ++code) {
@@ -47,13 +47,16 @@ std::vector<std::string> BoxTexts() {
     }
     texts.push_back("Nicht genügend Timer verfügbar");
     texts.push_back(platform::SysErrorMessageText(x11::CannotShowError));
-    const std::string cannotShow = platform::SysErrorMessageText(x11::CompositorCannotShowError);
+    for (const bool reached : {false, true}) {
+        const x11::ScreenFacts xwayland{
+            .RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = reached, .WaylandGlobals = {}};
+        texts.push_back(x11::ChooseScreenMode(xwayland).CannotShow);
+    }
     for (const char* reason : {
-             "Diesem Compositor fehlt: zwlr_layer_shell_v1, zwlr_screencopy_manager_v1.",
-             "Wayland: no output of the compositor shows the monitor XWAYLAND0 at 0,0",
-             "Wayland: the compositor does not answer: Connection timed out",
+             "X: the screen beneath cannot be read: BadMatch (invalid parameter attributes)",
+             "Wayland: the compositor offers the screen's pixels only as 2560x1440 in format 875713089",
          }) {
-        texts.push_back(cannotShow + reason);
+        texts.push_back(std::string("Die Scheibe lässt sich nicht mehr zeigen: ") + reason);
     }
     return texts;
 }
