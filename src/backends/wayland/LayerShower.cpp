@@ -32,14 +32,16 @@ LayerShower::LayerShower(mask::EventLoop& loop, mask::ShowerFailed failed, const
     buffers_->OnRelease(BufferReleased, this);
     surface_.reset(wl_compositor_create_surface(connection_->Compositor()));
     // Every press and every motion goes to whatever lies beneath.
-    wl_region* nothing = wl_compositor_create_region(connection_->Compositor());
-    wl_surface_set_input_region(surface_.get(), nothing);
-    wl_region_destroy(nothing);
+    const OwnedRegion nothing(wl_compositor_create_region(connection_->Compositor()));
+    wl_surface_set_input_region(surface_.get(), nothing.get());
     wl_surface_set_buffer_scale(surface_.get(), output_->Scale);
     layerSurface_.reset(zwlr_layer_shell_v1_get_layer_surface(connection_->LayerShell(), surface_.get(),
-                                                              output_->Proxy, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+                                                              output_->Proxy.get(), ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
                                                               "streicher"));
-    static constexpr zwlr_layer_surface_v1_listener events{.configure = Configure, .closed = Closed};
+    static constexpr zwlr_layer_surface_v1_listener events{
+        .configure = LayerSurfaceConfigure,
+        .closed = LayerSurfaceClosed,
+    };
     zwlr_layer_surface_v1_add_listener(layerSurface_.get(), &events, this);
     zwlr_layer_surface_v1_set_anchor(layerSurface_.get(),
                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
@@ -141,14 +143,14 @@ void LayerShower::BufferReleased(void* self) {
     }
 }
 
-void LayerShower::Configure(void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t,
-                            std::uint32_t) {
+void LayerShower::LayerSurfaceConfigure(void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial,
+                                        std::uint32_t, std::uint32_t) {
     // The overlay sizes itself; acknowledging is all a configure asks of it.
     zwlr_layer_surface_v1_ack_configure(surface, serial);
     static_cast<LayerShower*>(self)->configured_ = true;
 }
 
-void LayerShower::Closed(void* self, zwlr_layer_surface_v1*) {
+void LayerShower::LayerSurfaceClosed(void* self, zwlr_layer_surface_v1*) {
     static_cast<LayerShower*>(self)->Fail("Wayland: the compositor took the overlay away");
 }
 

@@ -31,30 +31,21 @@ public:
     void Hide() override;
 
 private:
-    static void Configure(void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t width,
-                          std::uint32_t height);
-    static void Closed(void* self, zwlr_layer_surface_v1* surface);
+    static void LayerSurfaceConfigure(void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial,
+                                      std::uint32_t width, std::uint32_t height);
+    static void LayerSurfaceClosed(void* self, zwlr_layer_surface_v1* surface);
     static void BufferReleased(void* self);
 
     void Commit();
     void Fail(const std::string& reason);
-
-    struct SurfaceDestroy {
-        void operator()(wl_surface* surface) const { wl_surface_destroy(surface); }
-    };
-    struct LayerSurfaceDestroy {
-        void operator()(zwlr_layer_surface_v1* surface) const { zwlr_layer_surface_v1_destroy(surface); }
-    };
-    using Surface = std::unique_ptr<wl_surface, SurfaceDestroy>;
-    using LayerSurface = std::unique_ptr<zwlr_layer_surface_v1, LayerSurfaceDestroy>;
 
     mask::ShowerFailed failed_;
     mask::Box screen_;
     WatchedConnection connection_;
     const Output* output_;
     std::unique_ptr<SharedBuffers> buffers_;
-    Surface surface_;
-    LayerSurface layerSurface_;
+    OwnedSurface surface_;
+    OwnedLayerSurface layerSurface_;
     const mask::OverlayPicture* picture_ = nullptr;
     bool configured_ = false;
     bool setUp_ = false;

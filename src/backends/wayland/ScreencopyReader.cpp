@@ -70,7 +70,7 @@ void ScreencopyReader::Capture() {
     }
     reading_ = Widened(std::exchange(owed_, {}), screen_);
     frame_.reset(zwlr_screencopy_manager_v1_capture_output_region(
-        connection_->ScreenCopy(), 0, output_->Proxy, reading_.Left - screen_.Left, reading_.Top - screen_.Top,
+        connection_->ScreenCopy(), 0, output_->Proxy.get(), reading_.Left - screen_.Left, reading_.Top - screen_.Top,
         reading_.Width(), reading_.Height()));
     static constexpr zwlr_screencopy_frame_v1_listener events{
         .buffer = FrameBuffer,

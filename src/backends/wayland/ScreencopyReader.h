@@ -47,10 +47,7 @@ private:
     WatchedConnection connection_;
     const Output* output_;
     SharedBuffers buffer_;
-    struct FrameDestroy {
-        void operator()(zwlr_screencopy_frame_v1* frame) const { zwlr_screencopy_frame_v1_destroy(frame); }
-    };
-    std::unique_ptr<zwlr_screencopy_frame_v1, FrameDestroy> frame_;
+    OwnedScreencopyFrame frame_;
     mask::Box owed_;
     mask::Box reading_;
     bool bottomUp_ = false;

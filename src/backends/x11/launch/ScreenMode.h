@@ -3,7 +3,6 @@
 // reader that brings it the pixels beneath, where it needs one.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,9 +59,7 @@ struct ScreenFacts {
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts);
 
-// The error GetDC leaves where the disc cannot be shown. X's own error codes
-// take 8 bits; this lies beyond them.
-inline constexpr std::uint32_t CannotShowError = 0x10000;
+// Why nothing can show the disc under a rootless Xwayland, as the box says it.
 extern const char* const CannotShowText;
 
 }  // namespace x11
