@@ -46,7 +46,7 @@ std::vector<std::string> BoxTexts() {
         texts.push_back(platform::SysErrorMessageText(code));
     }
     texts.push_back("Nicht genügend Timer verfügbar");
-    texts.push_back(platform::SysErrorMessageText(x11::CannotShowError));
+    texts.push_back(x11::CannotShowText);
     for (const bool reached : {false, true}) {
         const x11::ScreenFacts xwayland{
             .RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = reached, .WaylandGlobals = {}};
