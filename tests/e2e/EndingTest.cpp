@@ -1,7 +1,8 @@
 // The ways a running program is ended from outside: the signals a terminal or
 // a session's log-out sends, and another client destroying its window. Each
 // ends it as a close of the window does: the window's destroy handler runs and
-// releases the screen, and the status is 0, even where that release fails.
+// releases the screen, and the status is 0, also where another client has
+// destroyed what shows the disc.
 #include <X11/Xproto.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -82,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(SignalsAndOtherClients, EndedFromOutside,
                          EndingName);
 
 // Another client destroys the window that shows the disc on a composited
-// desktop: the program's errors come up in a box, and releasing the screen at
-// the end fails too. The ending still ends it, as a close does.
+// desktop: the program's errors come up in a box, and the screen's release
+// at the end meets the window gone. The ending still ends it, as a close does.
 TEST_P(EndedAfterTheOverlayWasDestroyed, EndsWithStatusZero) {
     SessionOptions options;
     options.Wallpaper = true;
@@ -102,9 +103,8 @@ TEST_P(EndedAfterTheOverlayWasDestroyed, EndsWithStatusZero) {
     const auto status = session.Program().WaitFor(5s);
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(ExitedWith(0, *status)) << session.Program().StandardError();
-    // Nobody may be left to answer a box about the failed release: it is told on stderr.
-    EXPECT_EQ(session.Program().StandardError(),
-              "streicher: Systemfehler.  Code: 3. BadWindow (invalid Window parameter)\n");
+    // The window another client destroyed is gone already: its release is no error.
+    EXPECT_EQ(session.Program().StandardError(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndedAfterTheOverlayWasDestroyed, EndingSignals, EndingName);
