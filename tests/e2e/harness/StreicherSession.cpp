@@ -70,7 +70,7 @@ void WaitForWindowManager(const XConnection& x, ChildProcess& manager) {
 }  // namespace
 
 StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Settle) {
-    server_ = std::make_unique<XvfbServer>(options.Screen);
+    server_ = std::make_unique<XvfbServer>(options.Screen, 24, options.ServerArguments);
     x_ = std::make_unique<XConnection>(server_->DisplayName());
     if (options.Wallpaper) {
         PaintWallpaper(server_->DisplayName());
