@@ -91,6 +91,12 @@ void Connection::RegistryGlobal(void* self, wl_registry* registry, std::uint32_t
         // Version 1: one shared-memory buffer described, then copied at once.
         connection.screenCopy_.reset(
             Bind<zwlr_screencopy_manager_v1>(registry, name, zwlr_screencopy_manager_v1_interface, version, 1));
+    } else if (which == ext_output_image_capture_source_manager_v1_interface.name && !connection.outputSources_) {
+        connection.outputSources_.reset(Bind<ext_output_image_capture_source_manager_v1>(
+            registry, name, ext_output_image_capture_source_manager_v1_interface, version, 1));
+    } else if (which == ext_image_copy_capture_manager_v1_interface.name && !connection.imageCopy_) {
+        connection.imageCopy_.reset(Bind<ext_image_copy_capture_manager_v1>(
+            registry, name, ext_image_copy_capture_manager_v1_interface, version, 1));
     } else if (which == wl_output_interface.name) {
         auto output = std::make_unique<Output>();
         output->Proxy.reset(Bind<wl_output>(registry, name, wl_output_interface, version, OutputVersion));

@@ -44,6 +44,8 @@ public:
     wl_shm* Shm() const { return shm_.get(); }
     zwlr_layer_shell_v1* LayerShell() const { return layerShell_.get(); }
     zwlr_screencopy_manager_v1* ScreenCopy() const { return screenCopy_.get(); }
+    ext_output_image_capture_source_manager_v1* OutputCaptureSources() const { return outputSources_.get(); }
+    ext_image_copy_capture_manager_v1* ImageCopyCapture() const { return imageCopy_.get(); }
     const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
     // The name of every global the compositor offers.
     const std::vector<std::string>& Offered() const { return offered_; }
@@ -77,6 +79,8 @@ private:
     OwnedShm shm_;
     OwnedLayerShell layerShell_;
     OwnedScreencopyManager screenCopy_;
+    OwnedOutputSourceManager outputSources_;
+    OwnedImageCopyManager imageCopy_;
     std::vector<std::unique_ptr<Output>> outputs_;
     std::vector<std::string> offered_;
 };

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "ext-image-capture-source-v1-client-protocol.h"
+#include "ext-image-copy-capture-v1-client-protocol.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
 #include "wlr-screencopy-unstable-v1-client-protocol.h"
 
@@ -50,6 +52,27 @@ struct ScreencopyManagerDestroy {
 struct ScreencopyFrameDestroy {
     void operator()(zwlr_screencopy_frame_v1* frame) const { zwlr_screencopy_frame_v1_destroy(frame); }
 };
+struct OutputSourceManagerDestroy {
+    void operator()(ext_output_image_capture_source_manager_v1* manager) const {
+        ext_output_image_capture_source_manager_v1_destroy(manager);
+    }
+};
+struct CaptureSourceDestroy {
+    void operator()(ext_image_capture_source_v1* source) const { ext_image_capture_source_v1_destroy(source); }
+};
+struct ImageCopyManagerDestroy {
+    void operator()(ext_image_copy_capture_manager_v1* manager) const {
+        ext_image_copy_capture_manager_v1_destroy(manager);
+    }
+};
+struct CaptureSessionDestroy {
+    void operator()(ext_image_copy_capture_session_v1* session) const {
+        ext_image_copy_capture_session_v1_destroy(session);
+    }
+};
+struct CaptureFrameDestroy {
+    void operator()(ext_image_copy_capture_frame_v1* frame) const { ext_image_copy_capture_frame_v1_destroy(frame); }
+};
 // An output is released where the compositor knows release (wl_output 3),
 // else only forgotten.
 struct OutputRelease {
@@ -75,6 +98,12 @@ using OwnedLayerShell = std::unique_ptr<zwlr_layer_shell_v1, LayerShellDestroy>;
 using OwnedLayerSurface = std::unique_ptr<zwlr_layer_surface_v1, LayerSurfaceDestroy>;
 using OwnedScreencopyManager = std::unique_ptr<zwlr_screencopy_manager_v1, ScreencopyManagerDestroy>;
 using OwnedScreencopyFrame = std::unique_ptr<zwlr_screencopy_frame_v1, ScreencopyFrameDestroy>;
+using OwnedOutputSourceManager =
+    std::unique_ptr<ext_output_image_capture_source_manager_v1, OutputSourceManagerDestroy>;
+using OwnedCaptureSource = std::unique_ptr<ext_image_capture_source_v1, CaptureSourceDestroy>;
+using OwnedImageCopyManager = std::unique_ptr<ext_image_copy_capture_manager_v1, ImageCopyManagerDestroy>;
+using OwnedCaptureSession = std::unique_ptr<ext_image_copy_capture_session_v1, CaptureSessionDestroy>;
+using OwnedCaptureFrame = std::unique_ptr<ext_image_copy_capture_frame_v1, CaptureFrameDestroy>;
 using OwnedOutput = std::unique_ptr<wl_output, OutputRelease>;
 
 }  // namespace wayland

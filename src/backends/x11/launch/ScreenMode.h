@@ -31,6 +31,9 @@ enum class Reader {
     XRoot,
     // wlr-screencopy of the output that shows the monitor.
     Screencopy,
+    // ext-image-copy-capture of the output that shows the monitor: where a
+    // compositor offers it, wlroots from 0.19 and COSMIC, before screencopy.
+    ImageCopy,
 };
 
 struct ScreenMode {
