@@ -27,32 +27,6 @@ SessionOptions Scene(CompositorKind compositor, std::optional<Rect> repainting =
     return options;
 }
 
-// The program's own window that shows the disc, if there is one.
-std::optional<Window> OverlayOf(const XConnection& x) {
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(x.Get(), x.Root(), &root, &parent, &children, &count);
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count; ++i) {
-        XClassHint hint{};
-        if (XGetClassHint(x.Get(), children[i], &hint) != 0) {
-            XWindowAttributes attributes{};
-            XGetWindowAttributes(x.Get(), children[i], &attributes);
-            if (std::string(hint.res_name) == "streicher" && attributes.override_redirect) {
-                found = children[i];
-            }
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
-
 // Shots taken while the disc runs; each must be one disc of inverted pixels
 // against the reference.
 void ExpectCleanShots(const StreicherSession& session, const Image& reference, int count) {
@@ -77,7 +51,7 @@ class CompositedDisc : public ::testing::TestWithParam<CompositorKind> {};
 TEST_P(CompositedDisc, EveryShotShowsOneCleanDiscAndAStopRestoresTheScreen) {
     StreicherSession session(Scene(GetParam()));
     session.LaunchMovingDisc();
-    ASSERT_TRUE(OverlayOf(session.X())) << "a compositor runs, but the disc has no window of its own";
+    ASSERT_TRUE(ProgramOverlay(session.X())) << "a compositor runs, but the disc has no window of its own";
     ExpectCleanShots(session, session.BeforeLaunch(), 25);
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop left pixels changed";
@@ -141,14 +115,14 @@ TEST(CompositedDesktop, ACompositorStartedOrStoppedIsFollowedFromTheNextLaunch) 
     // leaves patches, as it always has.
     StreicherSession session(Scene(CompositorKind::NoCompositor, std::nullopt));
     session.LaunchMovingDisc();
-    EXPECT_FALSE(OverlayOf(session.X())) << "nothing composites, yet the disc has a window";
+    EXPECT_FALSE(ProgramOverlay(session.X())) << "nothing composites, yet the disc has a window";
     session.PressClient();
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
 
     session.StartCompositor(CompositorKind::PicomGlx);
     session.Rebase();
     session.LaunchMovingDisc();
-    EXPECT_TRUE(OverlayOf(session.X())) << "the launch after the compositor started did not use it";
+    EXPECT_TRUE(ProgramOverlay(session.X())) << "the launch after the compositor started did not use it";
     ExpectCleanShots(session, session.BeforeLaunch(), 10);
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
@@ -156,7 +130,7 @@ TEST(CompositedDesktop, ACompositorStartedOrStoppedIsFollowedFromTheNextLaunch) 
     session.StopCompositor();
     session.Rebase();
     session.LaunchMovingDisc();
-    EXPECT_FALSE(OverlayOf(session.X())) << "the compositor is gone, yet the disc kept its window";
+    EXPECT_FALSE(ProgramOverlay(session.X())) << "the compositor is gone, yet the disc kept its window";
 }
 
 TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {

@@ -119,7 +119,12 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
     stopsWine_ = underTest && TheProgramUnderTest().UnderWine;
     const auto startTimeout =
         underTest ? std::max(options.StartTimeout, TheProgramUnderTest().StartTimeout) : options.StartTimeout;
-    program_ = std::make_unique<ChildProcess>(underTest ? ProgramCommand() : options.Program, onServer);
+    ChildOptions onProgramsServer = onServer;
+    if (options.ThroughSlowLink) {
+        link_ = std::make_unique<SlowLink>(server_->DisplayName());
+        onProgramsServer.Set = {"DISPLAY=" + link_->DisplayName()};
+    }
+    program_ = std::make_unique<ChildProcess>(underTest ? ProgramCommand() : options.Program, onProgramsServer);
     try {
         window_ = WaitForWindow(*x_, "Streicher", startTimeout);
         const auto deadline = std::chrono::steady_clock::now() + startTimeout;
@@ -144,6 +149,7 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
 
 StreicherSession::~StreicherSession() {
     program_.reset();
+    link_.reset();
     if (stopsWine_) {
         try {
             StopWineServer(TheProgramUnderTest().WinePrefix);

@@ -74,6 +74,31 @@ Window WaitForWindow(const XConnection& x, const std::string& title, std::chrono
     return found.front();
 }
 
+std::optional<Window> ProgramOverlay(const XConnection& x) {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(x.Get(), x.Root(), &root, &parent, &children, &count);
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(x.Get(), children[i], &hint) != 0) {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(x.Get(), children[i], &attributes);
+            if (std::string(hint.res_name) == "streicher" && attributes.override_redirect) {
+                found = children[i];
+            }
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
+}
+
 bool WindowIsViewable(const XConnection& x, Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(x.Get(), window, &attributes) != 0 && attributes.map_state == IsViewable;
