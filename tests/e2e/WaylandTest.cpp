@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "harness/Eventually.h"
+#include "harness/FinePattern.h"
 #include "harness/Harness.h"
 #include "harness/HeadlessCompositor.h"
 #include "harness/WaylandSession.h"
@@ -73,6 +74,66 @@ TEST(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryP
     EXPECT_LE(view.Box.Height(), 2 * DiscSide);
 }
 
+TEST(WaylandOverlay, OnAnOutputTurnedOrFlippedEachWayTheDiscInvertsWhatLiesBeneathIt) {
+    // Square, so that no transform changes the screen's size; the first
+    // transform comes from the compositor's configuration, the others while
+    // the disc runs. The compositor hands out its pixels unturned.
+    WaylandSession session({.Output = {400, 400}, .Transform = "flipped-90"});
+    session.LaunchMovingDisc();
+    for (const char* transform : {"normal", "90", "180", "270", "flipped", "flipped-90", "flipped-180", "flipped-270"}) {
+        SCOPED_TRACE(std::string("transform ") + transform);
+        session.Compositor().SwayCommand(std::string("output HEADLESS-1 transform ") + transform);
+        EXPECT_GE(session.WatchDisc(400ms, TickArea(session.Primary())).size(), 2u);
+    }
+}
+
+namespace {
+
+// A disc on an output that shows each of Xwayland's pixels as scale x scale
+// of its own: every changed pixel inverted, in whole squares of them, within
+// one disc's square.
+::testing::AssertionResult IsScaledDisc(const DiscView& view, int scale) {
+    if (view.Blank() || view.NotInverted != 0 || view.Changed % (scale * scale) != 0 ||
+        view.Changed > scale * scale * 2815 || view.Box.Width() > scale * DiscSide ||
+        view.Box.Height() > scale * DiscSide) {
+        return ::testing::AssertionFailure() << view.Changed << " pixels changed, " << view.NotInverted
+                                             << " not inverted, in " << view.Box;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(WaylandOverlay, FollowsTheOutputsScaleWhileTheDiscRuns) {
+    WaylandSession session({.Output = {400, 300}});
+    session.LaunchMovingDisc();
+    // Twice the pixels on the same logical screen, so that Xwayland's screen
+    // keeps its size; then a picture in every one of them beneath the disc.
+    session.Compositor().SwayCommand("output HEADLESS-1 resolution 800x600 scale 2");
+    std::this_thread::sleep_for(200ms);
+    const FinePattern pattern(session.Compositor());
+    session.PressClient();
+    const Image beneath = session.StillShot();
+    ASSERT_EQ(beneath.Area.Width(), 800) << "the output did not take the scale";
+
+    // The disc stopped and shown again where it stood, read at the new scale.
+    session.PressClient();
+    EXPECT_TRUE(IsScaledDisc(CompareForDisc(beneath, session.WaitForChange(beneath)), 2));
+
+    // And moving at the new scale.
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(beneath)) << "the stop did not restore the screen";
+    session.ClickSauron();
+    session.WaitForChange(beneath);
+    const auto end = std::chrono::steady_clock::now() + 1s;
+    int shots = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        const auto disc = IsScaledDisc(CompareForDisc(beneath, session.Shot()), 2);
+        ++shots;
+        ASSERT_TRUE(disc) << "shot " << shots;
+    }
+}
+
 namespace {
 
 // The windows other than the program's, by name.
@@ -127,4 +188,78 @@ TEST(WaylandCannotShow, AProgramThatCannotReachTheCompositorShowsTheBoxAndRunsOn
     ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] { session.ClickSauron(); });
     // The compositor repaints where the box was in a frame of its own.
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
+}
+
+namespace {
+
+// The program's boxes, once the first is there: none within the timeout.
+std::vector<std::pair<Window, std::string>> WaitForBoxes(const XConnection& x, std::chrono::milliseconds timeout) {
+    std::vector<std::pair<Window, std::string>> boxes;
+    Eventually([&] { return !(boxes = OtherWindows(x)).empty(); }, timeout, 10ms);
+    return boxes;
+}
+
+}  // namespace
+
+// A compositor whose reads of the screen fail or never finish: from the
+// first read, or from one that comes once the disc runs. Each time one box
+// says so; once it is closed, no other follows, and the next launch sets up
+// afresh.
+TEST(WaylandHostileCompositor, ReadsThatFailOrNeverFinishGiveOneBoxAndTheNextLaunchSetsUpAgain) {
+    WaylandSession session({.ThroughRelay = true});
+    struct Case {
+        const char* Name;
+        FrameFault Fault;
+        bool WhileRunning;
+    };
+    for (const Case& fault : {Case{"every read fails", FrameFault::FailReady, false},
+                              Case{"no read finishes", FrameFault::DropReady, false},
+                              Case{"reads fail once the disc runs", FrameFault::FailReady, true}}) {
+        SCOPED_TRACE(fault.Name);
+        [&] {
+            if (fault.WhileRunning) {
+                session.ClickSauron();
+                ASSERT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
+                                      LaunchArea(session.Primary())));
+                session.Relay().SetFrameFault(fault.Fault);
+            } else {
+                session.Relay().SetFrameFault(fault.Fault);
+                session.ClickSauron();
+            }
+            auto boxes = WaitForBoxes(session.X(), 5s);
+            ASSERT_FALSE(boxes.empty()) << "no box; stderr:\n" << session.Program().StandardError();
+            std::this_thread::sleep_for(500ms);
+            boxes = OtherWindows(session.X());
+            ASSERT_EQ(boxes.size(), 1u);
+            SendDeleteWindow(session.X(), boxes.front().first);
+            Eventually([&] { return !WindowIsViewable(session.X(), boxes.front().first); }, 5s, 10ms);
+            EXPECT_TRUE(WaitForBoxes(session.X(), 1500ms).empty()) << "another box after the first";
+            ASSERT_TRUE(session.Program().Running());
+        }();
+        // The compositor mended: a stop, and the next launch shows the disc.
+        session.Relay().SetFrameFault(FrameFault::Relayed);
+        for (const auto& box : OtherWindows(session.X())) {
+            SendDeleteWindow(session.X(), box.first);
+        }
+        session.PressClient();
+        session.ClickSauron();
+        EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
+                              LaunchArea(session.Primary())))
+            << "the launch after the box";
+        session.PressClient();
+        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
+    }
+}
+
+// libwayland reports each unexpected event on stderr: a compositor that
+// floods them must not flood the program's stderr.
+TEST(WaylandHostileCompositor, AFloodOfUnexpectedEventsLeavesOneLineOnStandardError) {
+    WaylandSession session({.ThroughRelay = true});
+    session.Relay().FloodEachConnection(100'000);
+    session.ClickSauron();
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
+                          LaunchArea(session.Primary())));
+    const std::string written = session.Program().StandardError();
+    EXPECT_LE(std::count(written.begin(), written.end(), '\n'), 1) << written.size() << " bytes, beginning:\n"
+                                                                   << written.substr(0, 300);
 }

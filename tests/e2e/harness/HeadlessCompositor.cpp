@@ -30,8 +30,8 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 }  // namespace
 
-HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale)
-    : kind_(kind), output_(output), scale_(scale) {
+HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale, std::string transform)
+    : kind_(kind), output_(output), scale_(scale), transform_(std::move(transform)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "streicher-wayland-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "mkdtemp");
@@ -88,7 +88,7 @@ void HeadlessCompositor::StartSway() {
     {
         std::ofstream out(config);
         out << "output HEADLESS-1 resolution " << output_.Width * scale_ << "x" << output_.Height * scale_
-            << " position 0 0 scale " << scale_ << "\n"
+            << " position 0 0 scale " << scale_ << " transform " << transform_ << "\n"
             << "default_border none\n"
             << "default_floating_border none\n"
             << "focus_follows_mouse no\n"

@@ -28,7 +28,8 @@ void WaitUntil(Condition&& condition, const char* what) {
 }  // namespace
 
 WaylandSession::WaylandSession(WaylandSessionOptions options) {
-    compositor_ = std::make_unique<HeadlessCompositor>(WaylandCompositor::Sway, options.Output, options.Scale);
+    compositor_ = std::make_unique<HeadlessCompositor>(WaylandCompositor::Sway, options.Output, options.Scale,
+                                                       options.Transform);
     x_ = std::make_unique<XConnection>(compositor_->XDisplayName());
     // sway's window manager on Xwayland announces itself on the root.
     WaitUntil([&] { return LongProperty(*x_, x_->Root(), "_NET_SUPPORTING_WM_CHECK").has_value(); },
@@ -52,6 +53,14 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) {
     std::vector<std::string> environment = compositor_->ClientEnvironment();
     ChildOptions onDesktop;
     onDesktop.Set = environment;
+    if (options.ThroughRelay) {
+        relay_ = std::make_unique<WaylandRelay>(compositor_->WaylandSocket(), compositor_->File("relay"));
+        for (std::string& assignment : onDesktop.Set) {
+            if (assignment.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+                assignment = "WAYLAND_DISPLAY=" + relay_->Socket().string();
+            }
+        }
+    }
     if (!options.ProgramReachesCompositor) {
         onDesktop.Set = {"DISPLAY=" + compositor_->XDisplayName()};
         onDesktop.Unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"};
@@ -79,6 +88,7 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) {
 
 WaylandSession::~WaylandSession() {
     program_.reset();
+    relay_.reset();
     x_.reset();
 }
 
