@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Harness.h"
 #include "harness/TestCompositorSession.h"
 
@@ -17,37 +18,29 @@ namespace {
 
 // The box the program shows when it cannot show the disc, once it is there.
 std::optional<Window> WaitForBox(const XConnection& x, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        for (const auto& [window, name] : ViewableNamedWindows(x)) {
-            if (name == "streicher") {
-                return window;
+    std::optional<Window> box;
+    Eventually(
+        [&] {
+            for (const auto& [window, name] : ViewableNamedWindows(x)) {
+                if (name == "streicher") {
+                    box = window;
+                }
             }
-        }
-        std::this_thread::sleep_for(10ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::nullopt;
+            return box.has_value();
+        },
+        timeout, 10ms);
+    return box;
 }
 
 void CloseBox(const XConnection& x, Window box) {
     SendDeleteWindow(x, box);
-    const auto closed = std::chrono::steady_clock::now() + 5s;
-    while (WindowIsViewable(x, box) && std::chrono::steady_clock::now() < closed) {
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_FALSE(WindowIsViewable(x, box)) << "the box did not close";
+    ASSERT_TRUE(Eventually([&] { return !WindowIsViewable(x, box); }, 5s, 10ms)) << "the box did not close";
 }
 
 // Whether a shot within the time shows one disc over the picture beneath.
 bool ShowsOneDiscOver(const TestCompositorSession& session, const Image& beneath, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        if (IsOneDisc(CompareForDisc(beneath, session.Shot()), TickArea(session.Primary()))) {
-            return true;
-        }
-        std::this_thread::sleep_for(5ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return Eventually([&] { return bool(IsOneDisc(CompareForDisc(beneath, session.Shot()), TickArea(session.Primary()))); },
+                      timeout);
 }
 
 }  // namespace

@@ -2,14 +2,15 @@
 // shown by the program's overlay surface where the compositor offers layer
 // shell and screencopy (sway), and the box that says why where it cannot be
 // shown (weston offers neither; a program that cannot reach the compositor).
+// What every overlay does, here and on X, is OverlayTest's.
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/FinePattern.h"
 #include "harness/Harness.h"
 #include "harness/HeadlessCompositor.h"
-#include "harness/VirtualPointer.h"
 #include "harness/WaylandSession.h"
 
 using namespace e2e;
@@ -32,7 +33,7 @@ bool StaysEqual(const WaylandSession& session, const Image& image, std::chrono::
 
 }  // namespace
 
-TEST(WaylandOverlay, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsHidesAndRelaunches) {
+TEST(WaylandOverlay, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsAndHides) {
     WaylandSession session;
     session.LaunchMovingDisc();
     int shots = 0;
@@ -53,79 +54,7 @@ TEST(WaylandOverlay, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsHides
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "a third press did not hide the disc";
     session.PressClient();
-    ASSERT_TRUE(session.WaitForScreen(shown)) << "a fourth press did not show it in the same place";
-
-    // A launch while the disc is shown leaves it where it is: against the
-    // screen with the old disc, the new one is one more disc of inversions.
-    session.ClickSauron();
-    const Image relaunched = session.WaitForChange(shown);
-    EXPECT_TRUE(IsOneDisc(CompareForDisc(shown, relaunched), LaunchArea(session.Primary())));
-    session.PressClient();
-    EXPECT_TRUE(session.WaitForScreen(shown)) << "the stop after a relaunch did not leave the old disc alone";
-}
-
-TEST(WaylandOverlay, AStillDiscFollowsWhatChangesBeneathIt) {
-    WaylandSession session;
-    session.LaunchMovingDisc();
-    session.PressClient();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-    // The scene with the window beneath in its other picture, and no disc.
-    session.ChangeBackground();
-    const Image otherScene = session.StillShot();
-    session.ChangeBackground();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-
-    session.PressClient();
-    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
-    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
-    session.ChangeBackground();
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    bool followed = false;
-    while (!followed && std::chrono::steady_clock::now() < deadline) {
-        followed = IsOneDisc(CompareForDisc(otherScene, session.Shot()), still.Box);
-    }
-    EXPECT_TRUE(followed) << "the still disc kept inverting the old picture";
-}
-
-TEST(WaylandOverlay, APressAtTheDiscsCentreReachesTheWindowBeneath) {
-    WaylandSession session;
-    session.LaunchMovingDisc();
-    session.PressClient();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-    session.PressClient();
-    const Image shown = session.WaitForChange(session.BeforeLaunch());
-    const auto centre = DiscCentre(CompareForDisc(session.BeforeLaunch(), shown));
-    ASSERT_TRUE(centre.has_value());
-    const bool overProgram = ClientRect(session.X(), session.MainWindow()).Contains(*centre);
-    session.BackgroundPressed();
-
-    // The compositor moves the pointer of Xwayland too, once Xwayland has
-    // taken up the new device; the press comes when it has.
-    VirtualPointer pointer(session.Compositor());
-    const auto moved = std::chrono::steady_clock::now() + 5s;
-    do {
-        pointer.MoveTo(*centre);
-        std::this_thread::sleep_for(10ms);
-    } while (PointerPosition(session.X()) != *centre && std::chrono::steady_clock::now() < moved);
-    ASSERT_EQ(PointerPosition(session.X()), *centre) << "Xwayland's pointer did not follow the virtual pointer";
-    pointer.Click();
-    if (overProgram) {
-        // The program's own window is beneath: the press hides the disc, or
-        // on the button launches another.
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
-        bool reached = false;
-        while (!(reached = session.Shot() != shown) && std::chrono::steady_clock::now() < deadline) {
-        }
-        EXPECT_TRUE(reached) << "the press did not reach the program";
-    } else {
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
-        bool reached = false;
-        while (!(reached = session.BackgroundPressed()) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
-        EXPECT_TRUE(reached) << "the press at " << centre->X << "," << centre->Y
-                             << " did not reach the window beneath the disc";
-    }
+    EXPECT_TRUE(session.WaitForScreen(shown)) << "a fourth press did not show it in the same place";
 }
 
 TEST(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryPixelOfTheOutput) {
@@ -225,20 +154,13 @@ void ExpectTheBoxAtEachLaunch(const XConnection& x, ChildProcess& program, Windo
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("launch " + std::to_string(round + 1));
         launch();
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        auto boxes = OtherWindows(x);
-        while (boxes.empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-            boxes = OtherWindows(x);
-        }
+        std::vector<std::pair<Window, std::string>> boxes;
+        Eventually([&] { return !(boxes = OtherWindows(x)).empty(); }, 5s, 10ms);
         ASSERT_EQ(boxes.size(), 1u) << "no error box; stderr:\n" << program.StandardError();
         EXPECT_EQ(boxes.front().second, "streicher");
         ASSERT_TRUE(program.Running());
         SendDeleteWindow(x, boxes.front().first);
-        const auto closed = std::chrono::steady_clock::now() + 5s;
-        while (WindowIsViewable(x, boxes.front().first) && std::chrono::steady_clock::now() < closed) {
-            std::this_thread::sleep_for(10ms);
-        }
+        Eventually([&] { return !WindowIsViewable(x, boxes.front().first); }, 5s, 10ms);
         ASSERT_FALSE(WindowIsViewable(x, boxes.front().first)) << "the box did not close";
         ASSERT_TRUE(program.Running());
         EXPECT_TRUE(WindowIsViewable(x, window));
@@ -272,12 +194,8 @@ namespace {
 
 // The program's boxes, once the first is there: none within the timeout.
 std::vector<std::pair<Window, std::string>> WaitForBoxes(const XConnection& x, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    auto boxes = OtherWindows(x);
-    while (boxes.empty() && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-        boxes = OtherWindows(x);
-    }
+    std::vector<std::pair<Window, std::string>> boxes;
+    Eventually([&] { return !(boxes = OtherWindows(x)).empty(); }, timeout, 10ms);
     return boxes;
 }
 
@@ -314,10 +232,7 @@ TEST(WaylandHostileCompositor, ReadsThatFailOrNeverFinishGiveOneBoxAndTheNextLau
             boxes = OtherWindows(session.X());
             ASSERT_EQ(boxes.size(), 1u);
             SendDeleteWindow(session.X(), boxes.front().first);
-            const auto closed = std::chrono::steady_clock::now() + 5s;
-            while (WindowIsViewable(session.X(), boxes.front().first) && std::chrono::steady_clock::now() < closed) {
-                std::this_thread::sleep_for(10ms);
-            }
+            Eventually([&] { return !WindowIsViewable(session.X(), boxes.front().first); }, 5s, 10ms);
             EXPECT_TRUE(WaitForBoxes(session.X(), 1500ms).empty()) << "another box after the first";
             ASSERT_TRUE(session.Program().Running());
         }();

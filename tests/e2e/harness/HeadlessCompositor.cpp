@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/XServerStart.h"
 
 namespace e2e {
@@ -102,12 +103,9 @@ void HeadlessCompositor::StartSway() {
                              "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
                      .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}});
     WaitForSocket();
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!std::filesystem::exists(display)) {
-        if (!compositor_->Running() || std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("sway did not start its Xwayland");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!Eventually([&] { return std::filesystem::exists(display) || !compositor_->Running(); }, StartTimeout) ||
+        !std::filesystem::exists(display)) {
+        throw std::runtime_error("sway did not start its Xwayland");
     }
     xDisplay_ = ReadWhole(display);
 }
