@@ -8,6 +8,7 @@
 
 #include "backends/wayland/ImageCopyReader.h"
 #include "compositor/TestCompositor.h"
+#include "harness/Eventually.h"
 #include "harness/PollLoop.h"
 #include "harness/TestCompositorSession.h"
 
@@ -93,18 +94,14 @@ private:
 // slow to copy the change has the last frame answer in the meantime.
 ::testing::AssertionResult ComesToShow(ReaderOnCompositor& on, const mask::Box& box, int scale,
                                        const std::function<std::uint32_t(int, int)>& pixel) {
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no answer";
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto read = on.Read(box);
-        if (!read) {
-            return ::testing::AssertionFailure() << "a read got no answer";
-        }
-        last = Shows(*read, scale, pixel);
-        if (last) {
-            return last;
-        }
-    }
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    Eventually(
+        [&] {
+            const auto read = on.Read(box);
+            last = read ? Shows(*read, scale, pixel) : ::testing::AssertionFailure() << "a read got no answer";
+            return read == std::nullopt || bool(last);
+        },
+        3s);
     return last;
 }
 
