@@ -138,6 +138,32 @@ TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt)
     }
 }
 
+TEST(ImageCopyReader, EveryTurnOrFlipOfTheOutputIsHandedOverUpright) {
+    struct Case {
+        std::uint32_t Transform;
+        const char* Name;
+    };
+    for (const Case& c : {
+             Case{WL_OUTPUT_TRANSFORM_NORMAL, "normal"},
+             Case{WL_OUTPUT_TRANSFORM_90, "90"},
+             Case{WL_OUTPUT_TRANSFORM_180, "180"},
+             Case{WL_OUTPUT_TRANSFORM_270, "270"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED, "flipped"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED_90, "flipped-90"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED_180, "flipped-180"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED_270, "flipped-270"},
+         }) {
+        SCOPED_TRACE(c.Name);
+        ReaderOnCompositor on({.Output = {320, 240}, .Scale = 2, .Transform = c.Transform});
+        // Off the centre, so that a turn or a flip puts other pixels there.
+        const auto read = on.Read({30, 170, 90, 230});
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->Width, 120);
+        EXPECT_EQ(read->Height, 120);
+        EXPECT_TRUE(Shows(*read, 2, PatternPixel));
+    }
+}
+
 TEST(ImageCopyReader, ACompositorThatNeverCopiesAgainHoldsUpNoRead) {
     ReaderOnCompositor on({.Output = {320, 240}});
     ASSERT_TRUE(on.Read({0, 0, 60, 60}).has_value());
