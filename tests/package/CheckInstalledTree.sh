@@ -17,6 +17,9 @@ desktop=$prefix/share/applications/$id.desktop
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
 grep -qx 'Exec=streicher' "$desktop" || fail "the desktop entry does not start streicher"
 grep -qx 'Icon=streicher' "$desktop" || fail "the desktop entry names no streicher icon"
+# KDE Plasma's KWin hands the pixels beneath the disc only to a program whose entry names its interface.
+grep -qx 'X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2' "$desktop" ||
+    fail "the desktop entry does not ask for KWin's screenshots"
 
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "no AppStream metadata $id.metainfo.xml"
