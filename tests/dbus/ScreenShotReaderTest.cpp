@@ -128,8 +128,8 @@ TEST_F(ScreenShotReaderTest, AFailureIsToldOnceWithKWinsReasonAndTheReaderAsksNo
     };
     const Case cases[] = {
         {"refused", FakeKWin::Answer::Refuse, false,
-         "KWin gibt kein Bild des Bildschirms heraus (org.kde.KWin.ScreenShot2.Error.NoAuthorized: The process is "
-         "not authorized to take a screenshot)."},
+         "KWin gibt das Bild unter der Scheibe nur Programmen heraus, die KDE an ihrem Desktop-Eintrag kennt: "
+         "Installieren Sie Streicher"},
         {"short", FakeKWin::Answer::ShortPixels, false, "KWin liefert 14160 statt 14400 Bytes für das Bild."},
         {"too slow", FakeKWin::Answer::Silent, false, "KWin hat das Bild nicht binnen 0,3 s geliefert."},
         {"absent", std::nullopt, false, "KWin bietet org.kde.KWin.ScreenShot2 nicht an (org.freedesktop.DBus.Error.ServiceUnknown"},
@@ -157,6 +157,13 @@ TEST_F(ScreenShotReaderTest, AFailureIsToldOnceWithKWinsReasonAndTheReaderAsksNo
         ASSERT_EQ(failures_.size(), 1u);
         EXPECT_EQ(failures_[0].rfind(c.reason, 0), 0u) << failures_[0];
         EXPECT_EQ(failures_[0].find('\n'), std::string::npos);
+        if (c.answer == FakeKWin::Answer::Refuse) {
+            // KWin's own words close it.
+            EXPECT_NE(failures_[0].find("KWin: org.kde.KWin.ScreenShot2.Error.NoAuthorized: The process is not "
+                                        "authorized to take a screenshot."),
+                      std::string::npos)
+                << failures_[0];
+        }
         EXPECT_TRUE(arrived_.empty());
         if (kwin) {
             EXPECT_EQ(kwin->Calls.size(), 1u);

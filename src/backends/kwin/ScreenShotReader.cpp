@@ -15,6 +15,8 @@ constexpr const char* Service = "org.kde.KWin";
 constexpr const char* Path = "/org/kde/KWin/ScreenShot2";
 constexpr const char* Interface = "org.kde.KWin.ScreenShot2";
 
+constexpr const char* RefusedError = "org.kde.KWin.ScreenShot2.Error.NoAuthorized";
+
 // No screen of today gives a picture this large of a box the program asks for.
 constexpr std::size_t MostBytes = std::size_t{1} << 28;
 
@@ -30,6 +32,12 @@ std::string Seconds(std::chrono::milliseconds time) {
 }
 
 }  // namespace
+
+const char* const RefusedText =
+    "KWin gibt das Bild unter der Scheibe nur Programmen heraus, die KDE an ihrem Desktop-Eintrag kennt: "
+    "Installieren Sie Streicher (als Paket oder mit „cmake --install“ in ein Verzeichnis, dessen bin im "
+    "Suchpfad liegt) und lassen Sie KDE den Eintrag lesen (neu anmelden oder „kbuildsycoca5“, unter "
+    "Plasma 6 „kbuildsycoca6“, aufrufen).";
 
 // The read end of the pipe KWin writes the picture into.
 class ScreenShotReader::Pipe {
@@ -131,6 +139,10 @@ void ScreenShotReader::Advance() {
 }
 
 void ScreenShotReader::CaptureReplied(const dbus::Reply& reply) {
+    if (reply.Failure() && reply.Failure()->Name() == RefusedError) {
+        Fail(std::string(RefusedText) + " KWin: " + OneLine(reply.Failure()->what()) + ".");
+        return;
+    }
     if (reply.Failure()) {
         Fail("KWin gibt kein Bild des Bildschirms heraus (" + OneLine(reply.Failure()->what()) + ").");
         return;

@@ -28,6 +28,12 @@ namespace kwin {
 // surfaces out (hide-caller-windows).
 inline constexpr std::uint32_t HidesCallerFrom = 5;
 
+// What a user does about KWin's refusal: KWin 5.27 to 6.7 hands screenshots
+// only to a program whose executable an installed desktop entry names, with
+// the interface among its X-KDE-DBUS-Restricted-Interfaces, once KDE's
+// service cache has read the entry.
+extern const char* const RefusedText;
+
 class ScreenShotReader : public mask::Reader {
 public:
     // How long a capture may take, reply and pixels, before KWin counts as
