@@ -1,10 +1,14 @@
 // The reader of KWin's ScreenShot2 against a KWin of the test's own on a
 // session bus of the test's own.
 #include "backends/kwin/ScreenShotReader.h"
+#include "backends/kwin/ScreenShotOffered.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -168,6 +172,45 @@ TEST_F(ScreenShotReaderTest, AFailureIsToldOnceWithKWinsReasonAndTheReaderAsksNo
         if (kwin) {
             EXPECT_EQ(kwin->Calls.size(), 1u);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The probe waits for its answer; the KWin of the test answers from the
+// loop, turned meanwhile.
+bool OfferedWhileTurning(PollLoop& loop) {
+    std::atomic<int> offered = -1;
+    std::thread probe([&] { offered = kwin::ScreenShotOffered(1s) ? 1 : 0; });
+    // The probe's end wakes no poll: the loop turns in short steps.
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (offered < 0 && std::chrono::steady_clock::now() < end) {
+        loop.Turn(10ms);
+    }
+    probe.join();
+    return offered == 1;
+}
+
+TEST(ScreenShotOfferedTest, OnlyAKWinThatAnswersOnTheSessionBusOffersScreenshots) {
+    {
+        PrivateSessionBus session;
+        PollLoop loop;
+        {
+            FakeKWin kwin(loop, 4);
+            EXPECT_TRUE(OfferedWhileTurning(loop));
+        }
+        EXPECT_FALSE(OfferedWhileTurning(loop)) << "no KWin on the bus";
+    }
+    const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    EXPECT_FALSE(kwin::ScreenShotOffered(1s)) << "no session bus";
+    if (previous != nullptr) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+    } else {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 }
 
