@@ -262,6 +262,25 @@ int UnreadTicks(pid_t pid) {
     return -1;
 }
 
+// The window's own pixels, as Xwayland keeps them: while KWin stands still
+// its screenshots cannot tell, and a rootless root has no pixels.
+Image WindowPixels(const XConnection& x, Window window) {
+    const Rect client = ClientRect(x, window);
+    XImage* shot = XGetImage(x.Get(), window, 0, 0, static_cast<unsigned>(client.Width()),
+                             static_cast<unsigned>(client.Height()), AllPlanes, ZPixmap);
+    if (shot == nullptr) {
+        throw std::runtime_error("XGetImage of the program's window failed");
+    }
+    Image image{client, {}};
+    for (int y = 0; y < client.Height(); ++y) {
+        for (int x0 = 0; x0 < client.Width(); ++x0) {
+            image.Pixels.push_back(static_cast<std::uint32_t>(XGetPixel(shot, x0, y)) & 0xffffffu);
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
 }  // namespace
 
 TEST(KWinOverlay, AKWinStoppedForTwoSecondsStallsNoTickAndTheDiscCatchesUp) {
@@ -272,15 +291,14 @@ TEST(KWinOverlay, AKWinStoppedForTwoSecondsStallsNoTickAndTheDiscCatchesUp) {
     // While KWin answers nothing, the program's loop turns on: it reads each
     // tick of its timer as it comes, and the window takes a press on its
     // button, drawn pressed at once.
-    const Rect client = ClientRect(session.X(), session.MainWindow());
-    const Image idle = Grab(session.X(), client);
+    const Image idle = WindowPixels(session.X(), session.MainWindow());
     int mostUnread = 0;
     bool answered = false;
     const auto end = std::chrono::steady_clock::now() + 2s;
     session.HoldSauron();
     while (std::chrono::steady_clock::now() < end) {
         mostUnread = std::max(mostUnread, UnreadTicks(session.Program().Pid()));
-        answered = answered || Grab(session.X(), client) != idle;
+        answered = answered || WindowPixels(session.X(), session.MainWindow()) != idle;
         std::this_thread::sleep_for(20ms);
     }
     session.LetGoAwayFromSauron();

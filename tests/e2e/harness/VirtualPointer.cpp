@@ -72,9 +72,10 @@ VirtualPointer::~VirtualPointer() {
 
 void VirtualPointer::MoveTo(Point at) {
     if (fakeInput_ != nullptr) {
-        // A pixel's centre, so that rounding cannot land on its neighbour.
-        org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, wl_fixed_from_double(at.X + 0.5),
-                                                        wl_fixed_from_double(at.Y + 0.5));
+        // KWin's Xwayland rounds the position: a pixel's centre would land on
+        // its neighbour.
+        org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, wl_fixed_from_int(at.X),
+                                                        wl_fixed_from_int(at.Y));
         if (wl_display_roundtrip(display_) < 0) {
             throw std::runtime_error("the fake input's connection failed");
         }
