@@ -15,11 +15,14 @@ using x11::Shower;
 
 const std::vector<std::string> Sway{"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
                                     "zwlr_screencopy_manager_v1"};
+const std::vector<std::string> Plasma{"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
+                                      "org_kde_kwin_fake_input"};
 
 TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
     const ScreenMode root{Shower::RootXor, Reader::NotNeeded, {}};
     const ScreenMode overlay{Shower::OverlayWindow, Reader::XRoot, {}};
     const ScreenMode layer{Shower::LayerSurface, Reader::Screencopy, {}};
+    const ScreenMode plasma{Shower::LayerSurface, Reader::KWinScreenShot, {}};
     struct Case {
         ScreenFacts Facts;
         ScreenMode Mode;
@@ -37,6 +40,18 @@ TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
              Case{{.RootHidden = true, .Compositor = false, .Shape = true, .WaylandReached = true,
                    .WaylandGlobals = Sway},
                   layer},
+             // KDE Plasma: layer shell, and KWin's screenshots in place of a screen copy.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Plasma, .KWinScreenShot = true},
+                  plasma},
+             // Where the compositor copies the screen itself, that is read.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Sway, .KWinScreenShot = true},
+                  layer},
+             // KWin on X11 composites: the overlay window, read from the root.
+             Case{{.RootHidden = false, .Compositor = true, .Shape = true, .WaylandReached = false,
+                   .WaylandGlobals = {}, .KWinScreenShot = true},
+                  overlay},
          }) {
         EXPECT_EQ(x11::ChooseScreenMode(c.Facts), c.Mode)
             << c.Facts.RootHidden << c.Facts.Compositor << c.Facts.Shape;
@@ -47,21 +62,34 @@ TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLack
     struct Case {
         bool Reached;
         std::vector<std::string> Globals;
+        bool KWinScreenShot;
         std::string Reason;
     };
     const std::string cannot = x11::CannotShowText;
     for (const Case& c : {
-             Case{false, {}, cannot},
-             // KDE Plasma: layer shell, no screen copy.
+             Case{false, {}, false, cannot},
+             Case{false, {}, true, cannot},
+             // KDE Plasma whose KWin does not answer on the session bus, or
+             // COSMIC: layer shell, no screen copy.
+             Case{true, Plasma, false,
+                  cannot + " Diesem Compositor fehlt: zwlr_screencopy_manager_v1; am Sitzungsbus fehlt "
+                           "org.kde.KWin.ScreenShot2."},
              Case{true,
-                  {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1", "ext_image_copy_capture_manager_v1"},
-                  cannot + " Diesem Compositor fehlt: zwlr_screencopy_manager_v1."},
-             // GNOME, Weston: neither.
-             Case{true, {"wl_compositor", "wl_shm", "wl_output"},
+                  {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1", "ext_image_copy_capture_manager_v1"}, false,
+                  cannot + " Diesem Compositor fehlt: zwlr_screencopy_manager_v1; am Sitzungsbus fehlt "
+                           "org.kde.KWin.ScreenShot2."},
+             // GNOME, Weston: neither; KWin's screenshots need layer shell too.
+             Case{true, {"wl_compositor", "wl_shm", "wl_output"}, false,
+                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, zwlr_screencopy_manager_v1."},
+             Case{true, {"wl_compositor", "wl_shm", "wl_output"}, true,
                   cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, zwlr_screencopy_manager_v1."},
          }) {
-        const ScreenMode mode = x11::ChooseScreenMode(
-            {.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = c.Reached, .WaylandGlobals = c.Globals});
+        const ScreenMode mode = x11::ChooseScreenMode({.RootHidden = true,
+                                                       .Compositor = true,
+                                                       .Shape = true,
+                                                       .WaylandReached = c.Reached,
+                                                       .WaylandGlobals = c.Globals,
+                                                       .KWinScreenShot = c.KWinScreenShot});
         EXPECT_EQ(mode.Shows, Shower::Nothing);
         EXPECT_EQ(mode.CannotShow, c.Reason);
     }

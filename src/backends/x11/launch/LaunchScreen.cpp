@@ -3,10 +3,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "backends/kwin/ScreenShotOffered.h"
 #include "backends/wayland/Connection.h"
 #include "backends/x11/connection/ErrorTrap.h"
 
@@ -60,6 +63,9 @@ const ServerFacts& FactsOf(Display* display, const MonitorArea& primary) {
     return facts;
 }
 
+// KWin answers in milliseconds; a launch waits no longer than this for it.
+constexpr std::chrono::milliseconds KWinAnswerLimit{500};
+
 std::optional<LaunchScreen> lastSeen;
 
 }  // namespace
@@ -79,6 +85,15 @@ const LaunchScreen& LookAtScreen(Display* display) {
             facts.WaylandGlobals = compositor.Offered();
         } catch (const wayland::NoCompositor&) {
             facts.WaylandReached = false;
+        }
+        // KDE Plasma offers layer shell but no screen copy; its KWin gives
+        // the pixels beneath through its screenshots on the session bus.
+        const auto offered = [&](const char* global) {
+            return std::find(facts.WaylandGlobals.begin(), facts.WaylandGlobals.end(), global) !=
+                   facts.WaylandGlobals.end();
+        };
+        if (offered("zwlr_layer_shell_v1") && !offered("zwlr_screencopy_manager_v1")) {
+            facts.KWinScreenShot = kwin::ScreenShotOffered(KWinAnswerLimit);
         }
     }
     lastSeen = LaunchScreen{root.Width, root.Height, primary, ChooseScreenMode(facts)};

@@ -11,17 +11,18 @@ bool Offers(const ScreenFacts& facts, std::string_view global) {
     return std::find(facts.WaylandGlobals.begin(), facts.WaylandGlobals.end(), global) != facts.WaylandGlobals.end();
 }
 
-// What a layer surface and its screen copy need of the compositor.
-constexpr std::array<std::string_view, 4> LayerSurfaceNeeds{"wl_compositor", "wl_shm", "zwlr_layer_shell_v1",
-                                                            "zwlr_screencopy_manager_v1"};
+// What a layer surface needs of the compositor, and what reads the screen
+// beneath it there: wlr-screencopy, or on KDE Plasma KWin's screenshots.
+constexpr std::array<std::string_view, 3> LayerSurfaceNeeds{"wl_compositor", "wl_shm", "zwlr_layer_shell_v1"};
+constexpr std::string_view ScreenCopy = "zwlr_screencopy_manager_v1";
 
 }  // namespace
 
 const char* const CannotShowText =
     "Dieser Desktop lässt kein Programm über andere Fenster zeichnen: Unter Wayland erscheint "
     "nichts, was ein Programm auf den Bildschirm von Xwayland selbst zeichnet. Die Scheibe erscheint "
-    "in einer X11-Sitzung oder unter einem Wayland-Compositor, der Layer-Shell und Screencopy "
-    "anbietet, etwa sway.";
+    "in einer X11-Sitzung, unter einem Wayland-Compositor, der Layer-Shell und Screencopy "
+    "anbietet, etwa sway, und unter KDE Plasma, wenn Streicher installiert ist.";
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
     if (facts.RootHidden) {
@@ -34,10 +35,18 @@ ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
                 missing += (missing.empty() ? "" : ", ") + std::string(need);
             }
         }
-        if (!missing.empty()) {
-            return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + "."};
+        if (missing.empty() && Offers(facts, ScreenCopy)) {
+            return {Shower::LayerSurface, Reader::Screencopy, {}};
         }
-        return {Shower::LayerSurface, Reader::Screencopy, {}};
+        if (missing.empty() && facts.KWinScreenShot) {
+            return {Shower::LayerSurface, Reader::KWinScreenShot, {}};
+        }
+        missing += (missing.empty() ? "" : ", ") + std::string(ScreenCopy);
+        // Layer shell without a screen copy: KDE Plasma's KWin, whose own
+        // way to the screen's pixels is not on the session bus either.
+        const std::string kwin =
+            Offers(facts, "zwlr_layer_shell_v1") ? "; am Sitzungsbus fehlt org.kde.KWin.ScreenShot2" : "";
+        return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + kwin + "."};
     }
     if (facts.Compositor && facts.Shape) {
         return {Shower::OverlayWindow, Reader::XRoot, {}};

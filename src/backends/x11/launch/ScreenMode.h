@@ -32,6 +32,8 @@ enum class Reader {
     XRoot,
     // wlr-screencopy of the output that shows the monitor.
     Screencopy,
+    // KDE Plasma's KWin: its screenshots of the area beneath, over D-Bus.
+    KWinScreenShot,
 };
 
 struct ScreenMode {
@@ -56,6 +58,10 @@ struct ScreenFacts {
     // compositor, and the globals it offers.
     bool WaylandReached = false;
     std::vector<std::string> WaylandGlobals;
+    // KWin's screenshot service (org.kde.KWin.ScreenShot2) answers on the
+    // session bus; looked at only where the compositor offers layer shell
+    // but no screen copy.
+    bool KWinScreenShot = false;
 };
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts);

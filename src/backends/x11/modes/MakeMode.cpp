@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "backends/kwin/ScreenShotReader.h"
 #include "backends/mask/OverlayMode.h"
 #include "backends/wayland/LayerShower.h"
 #include "backends/wayland/ScreencopyReader.h"
@@ -26,6 +27,10 @@ mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& sc
     case Reader::Screencopy:
         return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
             return std::make_unique<wayland::ScreencopyReader>(loop, std::move(events), monitor);
+        };
+    case Reader::KWinScreenShot:
+        return [](mask::EventLoop& loop, mask::ReaderEvents events) {
+            return std::make_unique<kwin::ScreenShotReader>(loop, std::move(events));
         };
     case Reader::NotNeeded:
         break;
