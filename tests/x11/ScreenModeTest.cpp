@@ -17,12 +17,27 @@ const std::vector<std::string> Sway{"wl_compositor", "wl_shm", "wl_output", "zwl
                                     "zwlr_screencopy_manager_v1"};
 const std::vector<std::string> Plasma{"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
                                       "org_kde_kwin_fake_input"};
+// wlroots 0.19 and later: both captures.
+const std::vector<std::string> NewWlroots{"wl_compositor",
+                                          "wl_shm",
+                                          "wl_output",
+                                          "zwlr_layer_shell_v1",
+                                          "zwlr_screencopy_manager_v1",
+                                          "ext_output_image_capture_source_manager_v1",
+                                          "ext_image_copy_capture_manager_v1"};
+const std::vector<std::string> Cosmic{"wl_compositor",
+                                      "wl_shm",
+                                      "wl_output",
+                                      "zwlr_layer_shell_v1",
+                                      "ext_output_image_capture_source_manager_v1",
+                                      "ext_image_copy_capture_manager_v1"};
 
 TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
     const ScreenMode root{Shower::RootXor, Reader::NotNeeded, {}};
     const ScreenMode overlay{Shower::OverlayWindow, Reader::XRoot, {}};
     const ScreenMode layer{Shower::LayerSurface, Reader::Screencopy, {}};
     const ScreenMode plasma{Shower::LayerSurface, Reader::KWinScreenShot, {}};
+    const ScreenMode layerOverExt{Shower::LayerSurface, Reader::ImageCopy, {}};
     struct Case {
         ScreenFacts Facts;
         ScreenMode Mode;
@@ -52,10 +67,31 @@ TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
              Case{{.RootHidden = false, .Compositor = true, .Shape = true, .WaylandReached = false,
                    .WaylandGlobals = {}, .KWinScreenShot = true},
                   overlay},
+             // Where both captures are offered, the one wlroots keeps.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = NewWlroots},
+                  layerOverExt},
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Cosmic},
+                  layerOverExt},
          }) {
         EXPECT_EQ(x11::ChooseScreenMode(c.Facts), c.Mode)
             << c.Facts.RootHidden << c.Facts.Compositor << c.Facts.Shape;
     }
+}
+
+// A launch asks the session bus for KWin only where the answer can choose.
+TEST(ScreenModeTest, OnlyLayerShellWithoutACaptureAsksForKWinsScreenshots) {
+    const auto asks = [](bool rootHidden, const std::vector<std::string>& globals) {
+        return x11::AsksForKWinScreenShot({.RootHidden = rootHidden, .Compositor = true, .Shape = true,
+                                           .WaylandReached = !globals.empty(), .WaylandGlobals = globals});
+    };
+    EXPECT_TRUE(asks(true, Plasma));
+    EXPECT_FALSE(asks(true, Sway));
+    EXPECT_FALSE(asks(true, Cosmic));
+    EXPECT_FALSE(asks(true, {"wl_compositor", "wl_shm", "wl_output"}));
+    EXPECT_FALSE(asks(true, {}));
+    EXPECT_FALSE(asks(false, {})) << "an X11 session";
 }
 
 TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLacks) {
@@ -66,23 +102,27 @@ TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLack
         std::string Reason;
     };
     const std::string cannot = x11::CannotShowText;
+    const std::string noCapture =
+        "zwlr_screencopy_manager_v1 oder ext_image_copy_capture_manager_v1 mit "
+        "ext_output_image_capture_source_manager_v1";
+    const std::string noKWin = "; am Sitzungsbus fehlt org.kde.KWin.ScreenShot2.";
     for (const Case& c : {
              Case{false, {}, false, cannot},
              Case{false, {}, true, cannot},
-             // KDE Plasma whose KWin does not answer on the session bus, or
-             // COSMIC: layer shell, no screen copy.
-             Case{true, Plasma, false,
-                  cannot + " Diesem Compositor fehlt: zwlr_screencopy_manager_v1; am Sitzungsbus fehlt "
-                           "org.kde.KWin.ScreenShot2."},
+             // KDE Plasma whose KWin does not answer on the session bus:
+             // layer shell, no capture; half of ext's is none.
+             Case{true, Plasma, false, cannot + " Diesem Compositor fehlt: " + noCapture + noKWin},
              Case{true,
                   {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1", "ext_image_copy_capture_manager_v1"}, false,
-                  cannot + " Diesem Compositor fehlt: zwlr_screencopy_manager_v1; am Sitzungsbus fehlt "
-                           "org.kde.KWin.ScreenShot2."},
+                  cannot + " Diesem Compositor fehlt: " + noCapture + noKWin},
              // GNOME, Weston: neither; KWin's screenshots need layer shell too.
              Case{true, {"wl_compositor", "wl_shm", "wl_output"}, false,
-                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, zwlr_screencopy_manager_v1."},
+                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, " + noCapture + "."},
              Case{true, {"wl_compositor", "wl_shm", "wl_output"}, true,
-                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, zwlr_screencopy_manager_v1."},
+                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, " + noCapture + "."},
+             // A capture, but no layer shell to show the disc with.
+             Case{true, {"wl_compositor", "wl_shm", "zwlr_screencopy_manager_v1"}, false,
+                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1."},
          }) {
         const ScreenMode mode = x11::ChooseScreenMode({.RootHidden = true,
                                                        .Compositor = true,

@@ -26,11 +26,13 @@ enum class WaylandCompositor {
 // runtime folder of its own, which goes with it.
 class HeadlessCompositor {
 public:
+    // transform (sway only): how the output is turned or flipped, in sway's
+    // words ("90", "flipped-180", ...); `output` is its unturned size.
     // installed: prefixes (with bin and share/applications) of programs the
     // desktop knows, as it knows what lies in /usr; KWin only. The test's own
     // program is among them, with the interfaces of KWin's that a judge
     // needs: its screenshots and its fake input.
-    HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale = 1,
+    HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale = 1, std::string transform = "normal",
                        const std::vector<std::filesystem::path>& installed = {});
     HeadlessCompositor(const HeadlessCompositor&) = delete;
     HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
@@ -46,6 +48,8 @@ public:
     int Scale() const { return scale_; }
     // A file of the test's own in the compositor's folder.
     std::filesystem::path File(const std::string& name) const { return folder_ / name; }
+    // The compositor's own socket.
+    const std::string& WaylandSocket() const { return waylandSocket_; }
     // sway's own command language, through swaymsg.
     void SwayCommand(const std::string& command) const;
     std::string Log() const;
@@ -65,6 +69,7 @@ private:
     WaylandCompositor kind_;
     ScreenSize output_;
     int scale_;
+    std::string transform_;
     std::filesystem::path folder_;
     std::string waylandSocket_;
     std::string xDisplay_;

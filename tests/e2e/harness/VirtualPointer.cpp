@@ -13,7 +13,8 @@ struct Devices {
     org_kde_kwin_fake_input* FakeInput = nullptr;
 };
 
-void Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
+void RegistryGlobal(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
+                    std::uint32_t version) {
     auto* devices = static_cast<Devices*>(self);
     if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
         devices->Manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
@@ -24,7 +25,7 @@ void Global(void* self, wl_registry* registry, std::uint32_t name, const char* i
             wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3));
     }
 }
-void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+void RegistryGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
 }  // namespace
 
@@ -39,7 +40,10 @@ VirtualPointer::VirtualPointer(const HeadlessCompositor& compositor) : output_(c
     if (display_ == nullptr) {
         throw std::runtime_error("cannot connect to the compositor at " + socket);
     }
-    static constexpr wl_registry_listener events{Global, GlobalRemove};
+    static constexpr wl_registry_listener events{
+        .global = RegistryGlobal,
+        .global_remove = RegistryGlobalRemove,
+    };
     registry_ = wl_display_get_registry(display_);
     Devices devices;
     wl_registry_add_listener(registry_, &events, &devices);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Input.h"
 #include "harness/InstalledProgram.h"
 #include "harness/KWinScreenshot.h"
@@ -23,12 +24,8 @@ constexpr auto StartTimeout = std::chrono::seconds(20);
 
 template <typename Condition>
 void WaitUntil(Condition&& condition, const char* what) {
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error(what);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!Eventually(std::forward<Condition>(condition), StartTimeout, std::chrono::milliseconds(10))) {
+        throw std::runtime_error(what);
     }
 }
 
@@ -38,7 +35,7 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
     const bool kwin = kind_ == WaylandCompositor::KWin;
     const bool installed = kwin && options.Installed;
     compositor_ = std::make_unique<HeadlessCompositor>(
-        kind_, options.Output, options.Scale,
+        kind_, options.Output, options.Scale, options.Transform,
         installed ? std::vector<std::filesystem::path>{InstalledPrefix()} : std::vector<std::filesystem::path>{});
     x_ = std::make_unique<XConnection>(compositor_->XDisplayName());
     // The window manager on Xwayland announces itself on the root.
@@ -70,6 +67,14 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
     std::vector<std::string> environment = compositor_->ClientEnvironment();
     ChildOptions onDesktop;
     onDesktop.Set = environment;
+    if (options.ThroughRelay) {
+        relay_ = std::make_unique<WaylandRelay>(compositor_->WaylandSocket(), compositor_->File("relay"));
+        for (std::string& assignment : onDesktop.Set) {
+            if (assignment.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+                assignment = "WAYLAND_DISPLAY=" + relay_->Socket().string();
+            }
+        }
+    }
     if (!options.ProgramReachesCompositor) {
         onDesktop.Set = {"DISPLAY=" + compositor_->XDisplayName()};
         onDesktop.Unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"};
@@ -100,6 +105,7 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
 
 WaylandSession::~WaylandSession() {
     program_.reset();
+    relay_.reset();
     x_.reset();
 }
 

@@ -3,7 +3,6 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -11,7 +10,8 @@
 
 #include "backends/kwin/ScreenShotOffered.h"
 #include "backends/wayland/Connection.h"
-#include "backends/x11/connection/ErrorTrap.h"
+#include "backends/x11/connection/XErrors.h"
+#include "backends/x11/connection/XObjects.h"
 
 namespace x11 {
 namespace {
@@ -32,13 +32,9 @@ bool RootHidden(Display* display, const MonitorArea& primary) {
     if (!Xwayland(display, primary)) {
         return false;
     }
-    ErrorTrap trap(display);
-    XImage* pixel = XGetImage(display, DefaultRootWindow(display), 0, 0, 1, 1, AllPlanes, ZPixmap);
-    const bool read = trap.Finish() == Success && pixel != nullptr;
-    if (pixel != nullptr) {
-        XDestroyImage(pixel);
-    }
-    return !read;
+    ErrorWatch trap(display);
+    const OwnedImage pixel(XGetImage(display, DefaultRootWindow(display), 0, 0, 1, 1, AllPlanes, ZPixmap));
+    return trap.Finish() != Success || !pixel;
 }
 
 bool HasShape(Display* display) {
@@ -86,13 +82,7 @@ const LaunchScreen& LookAtScreen(Display* display) {
         } catch (const wayland::NoCompositor&) {
             facts.WaylandReached = false;
         }
-        // KDE Plasma offers layer shell but no screen copy; its KWin gives
-        // the pixels beneath through its screenshots on the session bus.
-        const auto offered = [&](const char* global) {
-            return std::find(facts.WaylandGlobals.begin(), facts.WaylandGlobals.end(), global) !=
-                   facts.WaylandGlobals.end();
-        };
-        if (offered("zwlr_layer_shell_v1") && !offered("zwlr_screencopy_manager_v1")) {
+        if (AsksForKWinScreenShot(facts)) {
             facts.KWinScreenShot = kwin::ScreenShotOffered(KWinAnswerLimit);
         }
     }

@@ -11,18 +11,30 @@ bool Offers(const ScreenFacts& facts, std::string_view global) {
     return std::find(facts.WaylandGlobals.begin(), facts.WaylandGlobals.end(), global) != facts.WaylandGlobals.end();
 }
 
-// What a layer surface needs of the compositor, and what reads the screen
-// beneath it there: wlr-screencopy, or on KDE Plasma KWin's screenshots.
+// What a layer surface needs of the compositor, and what each reader of the
+// screen beneath it needs beside.
 constexpr std::array<std::string_view, 3> LayerSurfaceNeeds{"wl_compositor", "wl_shm", "zwlr_layer_shell_v1"};
-constexpr std::string_view ScreenCopy = "zwlr_screencopy_manager_v1";
+constexpr std::array<std::string_view, 2> ImageCopyNeeds{"ext_image_copy_capture_manager_v1",
+                                                         "ext_output_image_capture_source_manager_v1"};
+constexpr std::string_view ScreencopyNeeds = "zwlr_screencopy_manager_v1";
+
+template <std::size_t N>
+bool OffersAll(const ScreenFacts& facts, const std::array<std::string_view, N>& needs) {
+    return std::all_of(needs.begin(), needs.end(), [&](std::string_view need) { return Offers(facts, need); });
+}
 
 }  // namespace
 
 const char* const CannotShowText =
     "Dieser Desktop lässt kein Programm über andere Fenster zeichnen: Unter Wayland erscheint "
     "nichts, was ein Programm auf den Bildschirm von Xwayland selbst zeichnet. Die Scheibe erscheint "
-    "in einer X11-Sitzung, unter einem Wayland-Compositor, der Layer-Shell und Screencopy "
-    "anbietet, etwa sway, und unter KDE Plasma, wenn Streicher installiert ist.";
+    "in einer X11-Sitzung, unter einem Wayland-Compositor, der Layer-Shell und eine Aufnahme des "
+    "Bildschirms anbietet, etwa sway oder COSMIC, und unter KDE Plasma, wenn Streicher installiert ist.";
+
+bool AsksForKWinScreenShot(const ScreenFacts& facts) {
+    return facts.RootHidden && Offers(facts, "zwlr_layer_shell_v1") && !OffersAll(facts, ImageCopyNeeds) &&
+           !Offers(facts, ScreencopyNeeds);
+}
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
     if (facts.RootHidden) {
@@ -35,18 +47,27 @@ ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
                 missing += (missing.empty() ? "" : ", ") + std::string(need);
             }
         }
-        if (missing.empty() && Offers(facts, ScreenCopy)) {
-            return {Shower::LayerSurface, Reader::Screencopy, {}};
+        Reader reader = Reader::NotNeeded;
+        std::string kwin;
+        if (OffersAll(facts, ImageCopyNeeds)) {
+            reader = Reader::ImageCopy;
+        } else if (Offers(facts, ScreencopyNeeds)) {
+            reader = Reader::Screencopy;
+        } else if (AsksForKWinScreenShot(facts) && facts.KWinScreenShot) {
+            reader = Reader::KWinScreenShot;
+        } else {
+            missing += (missing.empty() ? "" : ", ") + std::string(ScreencopyNeeds) + " oder " +
+                       std::string(ImageCopyNeeds[0]) + " mit " + std::string(ImageCopyNeeds[1]);
+            // Layer shell and no capture protocol: KDE Plasma's KWin, whose
+            // own way to the screen's pixels is not on the session bus either.
+            if (AsksForKWinScreenShot(facts)) {
+                kwin = "; am Sitzungsbus fehlt org.kde.KWin.ScreenShot2";
+            }
         }
-        if (missing.empty() && facts.KWinScreenShot) {
-            return {Shower::LayerSurface, Reader::KWinScreenShot, {}};
+        if (!missing.empty()) {
+            return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + kwin + "."};
         }
-        missing += (missing.empty() ? "" : ", ") + std::string(ScreenCopy);
-        // Layer shell without a screen copy: KDE Plasma's KWin, whose own
-        // way to the screen's pixels is not on the session bus either.
-        const std::string kwin =
-            Offers(facts, "zwlr_layer_shell_v1") ? "; am Sitzungsbus fehlt org.kde.KWin.ScreenShot2" : "";
-        return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + kwin + "."};
+        return {Shower::LayerSurface, reader, {}};
     }
     if (facts.Compositor && facts.Shape) {
         return {Shower::OverlayWindow, Reader::XRoot, {}};

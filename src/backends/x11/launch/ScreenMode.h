@@ -3,7 +3,6 @@
 // reader that brings it the pixels beneath, where it needs one.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,9 @@ enum class Reader {
     XRoot,
     // wlr-screencopy of the output that shows the monitor.
     Screencopy,
+    // ext-image-copy-capture of the output that shows the monitor: where a
+    // compositor offers it, wlroots from 0.19 and COSMIC, before screencopy.
+    ImageCopy,
     // KDE Plasma's KWin: its screenshots of the area beneath, over D-Bus.
     KWinScreenShot,
 };
@@ -59,16 +61,17 @@ struct ScreenFacts {
     bool WaylandReached = false;
     std::vector<std::string> WaylandGlobals;
     // KWin's screenshot service (org.kde.KWin.ScreenShot2) answers on the
-    // session bus; looked at only where the compositor offers layer shell
-    // but no screen copy.
+    // session bus; looked at only where AsksForKWinScreenShot.
     bool KWinScreenShot = false;
 };
 
+// Whether the choice turns on KWin's screenshots: on a rootless Xwayland
+// whose compositor offers layer shell and no way to capture the screen, as
+// KDE Plasma's KWin does.
+bool AsksForKWinScreenShot(const ScreenFacts& facts);
 ScreenMode ChooseScreenMode(const ScreenFacts& facts);
 
-// The error GetDC leaves where the disc cannot be shown. X's own error codes
-// take 8 bits; this lies beyond them.
-inline constexpr std::uint32_t CannotShowError = 0x10000;
+// Why nothing can show the disc under a rootless Xwayland, as the box says it.
 extern const char* const CannotShowText;
 
 }  // namespace x11
