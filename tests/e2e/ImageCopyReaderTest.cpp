@@ -8,6 +8,7 @@
 
 #include "backends/wayland/ImageCopyReader.h"
 #include "compositor/TestCompositor.h"
+#include "harness/Eventually.h"
 #include "harness/PollLoop.h"
 #include "harness/TestCompositorSession.h"
 
@@ -93,18 +94,14 @@ private:
 // slow to copy the change has the last frame answer in the meantime.
 ::testing::AssertionResult ComesToShow(ReaderOnCompositor& on, const mask::Box& box, int scale,
                                        const std::function<std::uint32_t(int, int)>& pixel) {
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    ::testing::AssertionResult last = ::testing::AssertionFailure() << "no answer";
-    while (std::chrono::steady_clock::now() < deadline) {
-        const auto read = on.Read(box);
-        if (!read) {
-            return ::testing::AssertionFailure() << "a read got no answer";
-        }
-        last = Shows(*read, scale, pixel);
-        if (last) {
-            return last;
-        }
-    }
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    Eventually(
+        [&] {
+            const auto read = on.Read(box);
+            last = read ? Shows(*read, scale, pixel) : ::testing::AssertionFailure() << "a read got no answer";
+            return read == std::nullopt || bool(last);
+        },
+        3s);
     return last;
 }
 
@@ -138,6 +135,32 @@ TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt)
         // Whole-output buffers, made once and taking the frames in turn.
         EXPECT_EQ(on.Compositor().CaptureBuffers(), 2);
         EXPECT_TRUE(on.Failures().empty());
+    }
+}
+
+TEST(ImageCopyReader, EveryTurnOrFlipOfTheOutputIsHandedOverUpright) {
+    struct Case {
+        std::uint32_t Transform;
+        const char* Name;
+    };
+    for (const Case& c : {
+             Case{WL_OUTPUT_TRANSFORM_NORMAL, "normal"},
+             Case{WL_OUTPUT_TRANSFORM_90, "90"},
+             Case{WL_OUTPUT_TRANSFORM_180, "180"},
+             Case{WL_OUTPUT_TRANSFORM_270, "270"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED, "flipped"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED_90, "flipped-90"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED_180, "flipped-180"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED_270, "flipped-270"},
+         }) {
+        SCOPED_TRACE(c.Name);
+        ReaderOnCompositor on({.Output = {320, 240}, .Scale = 2, .Transform = c.Transform});
+        // Off the centre, so that a turn or a flip puts other pixels there.
+        const auto read = on.Read({30, 170, 90, 230});
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->Width, 120);
+        EXPECT_EQ(read->Height, 120);
+        EXPECT_TRUE(Shows(*read, 2, PatternPixel));
     }
 }
 

@@ -34,6 +34,9 @@ struct TestCompositorOptions {
     // The output in logical pixels, which is Xwayland's screen.
     ScreenSize Output{640, 480};
     int Scale = 1;
+    // A wl_output.transform: the output's own pixels, which the captures
+    // copy, are the screen turned and flipped so.
+    std::uint32_t Transform = 0;
 };
 
 class TestCompositor {
