@@ -3,10 +3,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "backends/kwin/ScreenShotOffered.h"
 #include "backends/wayland/Connection.h"
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/connection/XObjects.h"
@@ -57,6 +59,9 @@ const ServerFacts& FactsOf(Display* display, const MonitorArea& primary) {
     return facts;
 }
 
+// KWin answers in milliseconds; a launch waits no longer than this for it.
+constexpr std::chrono::milliseconds KWinAnswerLimit{500};
+
 std::optional<LaunchScreen> lastSeen;
 
 }  // namespace
@@ -76,6 +81,9 @@ const LaunchScreen& LookAtScreen(Display* display) {
             facts.WaylandGlobals = compositor.Offered();
         } catch (const wayland::NoCompositor&) {
             facts.WaylandReached = false;
+        }
+        if (AsksForKWinScreenShot(facts)) {
+            facts.KWinScreenShot = kwin::ScreenShotOffered(KWinAnswerLimit);
         }
     }
     lastSeen = LaunchScreen{root.Width, root.Height, primary, ChooseScreenMode(facts)};

@@ -28,8 +28,13 @@ bool OffersAll(const ScreenFacts& facts, const std::array<std::string_view, N>& 
 const char* const CannotShowText =
     "Dieser Desktop lässt kein Programm über andere Fenster zeichnen: Unter Wayland erscheint "
     "nichts, was ein Programm auf den Bildschirm von Xwayland selbst zeichnet. Die Scheibe erscheint "
-    "in einer X11-Sitzung oder unter einem Wayland-Compositor, der Layer-Shell und eine Aufnahme des "
-    "Bildschirms anbietet, etwa sway oder COSMIC.";
+    "in einer X11-Sitzung, unter einem Wayland-Compositor, der Layer-Shell und eine Aufnahme des "
+    "Bildschirms anbietet, etwa sway oder COSMIC, und unter KDE Plasma, wenn Streicher installiert ist.";
+
+bool AsksForKWinScreenShot(const ScreenFacts& facts) {
+    return facts.RootHidden && Offers(facts, "zwlr_layer_shell_v1") && !OffersAll(facts, ImageCopyNeeds) &&
+           !Offers(facts, ScreencopyNeeds);
+}
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
     if (facts.RootHidden) {
@@ -43,16 +48,24 @@ ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
             }
         }
         Reader reader = Reader::NotNeeded;
+        std::string kwin;
         if (OffersAll(facts, ImageCopyNeeds)) {
             reader = Reader::ImageCopy;
         } else if (Offers(facts, ScreencopyNeeds)) {
             reader = Reader::Screencopy;
+        } else if (AsksForKWinScreenShot(facts) && facts.KWinScreenShot) {
+            reader = Reader::KWinScreenShot;
         } else {
             missing += (missing.empty() ? "" : ", ") + std::string(ScreencopyNeeds) + " oder " +
                        std::string(ImageCopyNeeds[0]) + " mit " + std::string(ImageCopyNeeds[1]);
+            // Layer shell and no capture protocol: KDE Plasma's KWin, whose
+            // own way to the screen's pixels is not on the session bus either.
+            if (AsksForKWinScreenShot(facts)) {
+                kwin = "; am Sitzungsbus fehlt org.kde.KWin.ScreenShot2";
+            }
         }
         if (!missing.empty()) {
-            return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + "."};
+            return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + kwin + "."};
         }
         return {Shower::LayerSurface, reader, {}};
     }
