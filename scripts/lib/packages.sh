@@ -45,9 +45,11 @@ ensure_architecture() {
     as_root dpkg --add-architecture "$1"
 }
 
-# What building and testing the program needs.
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols
-                libpipewire-0.3-dev)
+# What building and testing the program needs: among them sd-bus
+# (libsystemd-dev) and the message bus its tests run their own session bus on.
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols libsystemd-dev dbus-daemon)
+# PipeWire, through which desktops cast the screen.
+BUILD_PACKAGES+=(libpipewire-0.3-dev)
 
 # What res/icon/make needs to make the icon's pictures from its drawing.
 ICON_PACKAGES=(librsvg2-bin icoutils imagemagick)
