@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backends/dbus/Error.h"
+#include "backends/screencast/StreamError.h"
 
 namespace screencast {
 namespace {
@@ -25,8 +26,16 @@ std::string Signature(sd_bus_message* message) {
 // Throws where the answer's body is not of the signature this reader knows.
 void Expect(sd_bus_message* message, const char* signature, const char* what) {
     if (Signature(message) != signature) {
-        throw dbus::Error("", std::string(what) + " kommt als (" + Signature(message) + ") statt (" + signature + ")");
+        throw StreamError(std::string(what) + " kommt als (" + Signature(message) + ") statt (" + signature + ")");
     }
+}
+
+std::string Described(const dbus::Error& error) {
+    if (error.Name() == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+        error.Name() == "org.freedesktop.DBus.Error.NameHasNoOwner") {
+        return std::string(Service) + " fehlt auf dem Sitzungsbus";
+    }
+    return error.Message().empty() ? error.Name() : error.Message();
 }
 
 std::string ReadPath(sd_bus_message* message) {
@@ -59,7 +68,7 @@ MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents eve
         dbus::Check(sd_bus_message_append(call.get(), "ss", RootInterface, "Version"), "Asking for Version");
         Call("Version", std::move(call), &MutterScreenCast::Version);
     } catch (const dbus::Error& error) {
-        Fail("GNOME (Mutter) überträgt den Bildschirm nicht: " + std::string(error.what()));
+        Fail("GNOME (Mutter) überträgt den Bildschirm nicht: " + Described(error));
     }
 }
 
@@ -93,22 +102,26 @@ void MutterScreenCast::Call(const char* member, dbus::MessagePtr call, void (Mut
             }
             (this->*next)(reply.Message());
         } catch (const dbus::Error& error) {
-            Fail("Mutters Bildschirmübertragung versagt bei " + std::string(member) + ": " + error.what());
+            Fail("GNOME (Mutter) überträgt den Bildschirm nicht (" + std::string(member) + "): " + Described(error));
+        } catch (const StreamError& error) {
+            Fail("Mutters Bildschirmübertragung passt nicht zu diesem Programm: " + std::string(error.what()));
         }
     });
 }
 
 void MutterScreenCast::Version(sd_bus_message* reply) {
     Expect(reply, "v", "Version");
-    dbus::Check(sd_bus_message_enter_container(reply, 'v', nullptr), "Reading Version");
-    if (Signature(reply) != "i") {
-        throw dbus::Error("", "Version kommt als (" + Signature(reply) + ") statt (i)");
+    char type = 0;
+    const char* contents = nullptr;
+    dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), "Reading Version");
+    if (contents == nullptr || std::strcmp(contents, "i") != 0) {
+        throw StreamError("Version kommt als (" + std::string(contents != nullptr ? contents : "") + ") statt (i)");
     }
     std::int32_t version = 0;
-    dbus::Check(sd_bus_message_read(reply, "i", &version), "Reading Version");
+    dbus::Check(sd_bus_message_read(reply, "v", "i", &version), "Reading Version");
     if (version < OldestVersion) {
-        throw dbus::Error("", "Version " + std::to_string(version) + ", das Programm braucht mindestens " +
-                                  std::to_string(OldestVersion));
+        throw StreamError("Version " + std::to_string(version) + ", das Programm braucht mindestens " +
+                          std::to_string(OldestVersion));
     }
     auto call = MethodCall(RootPath, RootInterface, "CreateSession");
     dbus::Check(sd_bus_message_append(call.get(), "a{sv}", 0), "Asking for a session");

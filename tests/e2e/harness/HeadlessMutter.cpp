@@ -1,6 +1,7 @@
 #include "harness/HeadlessMutter.h"
 
 #include <stdio.h>
+#include <systemd/sd-bus.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -39,6 +40,23 @@ std::string CommandOutput(const std::string& command) {
     }
     pclose(pipe);
     return out;
+}
+
+// Whether the name has an owner on the bus at address.
+bool NameOwned(const std::string& address, const char* name) {
+    sd_bus* bus = nullptr;
+    int owned = 0;
+    if (sd_bus_new(&bus) >= 0 && sd_bus_set_address(bus, address.c_str()) >= 0 && sd_bus_set_bus_client(bus, 1) >= 0 &&
+        sd_bus_start(bus) >= 0) {
+        sd_bus_message* reply = nullptr;
+        if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "NameHasOwner", nullptr, &reply, "s", name) >= 0) {
+            sd_bus_message_read(reply, "b", &owned);
+            sd_bus_message_unref(reply);
+        }
+    }
+    sd_bus_flush_close_unref(bus);
+    return owned != 0;
 }
 
 }  // namespace
@@ -92,6 +110,9 @@ HeadlessMutter::HeadlessMutter(ScreenSize output, bool pipeWire) : output_(outpu
         }
         WaitUntil([&] { return std::filesystem::exists(folder_ / WaylandSocket); }, *mutter_,
                   "Mutter made no Wayland socket");
+        // It takes its name for the screen cast a little after its sockets.
+        WaitUntil([&] { return NameOwned(busAddress_, "org.gnome.Mutter.ScreenCast"); }, *mutter_,
+                  "Mutter offers no screen cast on the session bus");
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string(error.what()) + "\nlog:\n" + Log());
     }

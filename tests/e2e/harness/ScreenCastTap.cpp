@@ -62,27 +62,13 @@ ScreenCastTap::ScreenCastTap(const HeadlessMutter& mutter) : size_(mutter.Output
     Check(sd_bus_set_bus_client(bus_, 1), "sd_bus_set_bus_client");
     Check(sd_bus_start(bus_), "connecting to the session bus");
 
-    // Mutter takes its name on the bus a little after its sockets.
-    std::string session;
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    for (;;) {
-        sd_bus_message* call = nullptr;
-        Check(sd_bus_message_new_method_call(bus_, &call, Service, "/org/gnome/Mutter/ScreenCast", Service,
-                                             "CreateSession"),
-              "CreateSession");
-        Check(sd_bus_message_append(call, "a{sv}", 0), "CreateSession");
-        try {
-            session = CallForPath(bus_, "/org/gnome/Mutter/ScreenCast", Service, "CreateSession", call);
-            sd_bus_message_unref(call);
-            break;
-        } catch (const std::runtime_error&) {
-            sd_bus_message_unref(call);
-            if (std::chrono::steady_clock::now() >= deadline) {
-                throw;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
+    sd_bus_message* create = nullptr;
+    Check(sd_bus_message_new_method_call(bus_, &create, Service, "/org/gnome/Mutter/ScreenCast", Service,
+                                         "CreateSession"),
+          "CreateSession");
+    Check(sd_bus_message_append(create, "a{sv}", 0), "CreateSession");
+    const std::string session = CallForPath(bus_, "/org/gnome/Mutter/ScreenCast", Service, "CreateSession", create);
+    sd_bus_message_unref(create);
     sd_bus_message* record = nullptr;
     Check(sd_bus_message_new_method_call(bus_, &record, Service, session.c_str(),
                                          "org.gnome.Mutter.ScreenCast.Session", "RecordArea"),
@@ -106,6 +92,7 @@ ScreenCastTap::ScreenCastTap(const HeadlessMutter& mutter) : size_(mutter.Output
     if (started < 0) {
         throw std::runtime_error("Start: " + failure);
     }
+    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
     while (!wait.Seen) {
         if (std::chrono::steady_clock::now() >= deadline) {
             throw std::runtime_error("Mutter named no PipeWire stream");
