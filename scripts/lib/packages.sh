@@ -47,7 +47,7 @@ ensure_architecture() {
 
 # What building and testing the program needs: among them sd-bus
 # (libsystemd-dev) and the message bus its tests run their own session bus on.
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols libsystemd-dev dbus-daemon)
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libx11-xcb-dev libxcb-shm0-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols libsystemd-dev dbus-daemon)
 # PipeWire, through which desktops cast the screen.
 BUILD_PACKAGES+=(libpipewire-0.3-dev)
 

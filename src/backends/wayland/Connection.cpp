@@ -89,6 +89,7 @@ void Connection::Global(void* self, wl_registry* registry, std::uint32_t name, c
                         std::uint32_t version) {
     auto& connection = *static_cast<Connection*>(self);
     const std::string_view which(interface);
+    connection.offered_.emplace_back(which);
     if (which == wl_compositor_interface.name && connection.compositor_ == nullptr) {
         connection.compositor_ = Bind<wl_compositor>(registry, name, wl_compositor_interface, version, CompositorVersion);
     } else if (which == wl_shm_interface.name && connection.shm_ == nullptr) {

@@ -48,6 +48,8 @@ public:
     zwlr_layer_shell_v1* LayerShell() const { return layerShell_; }
     zwlr_screencopy_manager_v1* ScreenCopy() const { return screenCopy_; }
     const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
+    // The name of every global the compositor offers.
+    const std::vector<std::string>& Offered() const { return offered_; }
 
     // Waits until the compositor has answered every request sent so far, or
     // throws platform::Exception when it does not within the time or the
@@ -78,6 +80,7 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     zwlr_screencopy_manager_v1* screenCopy_ = nullptr;
     std::vector<std::unique_ptr<Output>> outputs_;
+    std::vector<std::string> offered_;
 };
 
 }  // namespace wayland

@@ -1,4 +1,4 @@
-// Shared memory for the overlay's pixels: one file mapped by the program and
+// Shared memory for pixels handed to the compositor: one file mapped by the program and
 // the compositor, cut into equal slots, each a wl_buffer at a time.
 #pragma once
 
@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/wayland/OverlayPicture.h"
+#include "backends/mask/PixelRows.h"
 
 namespace wayland {
 
@@ -20,7 +20,6 @@ public:
     SharedBuffers& operator=(const SharedBuffers&) = delete;
     ~SharedBuffers();
 
-    std::size_t SlotBytes() const { return slotBytes_; }
     // Called whenever the compositor gives a buffer back.
     void OnRelease(void (*released)(void*), void* data) {
         released_ = released;
@@ -31,7 +30,7 @@ public:
     // that is not busy.
     bool Shape(int slot, int width, int height, int stride, std::uint32_t format);
     wl_buffer* Buffer(int slot) const { return slots_[static_cast<std::size_t>(slot)].Proxy; }
-    PixelRows Rows(int slot, bool bottomUp = false) const;
+    mask::PixelRows Rows(int slot, bool bottomUp = false) const;
     // Whether the compositor still reads the slot's buffer: from an attach
     // until its release.
     bool Busy(int slot) const { return slots_[static_cast<std::size_t>(slot)].Busy; }

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "backends/x11/BeforeMap.h"
-#include "backends/x11/Display.h"
-#include "backends/x11/EndSignals.h"
-#include "backends/x11/ErrorTrap.h"
-#include "backends/x11/FrameHints.h"
-#include "backends/x11/Icon.h"
-#include "backends/x11/PrimaryMonitor.h"
-#include "backends/x11/StrayErrors.h"
+#include "backends/x11/window/BeforeMap.h"
+#include "backends/x11/connection/Display.h"
+#include "backends/x11/window/EndSignals.h"
+#include "backends/x11/connection/ErrorTrap.h"
+#include "backends/x11/window/FrameHints.h"
+#include "backends/x11/window/Icon.h"
+#include "backends/x11/launch/PrimaryMonitor.h"
+#include "backends/x11/connection/StrayErrors.h"
 #include "platform/SysUtils.h"
 #include "platform/Types.h"
 

@@ -1,0 +1,48 @@
+#include "backends/x11/launch/ScreenMode.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace x11 {
+namespace {
+
+bool Offers(const ScreenFacts& facts, std::string_view global) {
+    return std::find(facts.WaylandGlobals.begin(), facts.WaylandGlobals.end(), global) != facts.WaylandGlobals.end();
+}
+
+// What a layer surface and its screen copy need of the compositor.
+constexpr std::array<std::string_view, 4> LayerSurfaceNeeds{"wl_compositor", "wl_shm", "zwlr_layer_shell_v1",
+                                                            "zwlr_screencopy_manager_v1"};
+
+}  // namespace
+
+const char* const CannotShowText =
+    "Dieser Desktop lässt kein Programm über andere Fenster zeichnen: Unter Wayland erscheint "
+    "nichts, was ein Programm auf den Bildschirm von Xwayland selbst zeichnet. Die Scheibe erscheint "
+    "in einer X11-Sitzung oder unter einem Wayland-Compositor, der Layer-Shell und Screencopy "
+    "anbietet, etwa sway.";
+
+ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
+    if (facts.RootHidden) {
+        if (!facts.WaylandReached) {
+            return {.CannotShow = CannotShowText};
+        }
+        std::string missing;
+        for (const std::string_view need : LayerSurfaceNeeds) {
+            if (!Offers(facts, need)) {
+                missing += (missing.empty() ? "" : ", ") + std::string(need);
+            }
+        }
+        if (!missing.empty()) {
+            return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + "."};
+        }
+        return {Shower::LayerSurface, Reader::Screencopy, {}};
+    }
+    if (facts.Compositor && facts.Shape) {
+        return {Shower::OverlayWindow, Reader::XRoot, {}};
+    }
+    return {Shower::RootXor, Reader::NotNeeded, {}};
+}
+
+}  // namespace x11
