@@ -29,14 +29,29 @@ public:
         return std::make_unique<Ended>(entry);
     }
 
-    // Waits at most wait for a descriptor to be ready or a time to come, then
-    // calls the handlers of all that are.
+    std::unique_ptr<mask::Watch> EachTurn(std::function<void()> handler) override {
+        auto entry = std::make_shared<Entry>(Entry{-1, Ready::Readable, {}, std::move(handler), true, true});
+        entries_.push_back(entry);
+        return std::make_unique<Ended>(entry);
+    }
+
+    // Calls the handlers of each turn, then waits at most wait for a
+    // descriptor to be ready or a time to come, and calls the handlers of all
+    // that are.
     void Turn(std::chrono::milliseconds wait) {
+        for (const auto& entry : std::vector<std::shared_ptr<Entry>>(entries_)) {
+            if (entry->EachTurn && entry->Live) {
+                entry->Handler();
+            }
+        }
         std::erase_if(entries_, [](const std::shared_ptr<Entry>& entry) { return !entry->Live; });
         const Clock::time_point now = Clock::now();
         Clock::time_point until = now + wait;
         std::vector<pollfd> fds;
         for (const auto& entry : entries_) {
+            if (entry->EachTurn) {
+                continue;
+            }
             if (entry->Fd < 0) {
                 until = std::min(until, entry->Due);
             } else {
@@ -49,6 +64,9 @@ public:
         std::size_t polled = 0;
         const Clock::time_point after = Clock::now();
         for (const auto& entry : turn) {
+            if (entry->EachTurn) {
+                continue;
+            }
             bool ready = false;
             if (entry->Fd < 0) {
                 ready = entry->Due <= after;
@@ -86,6 +104,7 @@ private:
         Clock::time_point Due;
         std::function<void()> Handler;
         bool Live = true;
+        bool EachTurn = false;
     };
     class Ended : public mask::Watch {
     public:
