@@ -15,11 +15,13 @@ using x11::Shower;
 
 const std::vector<std::string> Sway{"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
                                     "zwlr_screencopy_manager_v1"};
+const std::vector<std::string> Gnome{"wl_compositor", "wl_shm", "wl_output", "gtk_shell1", "xdg_wm_base"};
 
 TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
     const ScreenMode root{Shower::RootXor, Reader::NotNeeded, {}};
     const ScreenMode overlay{Shower::OverlayWindow, Reader::XRoot, {}};
     const ScreenMode layer{Shower::LayerSurface, Reader::Screencopy, {}};
+    const ScreenMode gnome{Shower::OverlayWindow, Reader::MutterScreenCast, {}};
     struct Case {
         ScreenFacts Facts;
         ScreenMode Mode;
@@ -36,6 +38,15 @@ TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
                   layer},
              Case{{.RootHidden = true, .Compositor = false, .Shape = true, .WaylandReached = true,
                    .WaylandGlobals = Sway},
+                  layer},
+             // GNOME: no layer shell, but Mutter's screen cast on the session
+             // bus beneath an X window that Mutter keeps above every other.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Gnome, .MutterScreenCast = true},
+                  gnome},
+             // Where layer shell is offered it shows the disc, whoever casts.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Sway, .MutterScreenCast = true},
                   layer},
          }) {
         EXPECT_EQ(x11::ChooseScreenMode(c.Facts), c.Mode)
@@ -56,9 +67,11 @@ TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLack
              Case{true,
                   {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1", "ext_image_copy_capture_manager_v1"},
                   cannot + " Diesem Compositor fehlt: zwlr_screencopy_manager_v1."},
-             // GNOME, Weston: neither.
+             // Weston: neither.
              Case{true, {"wl_compositor", "wl_shm", "wl_output"},
                   cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, zwlr_screencopy_manager_v1."},
+             // GNOME whose Mutter casts nothing on the session bus.
+             Case{true, Gnome, cannot + " " + x11::GnomeCannotShowText},
          }) {
         const ScreenMode mode = x11::ChooseScreenMode(
             {.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = c.Reached, .WaylandGlobals = c.Globals});

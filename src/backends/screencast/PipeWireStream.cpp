@@ -213,6 +213,15 @@ void PipeWireStream::StreamProcess(void* self) {
     }
 }
 
+// The stream frees its buffers when it ends or settles anew: the one kept
+// goes with them.
+void PipeWireStream::StreamRemoveBuffer(void* self, pw_buffer* buffer) {
+    auto* stream = static_cast<PipeWireStream*>(self);
+    if (stream->held_ == buffer) {
+        stream->held_ = nullptr;
+    }
+}
+
 std::optional<Frame> PipeWireStream::Latest() const {
     if (held_ == nullptr || failed_) {
         return std::nullopt;

@@ -61,6 +61,7 @@ private:
     static void StreamStateChanged(void* self, pw_stream_state old, pw_stream_state state, const char* error);
     static void StreamParamChanged(void* self, std::uint32_t id, const spa_pod* param);
     static void StreamProcess(void* self);
+    static void StreamRemoveBuffer(void* self, pw_buffer* buffer);
     static constexpr pw_core_events CoreEvents{.version = PW_VERSION_CORE_EVENTS,
                                                .info = nullptr,
                                                .done = nullptr,
@@ -77,7 +78,7 @@ private:
                                                    .io_changed = nullptr,
                                                    .param_changed = StreamParamChanged,
                                                    .add_buffer = nullptr,
-                                                   .remove_buffer = nullptr,
+                                                   .remove_buffer = StreamRemoveBuffer,
                                                    .process = StreamProcess,
                                                    .drained = nullptr,
                                                    .command = nullptr,

@@ -3,10 +3,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "backends/screencast/MutterScreenCastOffered.h"
 #include "backends/wayland/Connection.h"
 #include "backends/x11/connection/ErrorTrap.h"
 
@@ -60,6 +63,9 @@ const ServerFacts& FactsOf(Display* display, const MonitorArea& primary) {
     return facts;
 }
 
+// Mutter answers in milliseconds; a launch waits no longer than this for it.
+constexpr std::chrono::milliseconds MutterAnswerLimit{500};
+
 std::optional<LaunchScreen> lastSeen;
 
 }  // namespace
@@ -79,6 +85,12 @@ const LaunchScreen& LookAtScreen(Display* display) {
             facts.WaylandGlobals = compositor.Offered();
         } catch (const wayland::NoCompositor&) {
             facts.WaylandReached = false;
+        }
+        // Without layer shell the disc can show only on GNOME, through an X
+        // window and Mutter's screen cast on the session bus.
+        if (facts.WaylandReached && std::find(facts.WaylandGlobals.begin(), facts.WaylandGlobals.end(),
+                                              "zwlr_layer_shell_v1") == facts.WaylandGlobals.end()) {
+            facts.MutterScreenCast = screencast::MutterScreenCastOffered(MutterAnswerLimit);
         }
     }
     lastSeen = LaunchScreen{root.Width, root.Height, primary, ChooseScreenMode(facts)};

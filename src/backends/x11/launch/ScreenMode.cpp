@@ -14,6 +14,9 @@ bool Offers(const ScreenFacts& facts, std::string_view global) {
 // What a layer surface and its screen copy need of the compositor.
 constexpr std::array<std::string_view, 4> LayerSurfaceNeeds{"wl_compositor", "wl_shm", "zwlr_layer_shell_v1",
                                                             "zwlr_screencopy_manager_v1"};
+constexpr std::string_view LayerShell = "zwlr_layer_shell_v1";
+// Only GNOME's Mutter offers GTK's own protocol.
+constexpr std::string_view GnomeShell = "gtk_shell1";
 
 }  // namespace
 
@@ -23,10 +26,23 @@ const char* const CannotShowText =
     "in einer X11-Sitzung oder unter einem Wayland-Compositor, der Layer-Shell und Screencopy "
     "anbietet, etwa sway.";
 
+const char* const GnomeCannotShowText =
+    "Unter GNOME zeigt Streicher die Scheibe mit Hilfe der Bildschirmübertragung von Mutter, "
+    "doch am Sitzungsbus antwortet org.gnome.Mutter.ScreenCast nicht.";
+
 ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
     if (facts.RootHidden) {
         if (!facts.WaylandReached) {
             return {.CannotShow = CannotShowText};
+        }
+        // GNOME: Mutter keeps an X window that asks for no manager above
+        // every window (its Xwayland shapes windows), and casts what lies
+        // beneath it.
+        if (!Offers(facts, LayerShell) && facts.MutterScreenCast) {
+            return {Shower::OverlayWindow, Reader::MutterScreenCast, {}};
+        }
+        if (Offers(facts, GnomeShell)) {
+            return {.CannotShow = std::string(CannotShowText) + " " + GnomeCannotShowText};
         }
         std::string missing;
         for (const std::string_view need : LayerSurfaceNeeds) {

@@ -32,6 +32,8 @@ enum class Reader {
     XRoot,
     // wlr-screencopy of the output that shows the monitor.
     Screencopy,
+    // GNOME's Mutter: its screen cast of the monitor, over D-Bus and PipeWire.
+    MutterScreenCast,
 };
 
 struct ScreenMode {
@@ -56,6 +58,9 @@ struct ScreenFacts {
     // compositor, and the globals it offers.
     bool WaylandReached = false;
     std::vector<std::string> WaylandGlobals;
+    // Mutter's screen cast (org.gnome.Mutter.ScreenCast) answers on the
+    // session bus; looked at only where the compositor offers no layer shell.
+    bool MutterScreenCast = false;
 };
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts);
@@ -64,5 +69,7 @@ ScreenMode ChooseScreenMode(const ScreenFacts& facts);
 // take 8 bits; this lies beyond them.
 inline constexpr std::uint32_t CannotShowError = 0x10000;
 extern const char* const CannotShowText;
+// What a GNOME user reads besides, where Mutter casts nothing.
+extern const char* const GnomeCannotShowText;
 
 }  // namespace x11

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "backends/mask/OverlayMode.h"
+#include "backends/screencast/MutterScreenCast.h"
 #include "backends/wayland/LayerShower.h"
 #include "backends/wayland/ScreencopyReader.h"
 #include "backends/x11/modes/OverlayWindow.h"
@@ -26,6 +27,10 @@ mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& sc
     case Reader::Screencopy:
         return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
             return std::make_unique<wayland::ScreencopyReader>(loop, std::move(events), monitor);
+        };
+    case Reader::MutterScreenCast:
+        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
+            return std::make_unique<screencast::MutterScreenCast>(loop, std::move(events), monitor.Area);
         };
     case Reader::NotNeeded:
         break;
