@@ -1,6 +1,13 @@
-// The program under GNOME's Mutter on Wayland, on Mutter's Xwayland.
+// The program under GNOME's Mutter on Wayland, on Mutter's Xwayland: the disc
+// shown by the X overlay over what Mutter's screen cast shows beneath it, a
+// Wayland-native window repainting beneath; judged on frames of a screen
+// cast of the test's own.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "harness/Harness.h"
@@ -9,21 +16,44 @@
 using namespace e2e;
 using namespace std::chrono_literals;
 
-TEST(MutterHarness, Starts) {
-    MutterSession session;
-    const Image shot = session.Shot();
-    EXPECT_EQ(shot.Area.Width(), 640);
-    std::printf("nodes %d\n", session.Mutter().CastNodes());
-    {
-        FILE* f = std::fopen("/tmp/wt20-shot.ppm", "wb");
-        std::fprintf(f, "P6 %d %d 255\n", shot.Area.Width(), shot.Area.Height());
-        for (auto p : shot.Pixels) { std::fputc((p >> 16) & 255, f); std::fputc((p >> 8) & 255, f); std::fputc(p & 255, f); }
-        std::fclose(f);
+namespace {
+
+// Mutter's stream nodes: the test's own tap, and the program's while it casts.
+bool CastNodesComeTo(const HeadlessMutter& mutter, int nodes, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (mutter.CastNodes() != nodes) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
     }
-    for (const auto& e : session.Mutter().ClientEnvironment()) std::printf("%s\n", e.c_str());
-    [[maybe_unused]] int r = std::system(("XDG_RUNTIME_DIR=" + session.Mutter().ClientEnvironment()[3].substr(16) + " pw-cli ls Node | grep -i name").c_str());
+    return true;
+}
+
+}  // namespace
+
+TEST(MutterOverlay, OneCleanDiscOverTheRepaintingWaylandWindowAndAStopEndsTheCastAndRestoresTheScreen) {
+    MutterSession session;
+    EXPECT_EQ(session.Mutter().CastNodes(), 1) << "the program casts before any launch";
+    const auto launched = std::chrono::steady_clock::now();
     session.ClickSauron();
-    std::this_thread::sleep_for(2s);
-    std::printf("stderr %s\n", session.Program().StandardError().c_str());
-    for (auto& w : ViewableNamedWindows(session.X())) std::printf("window %s\n", w.second.c_str());
+    const Image first = session.WaitForChange(session.BeforeLaunch(), 5s);
+    const auto firstDisc = std::chrono::steady_clock::now() - launched;
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), first), LaunchArea(session.Primary())));
+    EXPECT_EQ(session.Mutter().CastNodes(), 2) << "the program's disc is not shown through a cast of its own";
+
+    const DiscWatch watch = session.Watch(2000ms, TickArea(session.Primary()));
+    std::printf("clean shots %d of %d, %zu places, first disc after %lld ms\n", watch.Clean, watch.Shots,
+                watch.Boxes.size(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(firstDisc).count()));
+    EXPECT_GE(watch.Clean * 100, watch.Shots * 95) << watch.FirstFault;
+
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
+    EXPECT_TRUE(CastNodesComeTo(session.Mutter(), 1, 3s)) << "the cast outlived the stop that hid the disc";
+    // A press that shows the still disc again casts again.
+    session.PressClient();
+    const Image shown = session.WaitForChange(session.BeforeLaunch(), 5s);
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), shown), TickArea(session.Primary())));
+    EXPECT_EQ(session.Mutter().CastNodes(), 2);
 }
