@@ -109,11 +109,15 @@ struct Shown {
     int Hidden = 0;
     const mask::OverlayPicture* Picture = nullptr;
     std::optional<std::string> Refuse;
+    int Scale = 1;  // the screen's, as the shower sees it now
 };
 
 struct FakeShower : mask::Shower {
     explicit FakeShower(Shown& shown) : shown_(shown) {}
-    mask::OverlayPicture Picture() const override { return mask::OverlayPicture({0, 0, 200, 100}, 1, 0xFFFFFFu); }
+    mask::OverlayPicture Picture() const override {
+        return mask::OverlayPicture({0, 0, 200, 100}, shown_.Scale, 0xFFFFFFu);
+    }
+    bool Fits(const mask::OverlayPicture& picture) const override { return picture.Scale() == shown_.Scale; }
     mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Clear; }
     void Show(const mask::OverlayPicture& picture, const mask::Box& box) override {
         if (shown_.Refuse) {
@@ -230,4 +234,31 @@ TEST_F(OverlayModeTest, AReaderOrAShowerThatFailsIsReportedOnceInItsOwnWords) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "the compositor took the overlay away");
     EXPECT_EQ(reader->Asked.size(), 1u) << "a failed mode asks for nothing more";
+}
+
+TEST_F(OverlayModeTest, AScaleChangeUnderTheDiscReadsItAllAgainAtTheNewScaleAndDropsTheReadUnderWay) {
+    Disc(40);
+    mode.Present(mask, mask.TakeChange());
+    reader->Answer();
+    ASSERT_EQ(shown.Picture->Scale(), 1);
+    // A tick's read is under way when the output doubles its scale; the next
+    // turn of the loop, with no change, finds it out.
+    Disc(40);
+    Disc(50);
+    mode.Present(mask, mask.TakeChange());
+    ASSERT_EQ(reader->Asked.size(), 2u);
+    shown.Scale = 2;
+    mode.Present(mask, {});
+    EXPECT_EQ(reader->Asked.size(), 2u) << "nothing asked while a read is under way";
+    const std::size_t showsBefore = shown.Boxes.size();
+    reader->Answer();
+    EXPECT_EQ(shown.Boxes.size(), showsBefore) << "the read at the old scale was shown";
+    ASSERT_EQ(reader->Asked.size(), 3u);
+    EXPECT_EQ(reader->Asked.back().United(mask.Bounds()), reader->Asked.back()) << "the whole disc read anew";
+    reader->Answer();
+    ASSERT_EQ(shown.Boxes.size(), showsBefore + 1);
+    EXPECT_EQ(shown.Picture->Scale(), 2);
+    EXPECT_TRUE(ShowsInverted(80, 50));
+    EXPECT_FALSE(ShowsInverted(45, 50));
+    EXPECT_TRUE(failures.empty());
 }

@@ -16,12 +16,27 @@ using x11::Shower;
 const std::vector<std::string> Sway{"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
                                     "zwlr_screencopy_manager_v1"};
 const std::vector<std::string> Gnome{"wl_compositor", "wl_shm", "wl_output", "gtk_shell1", "xdg_wm_base"};
+// wlroots 0.19 and later: both captures.
+const std::vector<std::string> NewWlroots{"wl_compositor",
+                                          "wl_shm",
+                                          "wl_output",
+                                          "zwlr_layer_shell_v1",
+                                          "zwlr_screencopy_manager_v1",
+                                          "ext_output_image_capture_source_manager_v1",
+                                          "ext_image_copy_capture_manager_v1"};
+const std::vector<std::string> Cosmic{"wl_compositor",
+                                      "wl_shm",
+                                      "wl_output",
+                                      "zwlr_layer_shell_v1",
+                                      "ext_output_image_capture_source_manager_v1",
+                                      "ext_image_copy_capture_manager_v1"};
 
 TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
     const ScreenMode root{Shower::RootXor, Reader::NotNeeded, {}};
     const ScreenMode overlay{Shower::OverlayWindow, Reader::XRoot, {}};
     const ScreenMode layer{Shower::LayerSurface, Reader::Screencopy, {}};
     const ScreenMode gnome{Shower::OverlayWindow, Reader::MutterScreenCast, {}};
+    const ScreenMode layerOverExt{Shower::LayerSurface, Reader::ImageCopy, {}};
     struct Case {
         ScreenFacts Facts;
         ScreenMode Mode;
@@ -48,6 +63,13 @@ TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
              Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
                    .WaylandGlobals = Sway, .MutterScreenCast = true},
                   layer},
+             // Where both captures are offered, the one wlroots keeps.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = NewWlroots},
+                  layerOverExt},
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Cosmic},
+                  layerOverExt},
          }) {
         EXPECT_EQ(x11::ChooseScreenMode(c.Facts), c.Mode)
             << c.Facts.RootHidden << c.Facts.Compositor << c.Facts.Shape;
@@ -63,13 +85,18 @@ TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLack
     const std::string cannot = x11::CannotShowText;
     for (const Case& c : {
              Case{false, {}, cannot},
-             // KDE Plasma: layer shell, no screen copy.
+             // KDE Plasma: layer shell, no capture; half of ext's is none.
              Case{true,
                   {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1", "ext_image_copy_capture_manager_v1"},
-                  cannot + " Diesem Compositor fehlt: zwlr_screencopy_manager_v1."},
+                  cannot + " Diesem Compositor fehlt: zwlr_screencopy_manager_v1 oder "
+                           "ext_image_copy_capture_manager_v1 mit ext_output_image_capture_source_manager_v1."},
              // Weston: neither.
              Case{true, {"wl_compositor", "wl_shm", "wl_output"},
-                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, zwlr_screencopy_manager_v1."},
+                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, zwlr_screencopy_manager_v1 oder "
+                           "ext_image_copy_capture_manager_v1 mit ext_output_image_capture_source_manager_v1."},
+             // A capture, but no layer shell to show the disc with.
+             Case{true, {"wl_compositor", "wl_shm", "zwlr_screencopy_manager_v1"},
+                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1."},
              // GNOME whose Mutter casts nothing on the session bus.
              Case{true, Gnome, cannot + " " + x11::GnomeCannotShowText},
          }) {

@@ -67,6 +67,9 @@ void OverlayMode::Enter(const InversionMask& mask) {
 
 void OverlayMode::Present(const InversionMask& mask, const Box& changed) {
     mask_ = &mask;
+    if (!failedOnce_ && !shower_->Fits(picture_)) {
+        Refit();
+    }
     const Box change = changed.Intersected(picture_.Screen());
     if (change.Empty() || failedOnce_) {
         return;
@@ -102,8 +105,21 @@ void OverlayMode::Advance() {
     TheReader().Request(wanted);
 }
 
+void OverlayMode::Refit() {
+    picture_ = shower_->Picture();
+    dropRead_ = readUnderWay_;
+    look_.reset();
+    owed_ = owed_.United(std::exchange(reading_, {})).United(mask_->Bounds()).Intersected(picture_.Screen());
+    changedSinceLastLook_ = true;
+    Advance();
+}
+
 void OverlayMode::Arrived(const Read& read) {
     readUnderWay_ = false;
+    if (std::exchange(dropRead_, false)) {
+        Advance();
+        return;
+    }
     if (picture_.Hidden()) {
         if (!picture_.TakeAfresh(read, ++looks_ == RenewalLooks)) {
             look_ = loop_.After(RenewalLook, [this] { Look(); });

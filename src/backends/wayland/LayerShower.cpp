@@ -25,21 +25,20 @@ LayerShower::LayerShower(mask::EventLoop& loop, mask::ShowerFailed failed, const
       screen_(monitor.Area),
       connection_(loop, [this](const std::string& reason) { Fail(reason); }),
       output_(&OutputFor(WithLayerShell(*connection_), monitor)) {
-    const auto scale = static_cast<std::size_t>(output_->Scale);
-    buffers_ = std::make_unique<SharedBuffers>(connection_->Shm(), Slots,
-                                               static_cast<std::size_t>(monitor.Area.Width()) * scale *
-                                                   static_cast<std::size_t>(monitor.Area.Height()) * scale * 4);
-    buffers_->OnRelease(BufferReleased, this);
+    MakeBuffers(output_->Scale);
     surface_.reset(wl_compositor_create_surface(connection_->Compositor()));
     // Every press and every motion goes to whatever lies beneath.
-    wl_region* nothing = wl_compositor_create_region(connection_->Compositor());
-    wl_surface_set_input_region(surface_.get(), nothing);
-    wl_region_destroy(nothing);
-    wl_surface_set_buffer_scale(surface_.get(), output_->Scale);
+    const OwnedRegion nothing(wl_compositor_create_region(connection_->Compositor()));
+    wl_surface_set_input_region(surface_.get(), nothing.get());
+    committedScale_ = output_->Scale;
+    wl_surface_set_buffer_scale(surface_.get(), committedScale_);
     layerSurface_.reset(zwlr_layer_shell_v1_get_layer_surface(connection_->LayerShell(), surface_.get(),
-                                                              output_->Proxy, ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
+                                                              output_->Proxy.get(), ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
                                                               "streicher"));
-    static constexpr zwlr_layer_surface_v1_listener events{.configure = Configure, .closed = Closed};
+    static constexpr zwlr_layer_surface_v1_listener events{
+        .configure = LayerSurfaceConfigure,
+        .closed = LayerSurfaceClosed,
+    };
     zwlr_layer_surface_v1_add_listener(layerSurface_.get(), &events, this);
     zwlr_layer_surface_v1_set_anchor(layerSurface_.get(),
                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
@@ -85,7 +84,24 @@ void LayerShower::Hide() {
     }
 }
 
+void LayerShower::MakeBuffers(int scale) {
+    const auto side = static_cast<std::size_t>(scale);
+    buffers_ = std::make_unique<SharedBuffers>(connection_->Shm(), Slots,
+                                               static_cast<std::size_t>(screen_.Width()) * side *
+                                                   static_cast<std::size_t>(screen_.Height()) * side * 4);
+    buffers_->OnRelease(BufferReleased, this);
+    nextSlot_ = 0;
+}
+
 void LayerShower::Commit() {
+    // A picture at a larger scale than the buffers were made for (the
+    // output's scale grew) gets new ones; the compositor lets go of the old.
+    const int scale = picture_->Scale();
+    const auto bytes = static_cast<std::size_t>(screen_.Width()) * static_cast<std::size_t>(scale) *
+                       static_cast<std::size_t>(screen_.Height()) * static_cast<std::size_t>(scale) * 4;
+    if (bytes > buffers_->SlotBytes()) {
+        MakeBuffers(scale);
+    }
     int slot = nextSlot_;
     if (buffers_->Busy(slot)) {
         slot = 1 - slot;
@@ -95,7 +111,6 @@ void LayerShower::Commit() {
         }
     }
     commitOwed_ = false;
-    const int scale = output_->Scale;
     mask::Box box = picture_->Bounds();
     const bool nothing = box.Empty();
     if (nothing) {
@@ -126,6 +141,10 @@ void LayerShower::Commit() {
     if (box.Left != committedBox_.Left || box.Top != committedBox_.Top) {
         zwlr_layer_surface_v1_set_margin(layer, box.Top - screen_.Top, 0, 0, box.Left - screen_.Left);
     }
+    if (scale != committedScale_) {
+        wl_surface_set_buffer_scale(surface_.get(), scale);
+        committedScale_ = scale;
+    }
     wl_surface_attach(surface_.get(), buffers_->Buffer(slot), 0, 0);
     wl_surface_damage(surface_.get(), 0, 0, INT32_MAX, INT32_MAX);
     wl_surface_commit(surface_.get());
@@ -141,14 +160,14 @@ void LayerShower::BufferReleased(void* self) {
     }
 }
 
-void LayerShower::Configure(void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t,
-                            std::uint32_t) {
+void LayerShower::LayerSurfaceConfigure(void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial,
+                                        std::uint32_t, std::uint32_t) {
     // The overlay sizes itself; acknowledging is all a configure asks of it.
     zwlr_layer_surface_v1_ack_configure(surface, serial);
     static_cast<LayerShower*>(self)->configured_ = true;
 }
 
-void LayerShower::Closed(void* self, zwlr_layer_surface_v1*) {
+void LayerShower::LayerSurfaceClosed(void* self, zwlr_layer_surface_v1*) {
     static_cast<LayerShower*>(self)->Fail("Wayland: the compositor took the overlay away");
 }
 

@@ -26,41 +26,35 @@ public:
     ~LayerShower() override;
 
     mask::OverlayPicture Picture() const override;
+    bool Fits(const mask::OverlayPicture& picture) const override { return picture.Scale() == output_->Scale; }
     mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Clear; }
     void Show(const mask::OverlayPicture& picture, const mask::Box& box) override;
     void Hide() override;
 
 private:
-    static void Configure(void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t width,
-                          std::uint32_t height);
-    static void Closed(void* self, zwlr_layer_surface_v1* surface);
+    static void LayerSurfaceConfigure(void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial,
+                                      std::uint32_t width, std::uint32_t height);
+    static void LayerSurfaceClosed(void* self, zwlr_layer_surface_v1* surface);
     static void BufferReleased(void* self);
 
     void Commit();
+    void MakeBuffers(int scale);
     void Fail(const std::string& reason);
-
-    struct SurfaceDestroy {
-        void operator()(wl_surface* surface) const { wl_surface_destroy(surface); }
-    };
-    struct LayerSurfaceDestroy {
-        void operator()(zwlr_layer_surface_v1* surface) const { zwlr_layer_surface_v1_destroy(surface); }
-    };
-    using Surface = std::unique_ptr<wl_surface, SurfaceDestroy>;
-    using LayerSurface = std::unique_ptr<zwlr_layer_surface_v1, LayerSurfaceDestroy>;
 
     mask::ShowerFailed failed_;
     mask::Box screen_;
     WatchedConnection connection_;
     const Output* output_;
     std::unique_ptr<SharedBuffers> buffers_;
-    Surface surface_;
-    LayerSurface layerSurface_;
+    OwnedSurface surface_;
+    OwnedLayerSurface layerSurface_;
     const mask::OverlayPicture* picture_ = nullptr;
     bool configured_ = false;
     bool setUp_ = false;
     bool commitOwed_ = false;
     int nextSlot_ = 0;
     mask::Box committedBox_;
+    int committedScale_ = 1;
     std::string failure_;
     bool failedOnce_ = false;
 };

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "backends/x11/connection/Display.h"
-#include "backends/x11/launch/ScreenMode.h"
 #include "platform/Backend.h"
 
 namespace x11 {
@@ -31,9 +30,6 @@ std::uint32_t GetLastOSError() {
 }
 
 std::string SystemErrorText(std::uint32_t code) {
-    if (code == x11::CannotShowError) {
-        return x11::CannotShowText;
-    }
     Display* display = x11::TheDisplay();
     if (display == nullptr) {
         return "X error " + std::to_string(code);

@@ -4,7 +4,7 @@
 
 #include "backends/x11/OSError.h"
 #include "backends/x11/connection/Display.h"
-#include "backends/x11/connection/ErrorTrap.h"
+#include "backends/x11/connection/XErrors.h"
 #include "backends/x11/launch/CannotShow.h"
 #include "backends/x11/modes/MakeMode.h"
 #include "backends/x11/window/FltkLoop.h"
@@ -39,13 +39,25 @@ ScreenContext::~ScreenContext() {
     madeContext = nullptr;
 }
 
+void ScreenContext::Launch(Display* display, const LaunchScreen& screen) {
+    if (!screen.Mode.CannotShow.empty()) {
+        throw CannotShow(screen.Mode.CannotShow);
+    }
+    if (madeContext != nullptr) {
+        madeContext->Follow(screen);
+    } else {
+        // Owned from here on through Made, until ReleaseDC.
+        new ScreenContext(display, screen);
+    }
+}
+
 ScreenContext* ScreenContext::Made() {
     return madeContext;
 }
 
 std::uint8_t ScreenContext::Release() {
     turn_.reset();
-    ErrorTrap trap(display_);
+    ErrorWatch trap(display_);
     mode_.reset();
     return trap.Finish();
 }
@@ -124,21 +136,10 @@ HDC GetDC(HWND window) {
         return nullptr;
     }
     if (context == nullptr) {
-        // Asked for before any launch: the launch's look happens here.
-        const x11::LaunchScreen& screen = x11::ScreenAsLastSeen(display);
-        if (!screen.Mode.CannotShow.empty()) {
-            x11::SetLastOSError(x11::CannotShowError);
-            return nullptr;
-        }
-        try {
-            context = new x11::ScreenContext(display, screen);
-        } catch (const EOSError& error) {
-            x11::SetLastOSError(error.ErrorCode());
-            return nullptr;
-        } catch (const Exception&) {
-            x11::SetLastOSError(x11::CannotShowError);
-            return nullptr;
-        }
+        // Asked for before any launch: the launch happens here, and what
+        // stops it is thrown in its own words rather than left as a code.
+        x11::ScreenContext::Launch(display, x11::ScreenAsLastSeen(display));
+        context = x11::ScreenContext::Made();
     }
     context->HandOut();
     return context;

@@ -32,6 +32,11 @@ public:
     // Takes everything off the screen and frees it; the first X error, or Success.
     std::uint8_t Release();
 
+    // A launch's set-up of the screen it found: the context an earlier
+    // launch made takes it on, or a new one is made for GetDC to hand out.
+    // Throws CannotShow where nothing can show the disc, and what the mode
+    // throws where it cannot be set up, each in its own words.
+    static void Launch(Display* display, const LaunchScreen& screen);
     // The context a launch made, while there is one.
     static ScreenContext* Made();
     bool HandedOut() const { return handedOut_; }

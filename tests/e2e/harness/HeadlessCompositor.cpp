@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/XServerStart.h"
 
 namespace e2e {
@@ -29,8 +30,8 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 }  // namespace
 
-HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale)
-    : kind_(kind), output_(output), scale_(scale) {
+HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale, std::string transform)
+    : kind_(kind), output_(output), scale_(scale), transform_(std::move(transform)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "streicher-wayland-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "mkdtemp");
@@ -87,7 +88,7 @@ void HeadlessCompositor::StartSway() {
     {
         std::ofstream out(config);
         out << "output HEADLESS-1 resolution " << output_.Width * scale_ << "x" << output_.Height * scale_
-            << " position 0 0 scale " << scale_ << "\n"
+            << " position 0 0 scale " << scale_ << " transform " << transform_ << "\n"
             << "default_border none\n"
             << "default_floating_border none\n"
             << "focus_follows_mouse no\n"
@@ -102,12 +103,9 @@ void HeadlessCompositor::StartSway() {
                              "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
                      .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}});
     WaitForSocket();
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!std::filesystem::exists(display)) {
-        if (!compositor_->Running() || std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("sway did not start its Xwayland");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!Eventually([&] { return std::filesystem::exists(display) || !compositor_->Running(); }, StartTimeout) ||
+        !std::filesystem::exists(display)) {
+        throw std::runtime_error("sway did not start its Xwayland");
     }
     xDisplay_ = ReadWhole(display);
 }

@@ -23,7 +23,9 @@ enum class WaylandCompositor {
 // runtime folder of its own, which goes with it.
 class HeadlessCompositor {
 public:
-    HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale = 1);
+    // transform (sway only): how the output is turned or flipped, in sway's
+    // words ("90", "flipped-180", ...); `output` is its unturned size.
+    HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale = 1, std::string transform = "normal");
     HeadlessCompositor(const HeadlessCompositor&) = delete;
     HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
     ~HeadlessCompositor();
@@ -37,6 +39,8 @@ public:
     int Scale() const { return scale_; }
     // A file of the test's own in the compositor's folder.
     std::filesystem::path File(const std::string& name) const { return folder_ / name; }
+    // The compositor's own socket.
+    const std::string& WaylandSocket() const { return waylandSocket_; }
     // sway's own command language, through swaymsg.
     void SwayCommand(const std::string& command) const;
     std::string Log() const;
@@ -51,6 +55,7 @@ private:
     WaylandCompositor kind_;
     ScreenSize output_;
     int scale_;
+    std::string transform_;
     std::filesystem::path folder_;
     std::string waylandSocket_;
     std::string xDisplay_;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Input.h"
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
@@ -19,19 +20,16 @@ constexpr auto StartTimeout = std::chrono::seconds(20);
 
 template <typename Condition>
 void WaitUntil(Condition&& condition, const char* what) {
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error(what);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!Eventually(std::forward<Condition>(condition), StartTimeout, std::chrono::milliseconds(10))) {
+        throw std::runtime_error(what);
     }
 }
 
 }  // namespace
 
 WaylandSession::WaylandSession(WaylandSessionOptions options) {
-    compositor_ = std::make_unique<HeadlessCompositor>(WaylandCompositor::Sway, options.Output, options.Scale);
+    compositor_ = std::make_unique<HeadlessCompositor>(WaylandCompositor::Sway, options.Output, options.Scale,
+                                                       options.Transform);
     x_ = std::make_unique<XConnection>(compositor_->XDisplayName());
     // sway's window manager on Xwayland announces itself on the root.
     WaitUntil([&] { return LongProperty(*x_, x_->Root(), "_NET_SUPPORTING_WM_CHECK").has_value(); },
@@ -55,6 +53,14 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) {
     std::vector<std::string> environment = compositor_->ClientEnvironment();
     ChildOptions onDesktop;
     onDesktop.Set = environment;
+    if (options.ThroughRelay) {
+        relay_ = std::make_unique<WaylandRelay>(compositor_->WaylandSocket(), compositor_->File("relay"));
+        for (std::string& assignment : onDesktop.Set) {
+            if (assignment.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+                assignment = "WAYLAND_DISPLAY=" + relay_->Socket().string();
+            }
+        }
+    }
     if (!options.ProgramReachesCompositor) {
         onDesktop.Set = {"DISPLAY=" + compositor_->XDisplayName()};
         onDesktop.Unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"};
@@ -82,6 +88,7 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) {
 
 WaylandSession::~WaylandSession() {
     program_.reset();
+    relay_.reset();
     x_.reset();
 }
 

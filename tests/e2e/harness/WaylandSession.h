@@ -11,6 +11,7 @@
 #include "harness/Geometry.h"
 #include "harness/HeadlessCompositor.h"
 #include "harness/Screenshot.h"
+#include "harness/WaylandRelay.h"
 #include "harness/XConnection.h"
 
 namespace e2e {
@@ -18,6 +19,10 @@ namespace e2e {
 struct WaylandSessionOptions {
     ScreenSize Output{640, 480};
     int Scale = 1;
+    std::string Transform = "normal";
+    // On: the program reaches the compositor through a relay of the test's
+    // own, which can play a hostile compositor.
+    bool ThroughRelay = false;
     // Off: the program gets no WAYLAND_DISPLAY and knows only its Xwayland.
     bool ProgramReachesCompositor = true;
 };
@@ -32,6 +37,8 @@ public:
     ~WaylandSession();
 
     HeadlessCompositor& Compositor() { return *compositor_; }
+    // Only with ThroughRelay.
+    WaylandRelay& Relay() { return *relay_; }
     const XConnection& X() const { return *x_; }
     ChildProcess& Program() { return *program_; }
     Window MainWindow() const { return window_; }
@@ -70,6 +77,7 @@ private:
     Point ClientPoint(int x, int y) const;
 
     std::unique_ptr<HeadlessCompositor> compositor_;
+    std::unique_ptr<WaylandRelay> relay_;
     std::unique_ptr<XConnection> x_;
     Window background_ = 0;
     bool plainBackground_ = false;

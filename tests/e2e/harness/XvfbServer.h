@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "harness/ChildProcess.h"
 #include "harness/Geometry.h"
@@ -13,7 +14,8 @@ namespace e2e {
 // client leaves, so what a program drew stays for the test to read.
 class XvfbServer {
 public:
-    explicit XvfbServer(ScreenSize size, int depth = 24);
+    // arguments go after the server's own, e.g. {"-extension", "MIT-SHM"}.
+    explicit XvfbServer(ScreenSize size, int depth = 24, const std::vector<std::string>& arguments = {});
 
     // ":N"
     const std::string& DisplayName() const { return displayName_; }

@@ -13,7 +13,7 @@
 
 #include "backends/x11/connection/CaughtStandardError.h"
 #include "backends/x11/connection/PrintableText.h"
-#include "backends/x11/connection/StrayErrors.h"
+#include "backends/x11/connection/XErrors.h"
 #include "platform/Backend.h"
 #include "platform/SysUtils.h"
 
@@ -107,7 +107,7 @@ void OpenDisplay() {
     // The window takes no text, so it needs no input method.
     Fl::disable_im();
     XSetIOErrorHandler(ConnectionLost);
-    XSetErrorHandler(RecordStrayError);
+    HandleErrors();
 }
 
 Display* TheDisplay() {

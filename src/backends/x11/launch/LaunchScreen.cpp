@@ -11,7 +11,8 @@
 
 #include "backends/screencast/MutterScreenCastOffered.h"
 #include "backends/wayland/Connection.h"
-#include "backends/x11/connection/ErrorTrap.h"
+#include "backends/x11/connection/XErrors.h"
+#include "backends/x11/connection/XObjects.h"
 
 namespace x11 {
 namespace {
@@ -32,13 +33,9 @@ bool RootHidden(Display* display, const MonitorArea& primary) {
     if (!Xwayland(display, primary)) {
         return false;
     }
-    ErrorTrap trap(display);
-    XImage* pixel = XGetImage(display, DefaultRootWindow(display), 0, 0, 1, 1, AllPlanes, ZPixmap);
-    const bool read = trap.Finish() == Success && pixel != nullptr;
-    if (pixel != nullptr) {
-        XDestroyImage(pixel);
-    }
-    return !read;
+    ErrorWatch trap(display);
+    const OwnedImage pixel(XGetImage(display, DefaultRootWindow(display), 0, 0, 1, 1, AllPlanes, ZPixmap));
+    return trap.Finish() != Success || !pixel;
 }
 
 bool HasShape(Display* display) {

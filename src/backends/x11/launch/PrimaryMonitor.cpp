@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "backends/x11/connection/XObjects.h"
+
 namespace x11 {
 namespace {
 
@@ -58,9 +60,8 @@ MonitorArea PrimaryMonitor(Display* display, const MonitorArea& wholeScreen) {
     const XRRMonitorInfo* primary = std::find_if(first, last, [](const XRRMonitorInfo& m) { return m.primary; });
     const XRRMonitorInfo& chosen = primary != last ? *primary : *first;
     std::string name;
-    if (char* atomName = XGetAtomName(display, chosen.name)) {
-        name = atomName;
-        XFree(atomName);
+    if (const XMemory<char> atomName{XGetAtomName(display, chosen.name)}) {
+        name = atomName.get();
     }
     return {chosen.x, chosen.y, chosen.width, chosen.height, name};
 }

@@ -3,7 +3,6 @@
 // reader that brings it the pixels beneath, where it needs one.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +31,9 @@ enum class Reader {
     XRoot,
     // wlr-screencopy of the output that shows the monitor.
     Screencopy,
+    // ext-image-copy-capture of the output that shows the monitor: where a
+    // compositor offers it, wlroots from 0.19 and COSMIC, before screencopy.
+    ImageCopy,
     // GNOME's Mutter: its screen cast of the monitor, over D-Bus and PipeWire.
     MutterScreenCast,
 };
@@ -65,9 +67,7 @@ struct ScreenFacts {
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts);
 
-// The error GetDC leaves where the disc cannot be shown. X's own error codes
-// take 8 bits; this lies beyond them.
-inline constexpr std::uint32_t CannotShowError = 0x10000;
+// Why nothing can show the disc under a rootless Xwayland, as the box says it.
 extern const char* const CannotShowText;
 // What a GNOME user reads besides, where Mutter casts nothing.
 extern const char* const GnomeCannotShowText;

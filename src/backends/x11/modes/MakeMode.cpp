@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "backends/mask/OverlayMode.h"
+#include "backends/wayland/ImageCopyReader.h"
 #include "backends/screencast/MutterScreenCast.h"
 #include "backends/wayland/LayerShower.h"
 #include "backends/wayland/ScreencopyReader.h"
@@ -27,6 +28,10 @@ mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& sc
     case Reader::Screencopy:
         return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
             return std::make_unique<wayland::ScreencopyReader>(loop, std::move(events), monitor);
+        };
+    case Reader::ImageCopy:
+        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
+            return std::make_unique<wayland::ImageCopyReader>(loop, std::move(events), monitor);
         };
     case Reader::MutterScreenCast:
         return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {

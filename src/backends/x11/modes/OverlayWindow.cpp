@@ -4,12 +4,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstdlib>
 
-#include "backends/x11/connection/ErrorTrap.h"
+#include "backends/x11/connection/PixmapFormat.h"
+#include "backends/x11/connection/XErrors.h"
 #include "backends/x11/modes/InvertingPixel.h"
 #include "platform/SysUtils.h"
 
@@ -57,140 +56,78 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height)
       width_(width),
       height_(height),
       invert_(static_cast<std::uint32_t>(InvertingPixel(visual_, depth_))) {
-    ErrorTrap trap(display);
+    ErrorWatch setUp(display);
     // The pictures are drawn into the window's background, so that the
     // server paints every pixel the shape uncovers from it at once, before
     // anyone can see the spot without its picture.
-    picture_ = XCreatePixmap(display, root_, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                             static_cast<unsigned>(depth_));
+    picture_ = OwnedPixmap(XCreatePixmap(display, root_, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                         static_cast<unsigned>(depth_)),
+                           {display});
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
-    attributes.background_pixmap = picture_;
+    attributes.background_pixmap = picture_.get().Value;
     attributes.border_pixel = 0;
     // Mapped once, beside the screen: compositors that fade windows in and
     // out fade this one only there, where it shows nothing.
-    window_ = XCreateWindow(display, root_, -width, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                            CopyFromParent, InputOutput, CopyFromParent,
-                            CWOverrideRedirect | CWBackPixmap | CWBorderPixel, &attributes);
+    window_ = OwnedWindow(XCreateWindow(display, root_, -width, 0, static_cast<unsigned>(width),
+                                        static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixmap | CWBorderPixel, &attributes),
+                          {display});
+    const Window window = window_.get().Value;
     // Nothing is shown and nothing is hit until the mask says so.
-    XShapeCombineRectangles(display, window_, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
-    XShapeCombineRectangles(display, window_, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
-    AskForNoDecoration(display, window_);
-    gc_ = XCreateGC(display, picture_, 0, nullptr);
+    XShapeCombineRectangles(display, window, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    XShapeCombineRectangles(display, window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
+    AskForNoDecoration(display, window);
+    gc_ = OwnedGc(XCreateGC(display, picture_.get().Value, 0, nullptr), {display});
     // Windows mapped or raised over this one are answered by raising it again.
     XWindowAttributes rootAttributes{};
     XGetWindowAttributes(display, root_, &rootAttributes);
     rootEvents_ = rootAttributes.your_event_mask;
     XSelectInput(display, root_, rootEvents_ | SubstructureNotifyMask);
-    watching_ = true;
-    XMapRaised(display, window_);
-    if (const std::uint8_t error = trap.Finish(); error != Success) {
-        Free();
+    XMapRaised(display, window);
+    if (const std::uint8_t error = setUp.Finish(); error != Success) {
+        RestoreRootEvents();
         throw platform::EOSError(error);
     }
-    SetUpSharedImage();
-    if (image_ == nullptr) {
-        SetUpPlainImage();
-    }
+    SetUpImage();
     Fl::add_system_handler(Watch, this);
 }
 
 OverlayWindow::~OverlayWindow() {
     Fl::remove_system_handler(Watch);
-    Free();
+    RestoreRootEvents();
 }
 
-void OverlayWindow::Free() {
-    // An error here could only repeat a failure's own report.
-    ErrorTrap trap(display_);
-    if (watching_) {
-        XSelectInput(display_, root_, rootEvents_);
-        watching_ = false;
-    }
-    if (image_ != nullptr) {
-        if (shared_.shmaddr != nullptr) {
-            XShmDetach(display_, &shared_);
-            shmdt(shared_.shmaddr);
-            image_->data = nullptr;
-        }
-        XDestroyImage(image_);
-        image_ = nullptr;
-    }
-    if (gc_ != nullptr) {
-        XFreeGC(display_, gc_);
-        gc_ = nullptr;
-    }
-    if (window_ != None) {
-        XDestroyWindow(display_, window_);
-        window_ = None;
-    }
-    if (picture_ != None) {
-        XFreePixmap(display_, picture_);
-        picture_ = None;
-    }
-    trap.Finish();
+void OverlayWindow::RestoreRootEvents() {
+    const ErrorWatch dropped(display_);
+    XSelectInput(display_, root_, rootEvents_);
 }
 
-void OverlayWindow::SetUpSharedImage() {
-    if (!XShmQueryExtension(display_)) {
-        return;
+void OverlayWindow::SetUpImage() {
+    const auto width = static_cast<unsigned>(width_);
+    const auto height = static_cast<unsigned>(height_);
+    shared_ = AttachSegment(display_, PixmapFormatOf(display_, depth_).Stride(width_) * height);
+    if (shared_) {
+        image_ = OwnedImage(XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap,
+                                            shared_->shmaddr, shared_.get(), width, height),
+                            {.SharedPixels = true});
     }
-    image_ = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &shared_,
-                             static_cast<unsigned>(width_), static_cast<unsigned>(height_));
-    if (image_ == nullptr) {
-        return;
-    }
-    const auto size = static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height_);
-    shared_.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    void* address = shared_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(shared_.shmid, nullptr, 0);
-    bool attached = false;
-    if (address != reinterpret_cast<void*>(-1)) {
-        shared_.shmaddr = image_->data = static_cast<char*>(address);
-        shared_.readOnly = False;
-        ErrorTrap trap(display_);
-        XShmAttach(display_, &shared_);
-        attached = trap.Finish() == Success;
-    }
-    if (shared_.shmid >= 0) {
-        // Marked for removal now, so it goes with the program however it ends.
-        shmctl(shared_.shmid, IPC_RMID, nullptr);
-    }
-    if (!attached) {
+    if (!image_) {
         // A server on another machine, or one that refuses shared memory:
         // the pixels travel through the connection instead.
-        if (shared_.shmaddr != nullptr) {
-            shmdt(shared_.shmaddr);
+        shared_.reset();
+        image_ = OwnedImage(XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr, width,
+                                         height, 32, 0),
+                            {});
+        if (image_) {
+            image_->data = static_cast<char*>(
+                std::malloc(static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height)));
         }
-        shared_ = {};
-        image_->data = nullptr;
-        XDestroyImage(image_);
-        image_ = nullptr;
     }
-}
-
-void OverlayWindow::SetUpPlainImage() {
-    image_ = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr,
-                          static_cast<unsigned>(width_), static_cast<unsigned>(height_), 32, 0);
-    if (image_ != nullptr) {
-        image_->data = static_cast<char*>(
-            std::malloc(static_cast<std::size_t>(image_->bytes_per_line) * static_cast<std::size_t>(height_)));
-    }
-    if (image_ == nullptr || image_->data == nullptr) {
-        Free();
+    if (!image_ || image_->data == nullptr) {
+        RestoreRootEvents();
         throw platform::EOSError(BadAlloc);
     }
-}
-
-void OverlayWindow::Write(const mask::Box& box) {
-    if (shared_.shmaddr != nullptr) {
-        XShmPutImage(display_, picture_, gc_, image_, 0, 0, box.Left, box.Top, static_cast<unsigned>(box.Width()),
-                     static_cast<unsigned>(box.Height()), False);
-    } else {
-        XPutImage(display_, picture_, gc_, image_, 0, 0, box.Left, box.Top, static_cast<unsigned>(box.Width()),
-                  static_cast<unsigned>(box.Height()));
-    }
-    // Over whatever was mapped or raised since, whichever way the pixels went.
-    XRaiseWindow(display_, window_);
 }
 
 mask::OverlayPicture OverlayWindow::Picture() const {
@@ -204,12 +141,13 @@ void OverlayWindow::Show(const mask::OverlayPicture& picture, const mask::Box& c
         XFlush(display_);
         return;
     }
-    if (shared_.shmaddr != nullptr) {
+    if (shared_) {
         // The shared image is laid out anew for each box, its rows one after another.
         image_->width = box.Width();
         image_->height = box.Height();
-        image_->bytes_per_line = Stride(image_, box.Width());
+        image_->bytes_per_line = Stride(image_.get(), box.Width());
     }
+    XImage* image = image_.get();
     const bool words = image_->bits_per_pixel == 32 && image_->byte_order == NativeByteOrder();
     if (words) {
         picture.Draw({reinterpret_cast<std::uint32_t*>(image_->data), box.Width(), box.Height(),
@@ -221,7 +159,7 @@ void OverlayWindow::Show(const mask::OverlayPicture& picture, const mask::Box& c
                      mask::OverlayPicture::Elsewhere::Beneath);
         for (int y = 0; y < box.Height(); ++y) {
             for (int x = 0; x < box.Width(); ++x) {
-                XPutPixel(image_, x, y, words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.Width()) +
+                XPutPixel(image, x, y, words_[static_cast<std::size_t>(y) * static_cast<std::size_t>(box.Width()) +
                                                static_cast<std::size_t>(x)]);
             }
         }
@@ -229,9 +167,22 @@ void OverlayWindow::Show(const mask::OverlayPicture& picture, const mask::Box& c
     Write(box);
     SetShape(picture);
     // Where the shape stays, the background is painted anew.
-    XClearArea(display_, window_, box.Left, box.Top, static_cast<unsigned>(box.Width()),
+    XClearArea(display_, WindowId(), box.Left, box.Top, static_cast<unsigned>(box.Width()),
                static_cast<unsigned>(box.Height()), False);
     XFlush(display_);
+}
+
+void OverlayWindow::Write(const mask::Box& box) {
+    const auto width = static_cast<unsigned>(box.Width());
+    const auto height = static_cast<unsigned>(box.Height());
+    if (shared_) {
+        XShmPutImage(display_, picture_.get().Value, gc_.get(), image_.get(), 0, 0, box.Left, box.Top, width, height,
+                     False);
+    } else {
+        XPutImage(display_, picture_.get().Value, gc_.get(), image_.get(), 0, 0, box.Left, box.Top, width, height);
+    }
+    // Over whatever was mapped or raised since, whichever way the pixels went.
+    XRaiseWindow(display_, WindowId());
 }
 
 void OverlayWindow::SetShape(const mask::OverlayPicture& picture) {
@@ -241,7 +192,7 @@ void OverlayWindow::SetShape(const mask::OverlayPicture& picture) {
     picture.ShownRuns(bounds, [&](int y, int left, int right) {
         shape_.push_back({static_cast<short>(left), static_cast<short>(y), static_cast<unsigned short>(right - left), 1});
     });
-    XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, shape_.data(), static_cast<int>(shape_.size()),
+    XShapeCombineRectangles(display_, WindowId(), ShapeBounding, 0, 0, shape_.data(), static_cast<int>(shape_.size()),
                             ShapeSet, YXBanded);
     Park(bounds.Empty());
 }
@@ -250,7 +201,7 @@ void OverlayWindow::Park(bool away) {
     // Not every compositor follows a change of shape alone; all of them see a
     // window move.
     if (away != parked_) {
-        XMoveWindow(display_, window_, away ? -width_ : 0, 0);
+        XMoveWindow(display_, WindowId(), away ? -width_ : 0, 0);
         parked_ = away;
     }
 }
@@ -266,11 +217,11 @@ int OverlayWindow::Watch(void* event, void* self) {
     // Pop-ups (menus, tooltips, another overlay) come and go over it; a
     // window that stays is put beneath.
     const bool covered = (x->type == MapNotify && x->xmap.event == overlay->root_ &&
-                          x->xmap.window != overlay->window_ && !x->xmap.override_redirect) ||
+                          x->xmap.window != overlay->WindowId() && !x->xmap.override_redirect) ||
                          (x->type == ConfigureNotify && x->xconfigure.event == overlay->root_ &&
-                          x->xconfigure.window != overlay->window_ && !x->xconfigure.override_redirect);
+                          x->xconfigure.window != overlay->WindowId() && !x->xconfigure.override_redirect);
     if (covered) {
-        XRaiseWindow(overlay->display_, overlay->window_);
+        XRaiseWindow(overlay->display_, overlay->WindowId());
     }
     return 0;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "backends/mask/Shower.h"
+#include "backends/x11/connection/XObjects.h"
 
 namespace x11 {
 
@@ -30,13 +30,13 @@ public:
 
 private:
     static int Watch(void* event, void* self);
-    void SetUpSharedImage();
-    void SetUpPlainImage();
+    Window WindowId() const { return window_.get().Value; }
+    void SetUpImage();
+    void RestoreRootEvents();
     void Write(const mask::Box& box);
     void SetShape(const mask::OverlayPicture& picture);
     // Moves the window beside the screen, or back onto it.
     void Park(bool away);
-    void Free();
 
     Display* display_;
     Window root_;
@@ -46,12 +46,11 @@ private:
     int height_;
     std::uint32_t invert_;
     long rootEvents_ = 0;
-    bool watching_ = false;
-    Pixmap picture_ = None;
-    Window window_ = None;
-    GC gc_ = nullptr;
-    XImage* image_ = nullptr;
-    XShmSegmentInfo shared_{};
+    OwnedPixmap picture_;
+    OwnedWindow window_;
+    OwnedGc gc_;
+    SharedSegment shared_;
+    OwnedImage image_;
     bool parked_ = true;
     std::vector<std::uint32_t> words_;  // the picture's words, where the image holds other pixels
     std::vector<XRectangle> shape_;

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include "backends/mask/Mode.h"
+#include "backends/x11/connection/XObjects.h"
 #include "backends/x11/launch/PrimaryMonitor.h"
 
 namespace x11 {
@@ -15,7 +16,6 @@ public:
     // Ellipses are clipped to the monitor. Throws EOSError with the X error
     // when the server refuses its graphics context.
     RootXorMode(Display* display, const MonitorArea& monitor);
-    ~RootXorMode() override;
 
     // Entering and leaving invert the pixels the mask holds, wherever they are.
     void Enter(const mask::InversionMask& mask) override { Invert(mask); }
@@ -30,7 +30,7 @@ private:
     Display* display_;
     Window root_;
     MonitorArea monitor_;
-    GC gc_ = nullptr;
+    OwnedGc gc_;
 };
 
 }  // namespace x11

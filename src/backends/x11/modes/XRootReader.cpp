@@ -1,8 +1,6 @@
 #include "backends/x11/modes/XRootReader.h"
 
 #include <X11/Xlib-xcb.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcbext.h>
 #include <xcb/xproto.h>
@@ -12,15 +10,10 @@
 #include <string>
 #include <utility>
 
-#include "backends/x11/connection/ErrorTrap.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {
 namespace {
-
-int Stride(int width, int bitsPerPixel, int pad) {
-    return (width * bitsPerPixel + pad - 1) / pad * (pad / 8);
-}
 
 std::string ErrorText(Display* display, int code) {
     std::array<char, 256> text{};
@@ -40,63 +33,15 @@ XRootReader::XRootReader(mask::EventLoop& loop, mask::ReaderEvents events, Displ
       events_(std::move(events)),
       display_(display),
       root_(DefaultRootWindow(display)),
-      screen_{0, 0, width, height} {
-    const int depth = DefaultDepth(display, DefaultScreen(display));
-    int count = 0;
-    if (XPixmapFormatValues* formats = XListPixmapFormats(display, &count)) {
-        for (int i = 0; i < count; ++i) {
-            if (formats[i].depth == depth) {
-                bitsPerPixel_ = formats[i].bits_per_pixel;
-                scanlinePad_ = formats[i].scanline_pad;
-            }
-        }
-        XFree(formats);
-    }
-    swapped_ = (ImageByteOrder(display) == LSBFirst) != NativeLsbFirst();
-    SetUpSharedMemory();
-}
+      screen_{0, 0, width, height},
+      format_(PixmapFormatOf(display, DefaultDepth(display, DefaultScreen(display)))),
+      swapped_((ImageByteOrder(display) == LSBFirst) != NativeLsbFirst()),
+      shared_(AttachSegment(display, format_.Stride(width) * static_cast<std::size_t>(height))) {}
 
 XRootReader::~XRootReader() {
-    lookForAnswer_.reset();
-    if (shared_.shmaddr != nullptr) {
-        if (underWay_) {
-            // The server may still be writing into the memory.
-            XSync(display_, False);
-        }
-        ErrorTrap trap(display_);
-        XShmDetach(display_, &shared_);
-        trap.Finish();
-        shmdt(shared_.shmaddr);
-    }
-}
-
-void XRootReader::SetUpSharedMemory() {
-    if (!XShmQueryExtension(display_)) {
-        return;
-    }
-    const auto size = static_cast<std::size_t>(Stride(screen_.Width(), bitsPerPixel_, scanlinePad_)) *
-                      static_cast<std::size_t>(screen_.Height());
-    shared_.shmid = shmget(IPC_PRIVATE, size, IPC_CREAT | 0600);
-    if (shared_.shmid < 0) {
-        shared_ = {};
-        return;
-    }
-    void* address = shmat(shared_.shmid, nullptr, 0);
-    // Marked for removal now, so it goes with the program however it ends.
-    shmctl(shared_.shmid, IPC_RMID, nullptr);
-    if (address == reinterpret_cast<void*>(-1)) {
-        shared_ = {};
-        return;
-    }
-    shared_.shmaddr = static_cast<char*>(address);
-    shared_.readOnly = False;
-    ErrorTrap trap(display_);
-    XShmAttach(display_, &shared_);
-    if (trap.Finish() != Success) {
-        // A server on another machine, or one that refuses shared memory:
-        // the pixels travel through the connection instead.
-        shmdt(shared_.shmaddr);
-        shared_ = {};
+    if (underWay_ && shared_) {
+        // The server may still be writing into the memory.
+        XSync(display_, False);
     }
 }
 
@@ -117,9 +62,9 @@ void XRootReader::Send() {
     const auto y = static_cast<std::int16_t>(reading_.Top);
     const auto width = static_cast<std::uint16_t>(reading_.Width());
     const auto height = static_cast<std::uint16_t>(reading_.Height());
-    sequence_ = shared_.shmaddr != nullptr
+    sequence_ = shared_
                     ? xcb_shm_get_image(connection, static_cast<xcb_drawable_t>(root_), x, y, width, height, ~0u,
-                                        XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_shm_seg_t>(shared_.shmseg), 0)
+                                        XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_shm_seg_t>(shared_->shmseg), 0)
                           .sequence
                     : xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(root_), x, y,
                                     width, height, ~0u)
@@ -146,8 +91,7 @@ void XRootReader::LookForAnswer() {
         return;
     }
     const std::uint8_t* data =
-        shared_.shmaddr != nullptr
-            ? reinterpret_cast<const std::uint8_t*>(shared_.shmaddr)
+        shared_ ? reinterpret_cast<const std::uint8_t*>(shared_->shmaddr)
             : xcb_get_image_data(static_cast<xcb_get_image_reply_t*>(reply));
     delivering_ = true;
     events_.Arrived({reading_, Words(data, reading_.Width(), reading_.Height())});
@@ -157,14 +101,14 @@ void XRootReader::LookForAnswer() {
 }
 
 mask::PixelRows XRootReader::Words(const std::uint8_t* data, int width, int height) {
-    const auto stride = static_cast<std::size_t>(Stride(width, bitsPerPixel_, scanlinePad_));
-    if (bitsPerPixel_ == 32 && !swapped_) {
+    const std::size_t stride = format_.Stride(width);
+    if (format_.BitsPerPixel == 32 && !swapped_) {
         // The server's words as they are.
         return {const_cast<std::uint32_t*>(reinterpret_cast<const std::uint32_t*>(data)), width, height, stride / 4,
                 false};
     }
     words_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    const int bytes = bitsPerPixel_ / 8;
+    const int bytes = format_.BitsPerPixel / 8;
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* row = data + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < width; ++x) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XShm.h>
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +8,8 @@
 
 #include "backends/mask/EventLoop.h"
 #include "backends/mask/Reader.h"
+#include "backends/x11/connection/PixmapFormat.h"
+#include "backends/x11/connection/XObjects.h"
 
 namespace x11 {
 
@@ -18,8 +19,7 @@ namespace x11 {
 // loop, so no tick waits for the server, however slow the link.
 class XRootReader : public mask::Reader {
 public:
-    // Reads from the root, width x height. Throws EOSError(BadAlloc) when
-    // there is no memory for a read of the whole root.
+    // Reads from the root, width x height.
     XRootReader(mask::EventLoop& loop, mask::ReaderEvents events, Display* display, int width, int height);
     XRootReader(const XRootReader&) = delete;
     XRootReader& operator=(const XRootReader&) = delete;
@@ -28,7 +28,6 @@ public:
     void Request(const mask::Box& box) override;
 
 private:
-    void SetUpSharedMemory();
     void Send();
     void LookForAnswer();
     // The answer's pixels as 32-bit words.
@@ -39,10 +38,9 @@ private:
     Display* display_;
     Window root_;
     mask::Box screen_;
-    int bitsPerPixel_ = 32;
-    int scanlinePad_ = 32;
-    bool swapped_ = false;
-    XShmSegmentInfo shared_{};
+    PixmapFormat format_;
+    bool swapped_;
+    SharedSegment shared_;
     std::vector<std::uint32_t> words_;
     mask::Box owed_;
     mask::Box reading_;
