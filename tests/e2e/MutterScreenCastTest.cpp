@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -100,7 +102,10 @@ TEST(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {
     loop.TurnUntil([] { return false; }, 200ms);
     ASSERT_EQ(heard.Failures.size(), 1u);
     EXPECT_EQ(heard.Failures[0].find('\n'), std::string::npos) << heard.Failures[0];
-    EXPECT_NE(heard.Failures[0].find("PipeWire"), std::string::npos) << heard.Failures[0];
+    // Mutter's own words, which name PipeWire in its own spelling.
+    std::string reason = heard.Failures[0];
+    std::transform(reason.begin(), reason.end(), reason.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(reason.find("pipewire"), std::string::npos) << heard.Failures[0];
     EXPECT_EQ(heard.Reads, 0);
 }
 

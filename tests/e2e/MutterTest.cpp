@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Harness.h"
 #include "harness/MutterSession.h"
 
@@ -20,14 +21,18 @@ namespace {
 
 // Mutter's stream nodes: the test's own tap, and the program's while it casts.
 bool CastNodesComeTo(const HeadlessMutter& mutter, int nodes, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (mutter.CastNodes() != nodes) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
+    return Eventually([&] { return mutter.CastNodes() == nodes; }, limit, 20ms);
+}
+
+// The windows other than the program's, the test's and Mutter's own, by name.
+std::vector<std::pair<Window, std::string>> Boxes(const XConnection& x) {
+    std::vector<std::pair<Window, std::string>> boxes;
+    for (auto& named : ViewableNamedWindows(x)) {
+        if (named.second != "Streicher" && named.second != "pattern" && !named.second.starts_with("mutter")) {
+            boxes.push_back(std::move(named));
         }
-        std::this_thread::sleep_for(20ms);
     }
-    return true;
+    return boxes;
 }
 
 }  // namespace
@@ -56,4 +61,65 @@ TEST(MutterOverlay, OneCleanDiscOverTheRepaintingWaylandWindowAndAStopEndsTheCas
     const Image shown = session.WaitForChange(session.BeforeLaunch(), 5s);
     EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), shown), TickArea(session.Primary())));
     EXPECT_EQ(session.Mutter().CastNodes(), 2);
+}
+
+TEST(MutterOverlay, AStillDiscFollowsWhatChangesBeneathItAndAPressAtItsCentreReachesTheWindowBeneath) {
+    MutterSession session;
+    session.LaunchMovingDisc();
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    session.ChangeBeneath();
+    const Image otherScene = session.StillShot();
+    session.ChangeBeneath();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+
+    session.PressClient();
+    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+    session.ChangeBeneath();
+    EXPECT_TRUE(Eventually([&] { return IsOneDisc(CompareForDisc(otherScene, session.Shot()), still.Box); }, 5s))
+        << "the still disc kept inverting the old picture";
+
+    // The X window beneath moved under the disc's centre, above the program's.
+    const auto centre = DiscCentre(still);
+    ASSERT_TRUE(centre.has_value());
+    ASSERT_TRUE(session.PutBeneathAt(*centre));
+    session.BeneathPressed();
+    ClickAt(session.X(), *centre);
+    EXPECT_TRUE(Eventually([&] { return session.BeneathPressed(); }, 3s))
+        << "the press at the disc's centre did not reach the window beneath";
+}
+
+TEST(MutterOverlay, AStoppedMutterStopsNoTurnOfTheProgram) {
+    MutterSession session;
+    session.LaunchMovingDisc();
+    kill(session.Mutter().MutterPid(), SIGSTOP);
+    std::this_thread::sleep_for(2s);
+    // The program still answers: a press stops the disc, and a close ends it,
+    // all while Mutter sleeps.
+    session.PressClient();
+    SendDeleteWindow(session.X(), session.MainWindow());
+    const auto ended = session.Program().WaitFor(3s);
+    kill(session.Mutter().MutterPid(), SIGCONT);
+    ASSERT_TRUE(ended.has_value()) << "the program hung on the stopped Mutter";
+    EXPECT_TRUE(ExitedWith(0, *ended));
+}
+
+TEST(MutterCannotShow, WithoutPipeWireALaunchShowsTheBoxWithMuttersReasonAndTheProgramRunsOn) {
+    MutterSession session({.PipeWire = false});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("launch " + std::to_string(round + 1));
+        session.ClickSauron();
+        std::vector<std::pair<Window, std::string>> boxes;
+        ASSERT_TRUE(Eventually([&] { return !(boxes = Boxes(session.X())).empty(); }, 5s))
+            << "no error box; stderr:\n" << session.Program().StandardError();
+        // Told once: no second box follows the first.
+        std::this_thread::sleep_for(300ms);
+        ASSERT_EQ(Boxes(session.X()).size(), 1u);
+        EXPECT_EQ(boxes.front().second, "streicher");
+        SendDeleteWindow(session.X(), boxes.front().first);
+        ASSERT_TRUE(Eventually([&] { return !WindowIsViewable(session.X(), boxes.front().first); }, 5s));
+        ASSERT_TRUE(session.Program().Running());
+        EXPECT_TRUE(WindowIsViewable(session.X(), session.MainWindow()));
+    }
 }

@@ -2,9 +2,11 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Input.h"
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
@@ -58,17 +60,7 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         XMapWindow(x_->Get(), beneath_);
         x_->Sync();
         WaitUntil([&] { return WindowIsViewable(*x_, beneath_); }, "Mutter did not map the X window");
-        // Mutter keeps a window that maps without the user's doing below the
-        // focused one; a pager's request brings it up.
-        XEvent activate{};
-        activate.xclient.type = ClientMessage;
-        activate.xclient.window = beneath_;
-        activate.xclient.message_type = x_->Intern("_NET_ACTIVE_WINDOW");
-        activate.xclient.format = 32;
-        activate.xclient.data.l[0] = 2;
-        activate.xclient.data.l[1] = CurrentTime;
-        XSendEvent(x_->Get(), x_->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
-        x_->Sync();
+        ActivateBeneath();
 
         program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), inSession);
         window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
@@ -133,6 +125,27 @@ bool MutterSession::BeneathPressed() {
         pressed = true;
     }
     return pressed;
+}
+
+// Mutter keeps a window that maps or moves without the user's doing below
+// the focused one; a pager's request brings it up.
+void MutterSession::ActivateBeneath() {
+    XEvent activate{};
+    activate.xclient.type = ClientMessage;
+    activate.xclient.window = beneath_;
+    activate.xclient.message_type = x_->Intern("_NET_ACTIVE_WINDOW");
+    activate.xclient.format = 32;
+    activate.xclient.data.l[0] = 2;
+    activate.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_->Get(), x_->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
+    x_->Sync();
+}
+
+bool MutterSession::PutBeneathAt(Point point) {
+    const Rect now = ClientRect(*x_, beneath_);
+    XMoveWindow(x_->Get(), beneath_, std::max(point.X - now.Width() / 2, 0), std::max(point.Y - now.Height() / 2, 0));
+    ActivateBeneath();
+    return Eventually([&] { return ClientRect(*x_, beneath_).Contains(point); }, std::chrono::seconds(3));
 }
 
 Point MutterSession::ClientPoint(int x, int y) const {

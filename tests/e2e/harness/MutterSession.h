@@ -57,6 +57,9 @@ public:
     void ChangeBeneath();
     // Whether a button press reached the X window beneath since last asked.
     bool BeneathPressed();
+    // Moves the X window beneath so that it holds the point, above the
+    // program's window; true once the server has it there.
+    bool PutBeneathAt(Point point);
 
     void ClickSauron();
     void PressClient();
@@ -72,6 +75,7 @@ public:
 
 private:
     Point ClientPoint(int x, int y) const;
+    void ActivateBeneath();
 
     std::unique_ptr<HeadlessMutter> mutter_;
     std::unique_ptr<XConnection> x_;
