@@ -86,3 +86,8 @@ E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserve
 # to run headless, Xwayland, grim for sway's screenshots, setpriv (util-linux)
 # to run the compositors as an unprivileged user.
 WAYLAND_E2E_PACKAGES=(sway weston xwayland grim util-linux x11-xserver-utils)
+# GNOME's compositor headless, with PipeWire and its session manager for its
+# screen cast, pw-cli to count the cast's streams, and GStreamer's PipeWire
+# source for the test's own frames of the screen.
+WAYLAND_E2E_PACKAGES+=(mutter pipewire pipewire-bin wireplumber gstreamer1.0-tools gstreamer1.0-pipewire
+                       gstreamer1.0-plugins-base)
