@@ -82,12 +82,14 @@ SCREENSHOT_PACKAGES=(xvfb openbox picom hsetroot xdotool imagemagick x11-utils)
 E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind strace
               picom xcompmgr hsetroot libgl1-mesa-dri)
 
-# What the end-to-end tests under Wayland compositors need: sway and weston
-# to run headless, Xwayland, grim for sway's screenshots, setpriv (util-linux)
-# to run the compositors as an unprivileged user.
-WAYLAND_E2E_PACKAGES=(sway weston xwayland grim util-linux x11-xserver-utils)
+# What the end-to-end tests under Wayland compositors need: sway, weston and
+# KWin to run headless, Xwayland, grim for sway's screenshots, setpriv
+# (util-linux) to run the compositors as an unprivileged user; for KWin,
+# kbuildsycoca5 to let KDE's service cache read the installed desktop entries,
+# and PipeWire, which KWin starts its screen casts on.
+WAYLAND_E2E_PACKAGES=(sway weston kwin-wayland xwayland grim util-linux x11-xserver-utils libkf5service-bin
+                      pipewire-bin)
 # GNOME's compositor headless, with PipeWire and its session manager for its
 # screen cast, pw-cli to count the cast's streams, and GStreamer's PipeWire
 # source for the test's own frames of the screen.
-WAYLAND_E2E_PACKAGES+=(mutter pipewire pipewire-bin wireplumber gstreamer1.0-tools gstreamer1.0-pipewire
-                       gstreamer1.0-plugins-base)
+WAYLAND_E2E_PACKAGES+=(mutter pipewire wireplumber gstreamer1.0-tools gstreamer1.0-pipewire gstreamer1.0-plugins-base)

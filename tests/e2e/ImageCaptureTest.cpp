@@ -4,6 +4,8 @@
 // judged on the compositor's screen against the picture painted beneath.
 #include <gtest/gtest.h>
 
+#include <wayland-client-protocol.h>
+
 #include <optional>
 #include <thread>
 
@@ -54,6 +56,9 @@ TEST(ImageCapture, TheDiscInvertsWhatLiesBeneathAndNeverItsOwnPixelsReadBack) {
     int shots = 0;
     const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()), &shots);
     EXPECT_GE(boxes.size(), 10u) << "in " << shots << " shots";
+    // The frames of every tick taken in two buffers made once.
+    EXPECT_GT(session.Compositor().CapturesCopied(), 10);
+    EXPECT_EQ(session.Compositor().CaptureBuffers(), 2);
 
     // A new picture beneath: the running disc inverts it.
     session.ChangeBackground();
@@ -101,6 +106,17 @@ TEST(ImageCapture, AStoppedSessionOrAFailedCaptureGivesTheBoxOnceAndTheNextLaunc
         session.ClickSauron();
         const Image relaunched = session.WaitForChange(session.BeforeLaunch());
         EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), relaunched), LaunchArea(session.Primary())));
+    }
+}
+
+TEST(ImageCapture, OnATurnedOutputTheDiscInvertsWhatTheScreenShowsBeneathIt) {
+    for (const std::uint32_t transform : {WL_OUTPUT_TRANSFORM_90, WL_OUTPUT_TRANSFORM_FLIPPED_270}) {
+        SCOPED_TRACE("transform " + std::to_string(transform));
+        TestCompositorSession session({.Output = {320, 240}, .Scale = 1, .Transform = transform});
+        ASSERT_EQ(session.Primary(), (Rect{0, 0, 320, 240})) << "Xwayland's screen is not the output's logical size";
+        session.ClickSauron();
+        const Image shot = session.WaitForChange(session.BeforeLaunch());
+        EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), shot), LaunchArea(session.Primary())));
     }
 }
 

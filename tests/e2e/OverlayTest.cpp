@@ -74,5 +74,5 @@ TEST_P(Overlay, ARelaunchLeavesTheShownDiscAndRunsASecondOne) {
     EXPECT_TRUE(session->WaitForScreen(shown)) << "the stop after a relaunch did not leave the old disc alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, Overlay, ::testing::Values(OverlayDesktop::PicomXrender, OverlayDesktop::Sway),
+INSTANTIATE_TEST_SUITE_P(Desktops, Overlay, ::testing::Values(OverlayDesktop::PicomXrender, OverlayDesktop::Sway, OverlayDesktop::KWin),
                          [](const auto& info) { return Name(info.param); });

@@ -1,10 +1,17 @@
 // The program in a Wayland session, on the compositor's Xwayland: the disc
 // shown by the program's overlay surface where the compositor offers layer
-// shell and screencopy (sway), and the box that says why where it cannot be
-// shown (weston offers neither; a program that cannot reach the compositor).
-// What every overlay does, here and on X, is OverlayTest's.
+// shell and a way to read what lies beneath (sway's screencopy, KWin's
+// screenshots to the installed program), and the box that says why where it
+// cannot be shown (weston offers neither; a program that cannot reach the
+// compositor; KWin refuses the program run from its build tree). What every
+// overlay does, here and on X, is OverlayTest's.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "harness/Eventually.h"
@@ -33,14 +40,28 @@ bool StaysEqual(const WaylandSession& session, const Image& image, std::chrono::
 
 }  // namespace
 
-TEST(WaylandOverlay, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsAndHides) {
-    WaylandSession session;
+// The moving disc under each compositor that can show it.
+class WaylandMovingDisc : public ::testing::TestWithParam<WaylandCompositor> {};
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandMovingDisc,
+                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::KWin),
+                         [](const auto& info) { return info.param == WaylandCompositor::KWin ? "KWin" : "Sway"; });
+
+TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsAndHides) {
+    WaylandSession session({.Compositor = GetParam()});
     session.LaunchMovingDisc();
     int shots = 0;
-    const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()), &shots);
+    int unclean = 0;
+    // sway's screencopy reads the screen beneath the surface; KWin 5.27's
+    // screenshots hold the disc too, and a capture races the compositor's
+    // next frame at times.
+    const bool allClean = GetParam() == WaylandCompositor::Sway;
+    const auto boxes = session.WatchDisc(allClean ? 1500ms : 2500ms, TickArea(session.Primary()), &shots,
+                                         allClean ? nullptr : &unclean);
     // 30 ticks are due, and a shot takes longer than a tick; the bound only
     // catches a disc that stands or crawls.
     EXPECT_GE(boxes.size(), 10u) << "in " << shots << " shots";
+    EXPECT_LE(unclean * 20, shots) << unclean << " of " << shots << " shots show no clean disc";
 
     session.PressClient();
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
@@ -188,6 +209,88 @@ TEST(WaylandCannotShow, AProgramThatCannotReachTheCompositorShowsTheBoxAndRunsOn
     ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] { session.ClickSauron(); });
     // The compositor repaints where the box was in a frame of its own.
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
+}
+
+TEST(WaylandCannotShow, UnderKWinTheProgramRunFromItsBuildTreeShowsTheBoxAndRunsOn) {
+    // No desktop entry names the build's own program: KWin refuses it the
+    // screenshots, and the box says to install it.
+    WaylandSession session({.Compositor = WaylandCompositor::KWin, .Installed = false});
+    ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] { session.ClickSauron(); });
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
+}
+
+namespace {
+
+// The expirations of the program's one timerfd that it has not read yet.
+int UnreadTicks(pid_t pid) {
+    const std::filesystem::path process = "/proc/" + std::to_string(pid);
+    for (const auto& entry : std::filesystem::directory_iterator(process / "fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[timerfd]") {
+            continue;
+        }
+        std::ifstream info(process / "fdinfo" / entry.path().filename());
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("ticks:", 0) == 0) {
+                return std::stoi(line.substr(6));
+            }
+        }
+    }
+    return -1;
+}
+
+// The window's own pixels, as Xwayland keeps them: while KWin stands still
+// its screenshots cannot tell, and a rootless root has no pixels.
+Image WindowPixels(const XConnection& x, Window window) {
+    const Rect client = ClientRect(x, window);
+    XImage* shot = XGetImage(x.Get(), window, 0, 0, static_cast<unsigned>(client.Width()),
+                             static_cast<unsigned>(client.Height()), AllPlanes, ZPixmap);
+    if (shot == nullptr) {
+        throw std::runtime_error("XGetImage of the program's window failed");
+    }
+    Image image{client, {}};
+    for (int y = 0; y < client.Height(); ++y) {
+        for (int x0 = 0; x0 < client.Width(); ++x0) {
+            image.Pixels.push_back(static_cast<std::uint32_t>(XGetPixel(shot, x0, y)) & 0xffffffu);
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
+}  // namespace
+
+TEST(KWinOverlay, AKWinStoppedForTwoSecondsStallsNoTickAndTheDiscCatchesUp) {
+    WaylandSession session({.Compositor = WaylandCompositor::KWin});
+    session.LaunchMovingDisc();
+    const pid_t kwin = session.Compositor().Pid();
+    ASSERT_EQ(kill(kwin, SIGSTOP), 0);
+    // While KWin answers nothing, the program's loop turns on: it reads each
+    // tick of its timer as it comes, and the window takes a press on its
+    // button, drawn pressed at once.
+    const Image idle = WindowPixels(session.X(), session.MainWindow());
+    int mostUnread = 0;
+    bool answered = false;
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    session.HoldSauron();
+    while (std::chrono::steady_clock::now() < end) {
+        mostUnread = std::max(mostUnread, UnreadTicks(session.Program().Pid()));
+        answered = answered || WindowPixels(session.X(), session.MainWindow()) != idle;
+        std::this_thread::sleep_for(20ms);
+    }
+    session.LetGoAwayFromSauron();
+    ASSERT_EQ(kill(kwin, SIGCONT), 0);
+    EXPECT_LE(mostUnread, 1) << "the program's timer waited for KWin";
+    EXPECT_TRUE(answered) << "the window did not answer a press while KWin stood still";
+
+    // Afterwards the disc runs on, clean.
+    int shots = 0;
+    int unclean = 0;
+    const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()), &shots, &unclean);
+    EXPECT_GE(boxes.size(), 8u) << "in " << shots << " shots";
+    EXPECT_LE(unclean * 20, shots) << unclean << " of " << shots << " shots show no clean disc";
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
 }
 
 namespace {

@@ -18,24 +18,26 @@ mask::Box RegionToCopy(const mask::Box& wanted, const mask::Box& screen, std::in
     return wanted.United({left, top, left + wanted.Width(), top + wanted.Height()});
 }
 
+CopiedPixel InCopy(std::int32_t transform, int width, int height, int x, int y) {
+    const int right = width - 1;
+    const int bottom = height - 1;
+    switch (transform) {
+    case WL_OUTPUT_TRANSFORM_90: return {y, right - x};
+    case WL_OUTPUT_TRANSFORM_180: return {right - x, bottom - y};
+    case WL_OUTPUT_TRANSFORM_270: return {bottom - y, x};
+    case WL_OUTPUT_TRANSFORM_FLIPPED: return {right - x, y};
+    case WL_OUTPUT_TRANSFORM_FLIPPED_90: return {y, x};
+    case WL_OUTPUT_TRANSFORM_FLIPPED_180: return {x, bottom - y};
+    case WL_OUTPUT_TRANSFORM_FLIPPED_270: return {bottom - y, right - x};
+    default: return {x, y};
+    }
+}
+
 void Upright(const mask::PixelRows& copied, std::int32_t transform, const mask::PixelRows& upright) {
-    const int right = upright.Width - 1;
-    const int bottom = upright.Height - 1;
     for (int y = 0; y < upright.Height; ++y) {
         for (int x = 0; x < upright.Width; ++x) {
-            int fromX = x;
-            int fromY = y;
-            switch (transform) {
-            case WL_OUTPUT_TRANSFORM_90: fromX = y; fromY = right - x; break;
-            case WL_OUTPUT_TRANSFORM_180: fromX = right - x; fromY = bottom - y; break;
-            case WL_OUTPUT_TRANSFORM_270: fromX = bottom - y; fromY = x; break;
-            case WL_OUTPUT_TRANSFORM_FLIPPED: fromX = right - x; break;
-            case WL_OUTPUT_TRANSFORM_FLIPPED_90: fromX = y; fromY = x; break;
-            case WL_OUTPUT_TRANSFORM_FLIPPED_180: fromY = bottom - y; break;
-            case WL_OUTPUT_TRANSFORM_FLIPPED_270: fromX = bottom - y; fromY = right - x; break;
-            default: break;
-            }
-            upright.At(x, y) = copied.At(fromX, fromY);
+            const CopiedPixel from = InCopy(transform, upright.Width, upright.Height, x, y);
+            upright.At(x, y) = copied.At(from.X, from.Y);
         }
     }
 }

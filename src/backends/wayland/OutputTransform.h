@@ -20,6 +20,14 @@ bool Turned(std::int32_t transform);
 // centre, so on such an output the region asked for is its own half turn.
 mask::Box RegionToCopy(const mask::Box& wanted, const mask::Box& screen, std::int32_t transform);
 
+// Where the copy of a screen of width x height holds the screen's pixel
+// (x, y).
+struct CopiedPixel {
+    int X = 0;
+    int Y = 0;
+};
+CopiedPixel InCopy(std::int32_t transform, int width, int height, int x, int y);
+
 // Lays a copy of the output's pixels, `copied`, upright into `upright`,
 // which is as wide as `copied` is high when Turned(transform), and of the
 // same size otherwise.

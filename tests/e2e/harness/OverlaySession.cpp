@@ -56,9 +56,11 @@ private:
     int pressesSeen_ = 0;
 };
 
-// A headless sway, its pointer a virtual one of the test's.
+// A headless sway or KWin, its pointer a virtual one of the test's.
 class WaylandOverlaySession : public OverlaySession {
 public:
+    explicit WaylandOverlaySession(WaylandCompositor compositor) : session_({.Compositor = compositor}) {}
+
     Rect Primary() const override { return session_.Primary(); }
     const Image& BeforeLaunch() const override { return session_.BeforeLaunch(); }
     Rect Client() const override { return ClientRect(session_.X(), session_.MainWindow()); }
@@ -101,13 +103,20 @@ std::string Name(OverlayDesktop desktop) {
         return "PicomXrender";
     case OverlayDesktop::Sway:
         return "Sway";
+    case OverlayDesktop::KWin:
+        return "KWin";
     }
     return "unknown";
 }
 
 std::unique_ptr<OverlaySession> StartOverlaySession(OverlayDesktop desktop) {
-    if (desktop == OverlayDesktop::Sway) {
-        return std::make_unique<WaylandOverlaySession>();
+    switch (desktop) {
+    case OverlayDesktop::Sway:
+        return std::make_unique<WaylandOverlaySession>(WaylandCompositor::Sway);
+    case OverlayDesktop::KWin:
+        return std::make_unique<WaylandOverlaySession>(WaylandCompositor::KWin);
+    case OverlayDesktop::PicomXrender:
+        break;
     }
     return std::make_unique<XOverlaySession>();
 }

@@ -13,7 +13,7 @@
 
 namespace e2e {
 
-enum class OverlayDesktop { PicomXrender, Sway };
+enum class OverlayDesktop { PicomXrender, Sway, KWin };
 
 std::string Name(OverlayDesktop desktop);
 

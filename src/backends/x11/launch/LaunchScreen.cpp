@@ -3,12 +3,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "backends/kwin/ScreenShotOffered.h"
 #include "backends/screencast/MutterScreenCastOffered.h"
 #include "backends/wayland/Connection.h"
 #include "backends/x11/connection/XErrors.h"
@@ -60,7 +60,9 @@ const ServerFacts& FactsOf(Display* display, const MonitorArea& primary) {
     return facts;
 }
 
-// Mutter answers in milliseconds; a launch waits no longer than this for it.
+// KWin and Mutter answer in milliseconds; a launch waits no longer than this
+// for either.
+constexpr std::chrono::milliseconds KWinAnswerLimit{500};
 constexpr std::chrono::milliseconds MutterAnswerLimit{500};
 
 std::optional<LaunchScreen> lastSeen;
@@ -83,10 +85,10 @@ const LaunchScreen& LookAtScreen(Display* display) {
         } catch (const wayland::NoCompositor&) {
             facts.WaylandReached = false;
         }
-        // Without layer shell the disc can show only on GNOME, through an X
-        // window and Mutter's screen cast on the session bus.
-        if (facts.WaylandReached && std::find(facts.WaylandGlobals.begin(), facts.WaylandGlobals.end(),
-                                              "zwlr_layer_shell_v1") == facts.WaylandGlobals.end()) {
+        if (AsksForKWinScreenShot(facts)) {
+            facts.KWinScreenShot = kwin::ScreenShotOffered(KWinAnswerLimit);
+        }
+        if (AsksForMutterScreenCast(facts)) {
             facts.MutterScreenCast = screencast::MutterScreenCastOffered(MutterAnswerLimit);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "backends/kwin/ScreenShotReader.h"
 #include "backends/mask/OverlayMode.h"
 #include "backends/wayland/ImageCopyReader.h"
 #include "backends/screencast/MutterScreenCast.h"
@@ -32,6 +33,10 @@ mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& sc
     case Reader::ImageCopy:
         return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
             return std::make_unique<wayland::ImageCopyReader>(loop, std::move(events), monitor);
+        };
+    case Reader::KWinScreenShot:
+        return [](mask::EventLoop& loop, mask::ReaderEvents events) {
+            return std::make_unique<kwin::ScreenShotReader>(loop, std::move(events));
         };
     case Reader::MutterScreenCast:
         return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
