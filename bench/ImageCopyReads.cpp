@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -50,12 +51,10 @@ void Measure(int width, int height, int scale) {
     setenv("WAYLAND_DISPLAY", "wayland-0", 1);
     e2e::PollLoop loop;
     int arrived = 0;
+    std::string failure;
     mask::ReaderEvents events;
     events.Arrived = [&](const mask::Read&) { ++arrived; };
-    events.Failed = [](const std::string& reason) {
-        std::fprintf(stderr, "the reader failed: %s\n", reason.c_str());
-        std::exit(1);
-    };
+    events.Failed = [&](const std::string& reason) { failure = reason; };
     wayland::ImageCopyReader reader(loop, std::move(events),
                                     wayland::MonitorOnXwayland{"XWAYLAND0", {0, 0, width, height}});
     const auto read = [&](int step, Figures& figures) {
@@ -65,9 +64,11 @@ void Measure(int width, int height, int scale) {
         const double cpu = ThreadCpuMs();
         const auto start = Clock::now();
         reader.Request({x, y, x + 96, y + 96});
-        if (!loop.TurnUntil([&] { return arrived > before; }, std::chrono::seconds(2))) {
-            std::fprintf(stderr, "no answer within 2 s\n");
-            std::exit(1);
+        if (!loop.TurnUntil([&] { return arrived > before || !failure.empty(); }, std::chrono::seconds(2))) {
+            throw std::runtime_error("no answer within 2 s");
+        }
+        if (!failure.empty()) {
+            throw std::runtime_error("the reader failed: " + failure);
         }
         figures.Latency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         figures.Cpu.push_back(ThreadCpuMs() - cpu);
@@ -93,8 +94,13 @@ void Measure(int width, int height, int scale) {
 }  // namespace
 
 int main() {
-    Measure(1280, 720, 1);
-    Measure(1280, 720, 2);
-    Measure(1920, 1080, 1);
+    try {
+        Measure(1280, 720, 1);
+        Measure(1280, 720, 2);
+        Measure(1920, 1080, 1);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "streicher-image-copy-reads: %s\n", error.what());
+        return 1;
+    }
     return 0;
 }
