@@ -23,8 +23,8 @@
 
 #include "backends/kwin/ScreenShotReader.h"
 #include "harness/Harness.h"
-#include "harness/PollLoop.h"
 #include "harness/WaylandSession.h"
+#include "PollLoop.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;

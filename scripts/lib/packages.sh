@@ -48,6 +48,8 @@ ensure_architecture() {
 # What building and testing the program needs: among them sd-bus
 # (libsystemd-dev) and the message bus its tests run their own session bus on.
 BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libx11-xcb-dev libxcb-shm0-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols libsystemd-dev dbus-daemon)
+# PipeWire, through which desktops cast the screen.
+BUILD_PACKAGES+=(libpipewire-0.3-dev)
 
 # What res/icon/make needs to make the icon's pictures from its drawing.
 ICON_PACKAGES=(librsvg2-bin icoutils imagemagick)
@@ -87,3 +89,7 @@ E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserve
 # and PipeWire, which KWin starts its screen casts on.
 WAYLAND_E2E_PACKAGES=(sway weston kwin-wayland xwayland grim util-linux x11-xserver-utils libkf5service-bin
                       pipewire-bin)
+# GNOME's compositor headless, with PipeWire and its session manager for its
+# screen cast, pw-cli to count the cast's streams, and GStreamer's PipeWire
+# source for the test's own frames of the screen.
+WAYLAND_E2E_PACKAGES+=(mutter pipewire wireplumber gstreamer1.0-tools gstreamer1.0-pipewire gstreamer1.0-plugins-base)

@@ -15,6 +15,7 @@ using x11::Shower;
 
 const std::vector<std::string> Sway{"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
                                     "zwlr_screencopy_manager_v1"};
+const std::vector<std::string> Gnome{"wl_compositor", "wl_shm", "wl_output", "gtk_shell1", "xdg_wm_base"};
 const std::vector<std::string> Plasma{"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
                                       "org_kde_kwin_fake_input"};
 // wlroots 0.19 and later: both captures.
@@ -36,6 +37,7 @@ TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
     const ScreenMode root{Shower::RootXor, Reader::NotNeeded, {}};
     const ScreenMode overlay{Shower::OverlayWindow, Reader::XRoot, {}};
     const ScreenMode layer{Shower::LayerSurface, Reader::Screencopy, {}};
+    const ScreenMode gnome{Shower::OverlayWindow, Reader::MutterScreenCast, {}};
     const ScreenMode plasma{Shower::LayerSurface, Reader::KWinScreenShot, {}};
     const ScreenMode layerOverExt{Shower::LayerSurface, Reader::ImageCopy, {}};
     struct Case {
@@ -54,6 +56,15 @@ TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
                   layer},
              Case{{.RootHidden = true, .Compositor = false, .Shape = true, .WaylandReached = true,
                    .WaylandGlobals = Sway},
+                  layer},
+             // GNOME: no layer shell, but Mutter's screen cast on the session
+             // bus beneath an X window that Mutter keeps above every other.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Gnome, .MutterScreenCast = true},
+                  gnome},
+             // Where layer shell is offered it shows the disc, whoever casts.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Sway, .MutterScreenCast = true},
                   layer},
              // KDE Plasma: layer shell, and KWin's screenshots in place of a screen copy.
              Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
@@ -94,6 +105,19 @@ TEST(ScreenModeTest, OnlyLayerShellWithoutACaptureAsksForKWinsScreenshots) {
     EXPECT_FALSE(asks(false, {})) << "an X11 session";
 }
 
+TEST(ScreenModeTest, OnlyAReachedCompositorWithoutLayerShellAsksForMuttersScreenCast) {
+    const auto asks = [](bool rootHidden, const std::vector<std::string>& globals) {
+        return x11::AsksForMutterScreenCast({.RootHidden = rootHidden, .Compositor = true, .Shape = true,
+                                             .WaylandReached = !globals.empty(), .WaylandGlobals = globals});
+    };
+    EXPECT_TRUE(asks(true, Gnome));
+    EXPECT_TRUE(asks(true, {"wl_compositor", "wl_shm", "wl_output"})) << "Weston: no name tells it from GNOME";
+    EXPECT_FALSE(asks(true, Plasma));
+    EXPECT_FALSE(asks(true, Sway));
+    EXPECT_FALSE(asks(true, {})) << "no compositor reached";
+    EXPECT_FALSE(asks(false, {})) << "an X11 session";
+}
+
 TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLacks) {
     struct Case {
         bool Reached;
@@ -115,7 +139,7 @@ TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLack
              Case{true,
                   {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1", "ext_image_copy_capture_manager_v1"}, false,
                   cannot + " Diesem Compositor fehlt: " + noCapture + noKWin},
-             // GNOME, Weston: neither; KWin's screenshots need layer shell too.
+             // Weston: neither; KWin's screenshots need layer shell too.
              Case{true, {"wl_compositor", "wl_shm", "wl_output"}, false,
                   cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, " + noCapture + "."},
              Case{true, {"wl_compositor", "wl_shm", "wl_output"}, true,
@@ -123,6 +147,8 @@ TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLack
              // A capture, but no layer shell to show the disc with.
              Case{true, {"wl_compositor", "wl_shm", "zwlr_screencopy_manager_v1"}, false,
                   cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1."},
+             // GNOME whose Mutter casts nothing on the session bus.
+             Case{true, Gnome, false, cannot + " " + x11::GnomeCannotShowText},
          }) {
         const ScreenMode mode = x11::ChooseScreenMode({.RootHidden = true,
                                                        .Compositor = true,

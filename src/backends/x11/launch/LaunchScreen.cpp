@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "backends/kwin/ScreenShotOffered.h"
+#include "backends/screencast/MutterScreenCastOffered.h"
 #include "backends/wayland/Connection.h"
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/connection/XObjects.h"
@@ -59,8 +60,10 @@ const ServerFacts& FactsOf(Display* display, const MonitorArea& primary) {
     return facts;
 }
 
-// KWin answers in milliseconds; a launch waits no longer than this for it.
+// KWin and Mutter answer in milliseconds; a launch waits no longer than this
+// for either.
 constexpr std::chrono::milliseconds KWinAnswerLimit{500};
+constexpr std::chrono::milliseconds MutterAnswerLimit{500};
 
 std::optional<LaunchScreen> lastSeen;
 
@@ -84,6 +87,9 @@ const LaunchScreen& LookAtScreen(Display* display) {
         }
         if (AsksForKWinScreenShot(facts)) {
             facts.KWinScreenShot = kwin::ScreenShotOffered(KWinAnswerLimit);
+        }
+        if (AsksForMutterScreenCast(facts)) {
+            facts.MutterScreenCast = screencast::MutterScreenCastOffered(MutterAnswerLimit);
         }
     }
     lastSeen = LaunchScreen{root.Width, root.Height, primary, ChooseScreenMode(facts)};

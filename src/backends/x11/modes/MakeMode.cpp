@@ -5,6 +5,7 @@
 #include "backends/kwin/ScreenShotReader.h"
 #include "backends/mask/OverlayMode.h"
 #include "backends/wayland/ImageCopyReader.h"
+#include "backends/screencast/MutterScreenCast.h"
 #include "backends/wayland/LayerShower.h"
 #include "backends/wayland/ScreencopyReader.h"
 #include "backends/x11/modes/OverlayWindow.h"
@@ -36,6 +37,10 @@ mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& sc
     case Reader::KWinScreenShot:
         return [](mask::EventLoop& loop, mask::ReaderEvents events) {
             return std::make_unique<kwin::ScreenShotReader>(loop, std::move(events));
+        };
+    case Reader::MutterScreenCast:
+        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
+            return std::make_unique<screencast::MutterScreenCast>(loop, std::move(events), monitor.Area);
         };
     case Reader::NotNeeded:
         break;
