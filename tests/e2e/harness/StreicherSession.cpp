@@ -15,6 +15,7 @@
 #include "harness/ShotWaits.h"
 #include "harness/Windows.h"
 #include "harness/WinePrefix.h"
+#include "harness/XephyrServer.h"
 
 namespace e2e {
 namespace {
@@ -70,7 +71,11 @@ void WaitForWindowManager(const XConnection& x, ChildProcess& manager) {
 }  // namespace
 
 StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Settle) {
-    server_ = std::make_unique<XvfbServer>(options.Screen);
+    if (options.ResizableRoot) {
+        server_ = std::make_unique<XephyrServer>(options.Screen);
+    } else {
+        server_ = std::make_unique<XvfbServer>(options.Screen);
+    }
     x_ = std::make_unique<XConnection>(server_->DisplayName());
     if (options.Wallpaper) {
         PaintWallpaper(server_->DisplayName());

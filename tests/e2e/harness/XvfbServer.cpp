@@ -17,7 +17,7 @@ XvfbServer::XvfbServer(ScreenSize size, int depth) {
     displayName_ = server.DisplayName;
 }
 
-void XvfbServer::Kill() {
+void XServer::Kill() {
     process_->Kill(SIGKILL);
     process_->WaitFor(std::chrono::seconds(5));
 }
