@@ -7,7 +7,14 @@
 // change, and whatever changed meanwhile is asked for next. A picture that
 // has stood still for a second is renewed: the shower hides it, and the
 // reader is asked for a fresh look until the screen shows what lies beneath
-// (every 10 ms, at most 50 times).
+// (every 10 ms, at most 50 times). When the screen's form changes under it
+// (an output's scale), a new picture at the new form reads all of the mask
+// anew.
+//
+// The reader lives while the mask holds something or a read is owed: once
+// all is off the screen it is let go, from the loop, and the next change
+// makes a new one. A screen cast, which a desktop announces while it runs,
+// runs only while there is a disc.
 #pragma once
 
 #include <chrono>
@@ -43,8 +50,13 @@ public:
 
 private:
     void Advance();
+    void Refit();
     void Arrived(const Read& read);
     void Fail(const std::string& reason);
+    Reader& TheReader();
+    // Lets the reader go, from the loop, once nothing is shown or owed.
+    void LetReaderGoWhenIdle();
+    bool Idle() const;
     void WatchStill();
     void Still();
     void Look();
@@ -57,11 +69,14 @@ private:
     std::unique_ptr<Shower> shower_;
     OverlayPicture picture_;
     ShowerFailed failed_;
+    MakeReader makeReader_;
     std::unique_ptr<Reader> reader_;
+    std::unique_ptr<Watch> idle_;
     const InversionMask* mask_ = nullptr;
     Box owed_;       // changed, and not yet asked for
     Box reading_;    // the change the read under way is for
     bool readUnderWay_ = false;
+    bool dropRead_ = false;  // the read under way has the screen's old form
     bool failedOnce_ = false;
     bool changedSinceLastLook_ = false;
     Box freshBox_;   // what a fresh look reads

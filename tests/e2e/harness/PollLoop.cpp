@@ -69,7 +69,8 @@ void PollLoop::Turn(std::chrono::milliseconds timeout) {
             owners.push_back(entry);
         }
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - std::chrono::steady_clock::now());
+    // Rounded up: a due time is not polled for in a spin of zero waits.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(wake - std::chrono::steady_clock::now());
     poll(watched.data(), watched.size(), static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     // Each handler is taken out before it runs, so that one a handler ends stays intact.
     std::vector<std::shared_ptr<Entry>> ready;

@@ -43,4 +43,30 @@ Image LaunchMovingDiscIn(Session& session) {
     throw std::runtime_error("four launches gave no moving disc");
 }
 
+// Runs the disc and stops it, shown, where the program's own window is not
+// beneath it nor within a few pixels (a disc that stops there has that window
+// beneath it: it runs again); its box.
+template <class Session>
+Rect StillDiscAwayFromTheClientIn(Session& session) {
+    for (int run = 0; run < 5; ++run) {
+        session.LaunchMovingDisc();
+        session.PressClient();
+        EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+        session.PressClient();
+        const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+        EXPECT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+        constexpr int margin = 8;
+        const Rect client = session.Client();
+        const bool apart = still.Box.Right + margin <= client.Left || client.Right + margin <= still.Box.Left ||
+                           still.Box.Bottom + margin <= client.Top || client.Bottom + margin <= still.Box.Top;
+        if (apart) {
+            return still.Box;
+        }
+        session.PressClient();
+        EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    }
+    ADD_FAILURE() << "every run stopped over the program's window";
+    return {};
+}
+
 }  // namespace e2e

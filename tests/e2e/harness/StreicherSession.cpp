@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Input.h"
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
@@ -74,7 +75,7 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
     if (options.ResizableRoot) {
         server_ = std::make_unique<XephyrServer>(options.Screen);
     } else {
-        server_ = std::make_unique<XvfbServer>(options.Screen);
+        server_ = std::make_unique<XvfbServer>(options.Screen, 24, options.ServerArguments);
     }
     x_ = std::make_unique<XConnection>(server_->DisplayName());
     if (options.Wallpaper) {
@@ -110,12 +111,8 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
         const Image without = e2e::Grab(*x_, *options.Repainting);
         repainter_ = std::make_unique<Repainter>(server_->DisplayName(), *options.Repainting);
         // A compositor shows the window a little after it is painted.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (e2e::Grab(*x_, *options.Repainting) == without) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                throw std::runtime_error("the repainting window did not appear on the screen");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!Eventually([&] { return e2e::Grab(*x_, *options.Repainting) != without; }, std::chrono::seconds(5))) {
+            throw std::runtime_error("the repainting window did not appear on the screen");
         }
         WaitStill();
     }
@@ -188,18 +185,16 @@ void StreicherSession::StopCompositor() {
 }
 
 void StreicherSession::WaitStill() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     Image previous = Grab();
-    for (;;) {
+    const auto still = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         Image now = Grab();
-        if (now == previous) {
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the screen did not settle");
-        }
+        const bool same = now == previous;
         previous = std::move(now);
+        return same;
+    };
+    if (!Eventually(still, std::chrono::seconds(5), std::chrono::milliseconds(0))) {
+        throw std::runtime_error("the screen did not settle");
     }
 }
 

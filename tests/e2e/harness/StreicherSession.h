@@ -24,6 +24,9 @@ struct SessionOptions {
     ScreenSize Screen{640, 480};
     // A server whose root can change its size (Xephyr), instead of Xvfb.
     bool ResizableRoot = false;
+    // More of Xvfb's arguments, e.g. {"-extension", "MIT-SHM"} for a server
+    // without shared memory.
+    std::vector<std::string> ServerArguments;
     // Lines for `xrdb -merge`, e.g. "Xft.dpi: 192".
     std::vector<std::string> Resources;
     // Arguments of `xrandr --setmonitor`, each e.g. "*Right 800/200x800/200+800+0 none".

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "harness/Eventually.h"
+
 namespace e2e {
 namespace {
 
@@ -63,19 +65,13 @@ std::vector<Window> ViewableWindowsNamed(const XConnection& x, const std::string
 }
 
 Window WaitForWindow(const XConnection& x, const std::string& title, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        const auto found = ViewableWindowsNamed(x, title);
-        if (found.size() == 1) {
-            return found.front();
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("no single viewable window \"" + title + "\" after " +
-                                     std::to_string(timeout.count()) + " ms (found " +
-                                     std::to_string(found.size()) + ")");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    std::vector<Window> found;
+    if (!Eventually([&] { return (found = ViewableWindowsNamed(x, title)).size() == 1; }, timeout,
+                    std::chrono::milliseconds(3))) {
+        throw std::runtime_error("no single viewable window \"" + title + "\" after " +
+                                 std::to_string(timeout.count()) + " ms (found " + std::to_string(found.size()) + ")");
     }
+    return found.front();
 }
 
 std::optional<Window> ProgramOverlay(const XConnection& x) {

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "harness/ChildProcess.h"
 #include "harness/Geometry.h"
@@ -33,7 +34,8 @@ protected:
 // client leaves, so what a program drew stays for the test to read.
 class XvfbServer : public XServer {
 public:
-    explicit XvfbServer(ScreenSize size, int depth = 24);
+    // arguments go after the server's own, e.g. {"-extension", "MIT-SHM"}.
+    explicit XvfbServer(ScreenSize size, int depth = 24, const std::vector<std::string>& arguments = {});
 };
 
 }  // namespace e2e
