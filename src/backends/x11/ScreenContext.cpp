@@ -25,6 +25,21 @@ mask::Box MonitorBox(const LaunchScreen& screen) {
     return mask::Box{m.X, m.Y, m.X + m.Width, m.Y + m.Height}.Intersected({0, 0, screen.RootWidth, screen.RootHeight});
 }
 
+// The event RandR sends when the screen changes, asked for once for the
+// connection; -1 where the server has no RandR.
+int ScreenChangeEvent(Display* display) {
+    static const int event = [display] {
+        int first = 0;
+        int error = 0;
+        if (!XRRQueryExtension(display, &first, &error)) {
+            return -1;
+        }
+        XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
+        return first + RRScreenChangeNotify;
+    }();
+    return event;
+}
+
 bool SameMonitor(const MonitorArea& a, const MonitorArea& b) {
     return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height && a.Name == b.Name;
 }
@@ -34,11 +49,7 @@ bool SameMonitor(const MonitorArea& a, const MonitorArea& b) {
 ScreenContext::ScreenContext(Display* display, const LaunchScreen& screen)
     : MaskContext(MonitorBox(screen)), display_(display) {
     Follow(screen);
-    if (int event = 0, error = 0; XRRQueryExtension(display, &event, &error)) {
-        // FLTK asks for the same events; a second ask changes nothing.
-        XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
-        screenChangeEvent_ = event + RRScreenChangeNotify;
-    }
+    screenChangeEvent_ = ScreenChangeEvent(display);
     Fl::add_system_handler(WatchScreen, this);
     turn_ = FltkLoop().EachTurn([this] { TurnOfTheLoop(); });
     madeContext = this;
