@@ -9,8 +9,8 @@
 #include "backends/wayland/ImageCopyReader.h"
 #include "compositor/TestCompositor.h"
 #include "harness/Eventually.h"
-#include "harness/PollLoop.h"
 #include "harness/TestCompositorSession.h"
+#include "PollLoop.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
