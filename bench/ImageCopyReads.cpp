@@ -14,7 +14,7 @@
 
 #include "backends/wayland/ImageCopyReader.h"
 #include "compositor/TestCompositor.h"
-#include "harness/PollLoop.h"
+#include "PollLoop.h"
 
 namespace {
 
@@ -49,7 +49,7 @@ void Measure(int width, int height, int scale) {
     compositor.Paint(Pattern);
     setenv("XDG_RUNTIME_DIR", compositor.Folder().c_str(), 1);
     setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-    e2e::PollLoop loop;
+    PollLoop loop;
     int arrived = 0;
     std::string failure;
     mask::ReaderEvents events;

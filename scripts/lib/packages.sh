@@ -74,13 +74,14 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
 # What scripts/screenshot needs to make the README's picture.
 SCREENSHOT_PACKAGES=(xvfb openbox picom hsetroot xdotool imagemagick x11-utils)
 
-# What the end-to-end tests need: their own X servers, XTest for real input,
+# What the end-to-end tests need: their own X servers (Xephyr where the root
+# must change its size), XTest for real input,
 # xrandr, xrdb and xhost for monitors, DPI and access control, a window
 # manager, valgrind, strace for the files a session touches, and the
 # compositing managers the disc is judged under (picom's GL backend on Mesa's
 # software renderer) with a wallpaper they paint.
 E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind strace
-              picom xcompmgr hsetroot libgl1-mesa-dri)
+              picom xcompmgr hsetroot libgl1-mesa-dri xserver-xephyr)
 
 # What the end-to-end tests under Wayland compositors need: sway, weston and
 # KWin to run headless, Xwayland, grim for sway's screenshots, setpriv

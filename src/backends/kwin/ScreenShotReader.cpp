@@ -35,9 +35,9 @@ std::string Seconds(std::chrono::milliseconds time) {
 
 const char* const RefusedText =
     "KWin gibt das Bild unter der Scheibe nur Programmen heraus, die KDE an ihrem Desktop-Eintrag kennt: "
-    "Installieren Sie Streicher (als Paket oder mit „cmake --install“ in ein Verzeichnis, dessen bin im "
-    "Suchpfad liegt) und lassen Sie KDE den Eintrag lesen (neu anmelden oder „kbuildsycoca5“, unter "
-    "Plasma 6 „kbuildsycoca6“, aufrufen).";
+    "Installieren Sie Streicher (als Paket oder mit „cmake --install“), lassen Sie KDE den Eintrag lesen "
+    "(neu anmelden oder „kbuildsycoca5“, unter Plasma 6 „kbuildsycoca6“, aufrufen) und starten Sie das "
+    "installierte Programm.";
 
 // The read end of the pipe KWin writes the picture into.
 class ScreenShotReader::Pipe {

@@ -16,6 +16,7 @@
 #include "harness/ShotWaits.h"
 #include "harness/Windows.h"
 #include "harness/WinePrefix.h"
+#include "harness/XephyrServer.h"
 
 namespace e2e {
 namespace {
@@ -71,7 +72,11 @@ void WaitForWindowManager(const XConnection& x, ChildProcess& manager) {
 }  // namespace
 
 StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Settle) {
-    server_ = std::make_unique<XvfbServer>(options.Screen, 24, options.ServerArguments);
+    if (options.ResizableRoot) {
+        server_ = std::make_unique<XephyrServer>(options.Screen);
+    } else {
+        server_ = std::make_unique<XvfbServer>(options.Screen, 24, options.ServerArguments);
+    }
     x_ = std::make_unique<XConnection>(server_->DisplayName());
     if (options.Wallpaper) {
         PaintWallpaper(server_->DisplayName());

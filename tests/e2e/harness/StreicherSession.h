@@ -22,6 +22,8 @@ namespace e2e {
 
 struct SessionOptions {
     ScreenSize Screen{640, 480};
+    // A server whose root can change its size (Xephyr), instead of Xvfb.
+    bool ResizableRoot = false;
     // More of Xvfb's arguments, e.g. {"-extension", "MIT-SHM"} for a server
     // without shared memory.
     std::vector<std::string> ServerArguments;
@@ -58,7 +60,7 @@ public:
     explicit StreicherSession(SessionOptions options = {});
     ~StreicherSession();
 
-    XvfbServer& Server() { return *server_; }
+    XServer& Server() { return *server_; }
     const XConnection& X() const { return *x_; }
     ChildProcess& Program() { return *program_; }
     // The link the program goes through, where the options ask for one.
@@ -110,7 +112,7 @@ public:
     void DropConnection();
 
 private:
-    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<XServer> server_;
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<ChildProcess> windowManager_;
     std::unique_ptr<Compositor> compositor_;

@@ -18,7 +18,7 @@ XvfbServer::XvfbServer(ScreenSize size, int depth, const std::vector<std::string
     displayName_ = server.DisplayName;
 }
 
-void XvfbServer::Kill() {
+void XServer::Kill() {
     process_->Kill(SIGKILL);
     process_->WaitFor(std::chrono::seconds(5));
 }
