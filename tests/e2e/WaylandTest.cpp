@@ -215,7 +215,13 @@ TEST(WaylandCannotShow, UnderKWinTheProgramRunFromItsBuildTreeShowsTheBoxAndRuns
     // No desktop entry names the build's own program: KWin refuses it the
     // screenshots, and the box says to install it.
     WaylandSession session({.Compositor = WaylandCompositor::KWin, .Installed = false});
-    ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] { session.ClickSauron(); });
+    // KWin hides the program's window while the box is up and shows it
+    // again after, a click before that is lost: each launch waits for the
+    // screen as it was.
+    ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] {
+        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+        session.ClickSauron();
+    });
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
 }
 
