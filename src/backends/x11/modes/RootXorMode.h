@@ -24,7 +24,9 @@ public:
     void Enter(const mask::InversionMask& mask) override { Invert(mask); }
     void Leave(const mask::InversionMask& mask) override { Invert(mask); }
     void Drawn(const mask::Box& ellipse) override;
-    void Present(const mask::InversionMask&, const mask::Box&) override {}
+    // Draws nothing: the drawing is done as the disc is drawn. Tells a refusal
+    // of what was drawn, which may have been the last drawing for a while.
+    void Present(const mask::InversionMask&, const mask::Box&) override { Refused(); }
 
 private:
     void Invert(const mask::InversionMask& mask);
