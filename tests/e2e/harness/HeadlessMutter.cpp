@@ -85,8 +85,12 @@ HeadlessMutter::HeadlessMutter(ScreenSize output, bool pipeWire) : output_(outpu
                       "PipeWire did not start");
             wirePlumber_ = std::make_unique<ChildProcess>(std::vector<std::string>{"wireplumber"}, inSession);
         }
+        // Where no X server has made the folder of X sockets yet, Mutter makes
+        // it under its umask, which leaves it closed to every later Mutter
+        // ("not writable"); an X server makes it open to all, as here.
         mutter_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"mutter", "--headless", "--wayland", "--virtual-monitor",
+            std::vector<std::string>{"sh", "-c", "umask 0 && exec \"$0\" \"$@\"", "mutter", "--headless",
+                                     "--wayland", "--virtual-monitor",
                                      std::to_string(output.Width) + "x" + std::to_string(output.Height),
                                      "--wayland-display", WaylandSocket},
             inSession);
