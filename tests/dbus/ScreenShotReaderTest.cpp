@@ -1,7 +1,6 @@
 // The reader of KWin's ScreenShot2 against a KWin of the test's own on a
 // session bus of the test's own.
 #include "backends/kwin/ScreenShotReader.h"
-#include "backends/kwin/ScreenShotOffered.h"
 
 #include <gtest/gtest.h>
 
