@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "backends/screencast/MutterScreenCast.h"
 #include "harness/HeadlessMutter.h"
 #include "harness/MutterSession.h"
+#include "harness/XConnection.h"
 
 namespace {
 
@@ -71,10 +73,16 @@ void MeasureReads(int reads) {
     }
     PollLoop loop;
     int arrived = 0;
+    // The pixel at (130, 130), the middle of the window the latency is timed on.
+    std::uint32_t centre = 0;
     std::vector<std::string> failures;
     screencast::MutterScreenCast reader(
         loop,
-        mask::ReaderEvents{.Arrived = [&](const mask::Read&) { ++arrived; },
+        mask::ReaderEvents{.Arrived =
+                               [&](const mask::Read& read) {
+                                   ++arrived;
+                                   centre = read.Pixels.At(130 - read.Area.Left, 130 - read.Area.Top) & 0xFFFFFF;
+                               },
                            .Failed = [&](const std::string& reason) { failures.push_back(reason); }},
         {0, 0, 640, 480});
     const auto asked = Clock::now();
@@ -87,7 +95,7 @@ void MeasureReads(int reads) {
     std::printf("reader alone: first pixels %.1f ms after the first request (session, cast, stream)\n",
                 std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
     // Nothing repaints on this stage: each read is answered by the latest
-    // frame once no newer one has come for a while.
+    // frame at the next turn.
     std::vector<double> latency;
     for (int read = 0; read < reads; ++read) {
         const int before = arrived;
@@ -99,11 +107,72 @@ void MeasureReads(int reads) {
     std::sort(latency.begin(), latency.end());
     std::printf("reader alone, still screen: %d reads, median %.1f ms, worst %.1f ms\n", reads,
                 latency[latency.size() / 2], latency.back());
+
+    // The frame's latency: from an X window's change, sent and handled by
+    // Xwayland, to the first read whose pixels show it, asked again at every
+    // answer.
+    e2e::XConnection x(mutter.XDisplayName());
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    // Grey, which the stage's black background is not.
+    constexpr std::uint32_t Grey = 0x808080;
+    attributes.background_pixel = Grey;
+    const Window window = XCreateWindow(x.Get(), x.Root(), 100, 100, 60, 60, 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(x.Get(), window);
+    x.Sync();
+    const auto shows = [&](std::uint32_t colour) {
+        return loop.TurnUntil(
+            [&] {
+                if (centre == colour) {
+                    return true;
+                }
+                const int before = arrived;
+                reader.Request({100, 100, 160, 160});
+                loop.TurnUntil([&] { return arrived > before || !failures.empty(); }, 2s);
+                return centre == colour;
+            },
+            5s);
+    };
+    if (!shows(Grey)) {
+        std::printf("the window did not reach the reader within 5 s\n");
+        return;
+    }
+    latency.clear();
+    for (int change = 0; change < reads; ++change) {
+        // Longer than Mutter's gap between frames, so that the change is
+        // timed, not the cap of 20 frames a second.
+        loop.TurnUntil([] { return false; }, 100ms);
+        const std::uint32_t colour = change % 2 == 0 ? 0xFFFFFF : Grey;
+        XSetWindowBackground(x.Get(), window, colour);
+        XClearWindow(x.Get(), window);
+        const auto start = Clock::now();
+        x.Sync();
+        if (!shows(colour)) {
+            std::printf("a change did not reach the reader within 5 s\n");
+            return;
+        }
+        latency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(latency.begin(), latency.end());
+    std::printf("frame latency, a change on the screen to the reader's pixels: %d changes, median %.1f ms, "
+                "worst %.1f ms\n",
+                reads, latency[latency.size() / 2], latency.back());
 }
 
 }  // namespace
 
 int main() {
-    MeasureRun(5s);
-    MeasureReads(20);
+    // Each part on its own: one that fails says why, its session ended, and
+    // the other still measures.
+    int status = 0;
+    for (const auto& part : {+[] { MeasureRun(5s); }, +[] { MeasureReads(20); }}) {
+        try {
+            part();
+        } catch (const std::exception& error) {
+            std::printf("failed: %s\n", error.what());
+            status = 1;
+        }
+    }
+    return status;
 }
