@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PollLoop.h"
@@ -43,26 +44,43 @@ double ProcessCpuMs(pid_t pid) {
     return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void MeasureRun(std::chrono::milliseconds duration) {
-    e2e::MutterSession session;
-    session.LaunchMovingDisc();
-    const pid_t pids[] = {session.Program().Pid(), session.Mutter().MutterPid(), session.Mutter().PipeWirePid()};
-    double before[3];
-    for (int i = 0; i < 3; ++i) {
-        before[i] = ProcessCpuMs(pids[i]);
+// CPU per tick (50 ms) of each process over the time, the caller's own
+// process waiting meanwhile.
+std::vector<double> CpuPerTick(const std::vector<pid_t>& pids, std::chrono::milliseconds duration) {
+    std::vector<double> before;
+    for (const pid_t pid : pids) {
+        before.push_back(ProcessCpuMs(pid));
     }
     const auto start = Clock::now();
-    const e2e::DiscWatch watch = session.Watch(duration, e2e::TickArea(session.Primary()));
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double ticks = seconds * 20.0;
-    std::printf("run of %.1f s (%.0f ticks), the test's own cast and repaints included in Mutter's and PipeWire's:\n",
-                seconds, ticks);
-    const char* names[] = {"program", "mutter", "pipewire"};
-    for (int i = 0; i < 3; ++i) {
-        std::printf("  %-9s %6.3f ms CPU per tick\n", names[i], (ProcessCpuMs(pids[i]) - before[i]) / ticks);
+    std::this_thread::sleep_for(duration);
+    const double ticks = std::chrono::duration<double>(Clock::now() - start).count() * 20.0;
+    std::vector<double> perTick;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        perTick.push_back((ProcessCpuMs(pids[i]) - before[i]) / ticks);
     }
-    std::printf("  clean shots %d of %d (%.1f %%), %zu places of the disc\n", watch.Clean, watch.Shots,
-                100.0 * watch.Clean / std::max(watch.Shots, 1), watch.Boxes.size());
+    return perTick;
+}
+
+void MeasureRun(std::chrono::milliseconds duration) {
+    e2e::MutterSession session;
+    const std::vector<pid_t> pids{session.Program().Pid(), session.Mutter().MutterPid(),
+                                  session.Mutter().PipeWirePid()};
+    // The stage as it runs without the disc: the Wayland window repainting at
+    // every frame, the test's own cast taking every frame.
+    const std::vector<double> idle = CpuPerTick(pids, duration);
+    session.LaunchMovingDisc();
+    const std::vector<double> running = CpuPerTick(pids, duration);
+    std::printf("%.0f s without the disc, then %.0f s with it moving (the Wayland window repainting and the test's "
+                "cast running throughout), CPU ms per tick:\n",
+                std::chrono::duration<double>(duration).count(), std::chrono::duration<double>(duration).count());
+    const char* names[] = {"program", "mutter", "pipewire"};
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        std::printf("  %-9s %7.3f without, %7.3f with the disc: %+7.3f\n", names[i], idle[i], running[i],
+                    running[i] - idle[i]);
+    }
+    const e2e::DiscWatch watch = session.Watch(duration, e2e::TickArea(session.Primary()));
+    std::printf("  clean shots %d of %d (%.1f %%), %zu places of the disc, the X window beneath repainted before each\n",
+                watch.Clean, watch.Shots, 100.0 * watch.Clean / std::max(watch.Shots, 1), watch.Boxes.size());
 }
 
 void MeasureReads(int reads) {
