@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backends/dbus/Error.h"
+#include "backends/dbus/ServiceOffered.h"
 #include "backends/screencast/StreamError.h"
 
 namespace screencast {
@@ -199,6 +200,10 @@ void MutterScreenCast::Fail(std::string reason) {
     // From a turn of its own: the bus or the stream that told of the failure
     // is still at work around this call, and the owner may end the reader.
     failure_ = loop_.After(std::chrono::milliseconds(0), [this] { events_.Failed(*failed_); });
+}
+
+bool MutterScreenCastOffered(std::chrono::milliseconds limit) {
+    return dbus::ServiceOffered(Service, RootPath, RootInterface, 'i', limit);
 }
 
 }  // namespace screencast

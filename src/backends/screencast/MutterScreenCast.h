@@ -31,6 +31,10 @@
 
 namespace screencast {
 
+// Whether Mutter's screen cast answers on the session bus, waiting at most
+// limit: for a launch to choose its mode by, never for a tick.
+bool MutterScreenCastOffered(std::chrono::milliseconds limit);
+
 class MutterScreenCast : public mask::Reader {
 public:
     // Casts monitor, the X monitor's box in the mask's coordinates. Never

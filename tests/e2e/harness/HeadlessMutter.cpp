@@ -8,7 +8,8 @@
 #include <regex>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
+
+#include "harness/Eventually.h"
 
 namespace e2e {
 namespace {
@@ -18,12 +19,15 @@ constexpr const char* WaylandSocket = "wl-mutter";
 
 template <typename Condition>
 void WaitUntil(Condition&& condition, ChildProcess& process, const char* what) {
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!condition()) {
-        if (!process.Running() || std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error(what);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool held = false;
+    Eventually(
+        [&] {
+            held = condition();
+            return held || !process.Running();
+        },
+        StartTimeout, std::chrono::milliseconds(10));
+    if (!held) {
+        throw std::runtime_error(what);
     }
 }
 
