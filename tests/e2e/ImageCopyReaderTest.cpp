@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "backends/wayland/ImageCopyReader.h"
@@ -30,8 +31,12 @@ struct Arrival {
 
 class ReaderOnCompositor {
 public:
-    explicit ReaderOnCompositor(TestCompositorOptions options) : compositor_(options) {
+    // Whatever the test asks of the compositor before the reader connects.
+    explicit ReaderOnCompositor(TestCompositorOptions options,
+                                const std::function<void(TestCompositor&)>& before = [](TestCompositor&) {})
+        : compositor_(options) {
         compositor_.Paint(PatternPixel);
+        before(compositor_);
         // The reader connects as libwayland's clients do, from the environment.
         setenv("XDG_RUNTIME_DIR", compositor_.Folder().c_str(), 1);
         setenv("WAYLAND_DISPLAY", "wayland-0", 1);
@@ -247,6 +252,14 @@ TEST(ImageCopyReader, ACompositorThatNeverCopiesAgainHoldsUpNoRead) {
     }
     EXPECT_GT(on.Compositor().CapturesAsked(), on.Compositor().CapturesCopied());
     EXPECT_TRUE(on.Failures().empty());
+}
+
+TEST(ImageCopyReader, ACompositorThatNeverCopiesTheFirstFrameIsToldOnce) {
+    ReaderOnCompositor on({.Output = {320, 240}},
+                          [](TestCompositor& compositor) { compositor.AnswerCaptures(TestCompositor::Captures::Never); });
+    EXPECT_FALSE(on.Read({0, 0, 60, 60}, 3s).has_value());
+    ASSERT_EQ(on.Failures().size(), 1u);
+    EXPECT_EQ(on.Failures().front(), "Der Compositor liefert kein Bild des Bildschirms.");
 }
 
 TEST(ImageCopyReader, AStoppedSessionOrAFailedCaptureIsToldOnceAndThenTheReaderIsQuiet) {

@@ -296,7 +296,8 @@ void AnswerCaptures(Scene& scene) {
         }
         const bool first = session->Copied == 0;
         const bool changed = session->CopiedVersion != scene.Version;
-        if (!first && (!changed || scene.Captures == CaptureAnswer::FirstOnly)) {
+        if (scene.Captures == CaptureAnswer::Never ||
+            (!first && (!changed || scene.Captures == CaptureAnswer::FirstOnly))) {
             continue;
         }
         if (screen.empty()) {

@@ -18,6 +18,8 @@ enum class CaptureAnswer {
     Copy,
     // Only the first capture of each session is copied; the others wait.
     FirstOnly,
+    // None is copied, a session's first neither.
+    Never,
     // Each capture fails.
     Fail,
 };

@@ -203,6 +203,7 @@ void TestCompositor::AnswerCaptures(Captures captures) {
     Run([captures](compositor::Scene& scene) {
         scene.Captures = captures == Captures::Copy        ? compositor::CaptureAnswer::Copy
                          : captures == Captures::FirstOnly ? compositor::CaptureAnswer::FirstOnly
+                         : captures == Captures::Never     ? compositor::CaptureAnswer::Never
                                                            : compositor::CaptureAnswer::Fail;
         scene.RepaintSoon();
     });

@@ -53,6 +53,7 @@ public:
     enum class Captures {
         Copy,       // each once the screen changed (a session's first at once)
         FirstOnly,  // each session's first; the others never
+        Never,      // none, a session's first neither
         Fail,       // none: each fails
     };
 
