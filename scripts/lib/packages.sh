@@ -75,9 +75,14 @@ SCREENSHOT_PACKAGES=(xvfb openbox picom hsetroot xdotool imagemagick x11-utils)
 # xrandr, xrdb and xhost for monitors, DPI and access control, a window
 # manager, valgrind, strace for the files a session touches, and the
 # compositing managers the disc is judged under (picom's GL backend on Mesa's
-# software renderer) with a wallpaper they paint.
+# software renderer) with a wallpaper they paint: besides picom and xcompmgr,
+# those of the X11 desktops, GNOME's mutter, Cinnamon's muffin (with the
+# settings schemas it reads), MATE's marco (likewise), Xfce's xfwm4, KDE's
+# kwin_x11 and compiz 0.8 with its plugins and GTK decorator, started in a
+# D-Bus session of their own.
 E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind strace
-              picom xcompmgr hsetroot libgl1-mesa-dri)
+              picom xcompmgr hsetroot libgl1-mesa-dri dbus mutter muffin cinnamon-settings-daemon marco
+              mate-settings-daemon-common xfwm4 kwin-x11 compiz-core compiz-plugins compiz-gnome)
 
 # What the end-to-end tests under Wayland compositors need: sway and weston
 # to run headless, Xwayland, grim for sway's screenshots, setpriv (util-linux)

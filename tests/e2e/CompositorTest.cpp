@@ -4,6 +4,8 @@
 // compositor as it is then.
 #include "harness/Xlib.h"
 
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "harness/Harness.h"
@@ -58,7 +60,7 @@ void ExpectCleanShots(const StreicherSession& session, const Image& reference, i
     int clean = 0;
     std::string firstFault;
     for (int shot = 0; shot < count; ++shot) {
-        const auto oneDisc = IsOneDisc(CompareForDisc(reference, session.Grab()), TickArea(session.Primary()));
+        const auto oneDisc = IsOneDisc(session.Compare(reference, session.Grab()), TickArea(session.Primary()));
         if (oneDisc) {
             ++clean;
         } else if (firstFault.empty()) {
@@ -80,48 +82,123 @@ bool ChangesFrom(const StreicherSession& session, const Image& image) {
     return true;
 }
 
+Point Centre(const Rect& box) {
+    return {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+}
+
 // Runs the disc and stops it, shown, where the program's own window is not
 // beneath it nor within a few pixels (a disc that stops there has that window
-// beneath it: it runs again); its box.
-Rect StillDiscAwayFromTheClient(StreicherSession& session) {
-    for (int run = 0; run < 5; ++run) {
+// beneath it: it runs again) and, when given, with its centre over `over`;
+// its box.
+Rect StillDiscAwayFromTheClient(StreicherSession& session, std::optional<Rect> over = std::nullopt) {
+    for (int run = 0; run < 8; ++run) {
         session.LaunchMovingDisc();
         session.PressClient();
         EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
         session.PressClient();
-        const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+        const DiscView still = session.Compare(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
         EXPECT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
         constexpr int margin = 8;
         const Rect client = session.Client();
         const bool apart = still.Box.Right + margin <= client.Left || client.Right + margin <= still.Box.Left ||
                            still.Box.Bottom + margin <= client.Top || client.Bottom + margin <= still.Box.Top;
-        if (apart) {
+        if (apart && (!over || over->Contains(Centre(still.Box)))) {
             return still.Box;
         }
         session.PressClient();
         EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
     }
-    ADD_FAILURE() << "every run stopped over the program's window";
+    ADD_FAILURE() << "every run stopped over the program's window or away from " << over.value_or(Rect{});
     return {};
 }
+
+// What a shot shows of a disc: no unclean shot, and no pixel beside the
+// disc changed (a shadow, or a smear read back into it).
+struct ShotCount {
+    int Clean = 0;
+    int Shots = 0;
+    int WorstStray = 0;
+    std::string FirstFault;
+
+    void Add(const StreicherSession& session, const Image& reference, const Rect& within) {
+        const DiscView view = session.Compare(reference, session.Grab());
+        const auto oneDisc = IsOneDisc(view, within);
+        ++Shots;
+        if (oneDisc) {
+            ++Clean;
+            return;
+        }
+        WorstStray = std::max(WorstStray, view.NotInverted);
+        if (FirstFault.empty()) {
+            FirstFault = oneDisc.message();
+        }
+    }
+};
 
 class CompositedDisc : public ::testing::TestWithParam<CompositorKind> {};
 
 }  // namespace
 
-TEST_P(CompositedDisc, EveryShotShowsOneCleanDiscAndAStopRestoresTheScreen) {
+// Under each compositor: one clean disc over the wallpaper and a window that
+// repaints, with no shadow; a stop leaves nothing, no strip at the edge where
+// a hidden overlay waits either; a press at a still disc's centre goes to
+// the window beneath; and a still disc over a screen that no longer changes
+// never goes missing.
+TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
     StreicherSession session(Scene(GetParam()));
     session.LaunchMovingDisc();
     ASSERT_TRUE(OverlayOf(session.X())) << "a compositor runs, but the disc has no window of its own";
-    ExpectCleanShots(session, session.BeforeLaunch(), 25);
+    ShotCount running;
+    for (int shot = 0; shot < 40; ++shot) {
+        running.Add(session, session.BeforeLaunch(), TickArea(session.Primary()));
+        std::this_thread::sleep_for(30ms);
+    }
+    EXPECT_GE(running.Clean * 20, running.Shots * 19)
+        << running.Clean << " of " << running.Shots << " shots clean; first unclean: " << running.FirstFault;
+    EXPECT_EQ(running.WorstStray, 0) << "pixels beside the disc changed (a shadow?): " << running.FirstFault;
+
     session.PressClient();
-    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop left pixels changed";
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()))
+        << "the stop left pixels changed in " << session.Compare(session.BeforeLaunch(), session.Grab()).Box;
+
+    const Window beneath = session.RepaintingWindow()->Id();
+    const Rect still = StillDiscAwayFromTheClient(session, ClientRect(session.X(), beneath));
+    ASSERT_FALSE(still.Empty());
+    // Nothing beneath the disc changes from here on.
+    session.RepaintingWindow()->Hold();
+    std::this_thread::sleep_for(300ms);
+    ShotCount standing;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < end) {
+        standing.Add(session, session.BeforeLaunch(), still);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(standing.Clean, standing.Shots) << "the still disc was missing or unclean; first: " << standing.FirstFault;
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()))
+        << "the hide left pixels changed in " << session.Compare(session.BeforeLaunch(), session.Grab()).Box;
+
+    // Shown again; a press at its centre (which gives the window beneath the
+    // focus, so its frame changes) goes to that window.
+    session.PressClient();
+    session.WaitForChange(session.BeforeLaunch());
+    const int presses = session.RepaintingWindow()->Presses();
+    session.PressAt(Centre(still));
+    const auto pressDeadline = std::chrono::steady_clock::now() + 2s;
+    while (session.RepaintingWindow()->Presses() == presses && std::chrono::steady_clock::now() < pressDeadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(session.RepaintingWindow()->Presses(), presses + 1) << "the press at the disc did not go through it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, CompositedDisc,
-                         ::testing::Values(CompositorKind::PicomXrender, CompositorKind::PicomGlx,
-                                           CompositorKind::Xcompmgr),
-                         [](const auto& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, CompositedDisc,
+    ::testing::Values(CompositorKind::PicomXrender, CompositorKind::PicomGlx, CompositorKind::PicomShadowsFading,
+                      CompositorKind::Xcompmgr, CompositorKind::XcompmgrShadows,
+                      CompositorKind::XcompmgrShadowsFading, CompositorKind::Mutter, CompositorKind::Muffin,
+                      CompositorKind::Marco, CompositorKind::Xfwm4, CompositorKind::KwinX11,
+                      CompositorKind::Compiz),
+    [](const auto& info) { return Name(info.param); });
 
 TEST(CompositedDesktop, APressAtTheStillDiscsCentreGoesToTheWindowBeneath) {
     StreicherSession session(Scene(CompositorKind::PicomXrender, RepaintingAll));

@@ -8,7 +8,7 @@
 
 namespace e2e {
 
-DiscView CompareForDisc(const Image& before, const Image& after) {
+DiscView CompareForDisc(const Image& before, const Image& after, int tolerance) {
     if (before.Area != after.Area) {
         throw std::invalid_argument("comparing shots of different areas");
     }
@@ -18,11 +18,11 @@ DiscView CompareForDisc(const Image& before, const Image& after) {
     for (std::size_t index = 0; index < before.Pixels.size(); ++index) {
         const std::uint32_t old = before.Pixels[index];
         const std::uint32_t now = after.Pixels[index];
-        if (old == now) {
+        if (Near(old, now, tolerance)) {
             continue;
         }
         ++view.Changed;
-        if (now != (old ^ 0xFFFFFFu)) {
+        if (!Near(now, old ^ 0xFFFFFFu, tolerance)) {
             ++view.NotInverted;
         }
         const int column = before.Area.Left + static_cast<int>(index % static_cast<std::size_t>(width));

@@ -18,7 +18,10 @@ struct DiscView {
     bool Blank() const { return Changed == 0; }
 };
 
-DiscView CompareForDisc(const Image& before, const Image& after);
+// A pixel counts as changed, and a changed one as inverted, when each of its
+// colour channels is within `tolerance` levels of the old one, or of its
+// inverse: for compositors that dither what they paint.
+DiscView CompareForDisc(const Image& before, const Image& after, int tolerance = 0);
 
 // The disc's side; an unclipped disc fills its square's inscribed circle.
 constexpr int DiscSide = 60;

@@ -4,11 +4,12 @@
 
 namespace e2e {
 
-Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chrono::milliseconds timeout) {
+Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chrono::milliseconds timeout,
+                        int tolerance) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         Image now = shoot();
-        const DiscView view = CompareForDisc(reference, now);
+        const DiscView view = CompareForDisc(reference, now, tolerance);
         if ((!view.Blank() && view.NotInverted == 0) || std::chrono::steady_clock::now() >= deadline) {
             return now;
         }
@@ -16,10 +17,10 @@ Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chron
     }
 }
 
-bool WaitForShot(const Shooter& shoot, const Image& expected, std::chrono::milliseconds timeout) {
+bool WaitForShot(const Shooter& shoot, const Image& expected, std::chrono::milliseconds timeout, int tolerance) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (shoot() == expected) {
+        if (Near(shoot(), expected, tolerance)) {
             return true;
         }
         if (std::chrono::steady_clock::now() >= deadline) {

@@ -15,9 +15,11 @@ using Shooter = std::function<Image()>;
 
 // The first shot that differs from reference by inverted pixels only (the
 // button may show its pressed look for a moment); the last one on timeout.
-Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chrono::milliseconds timeout);
+// Colours within `tolerance` levels count as the same (see CompareForDisc).
+Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chrono::milliseconds timeout,
+                        int tolerance = 0);
 // Whether a shot comes to equal expected within the timeout.
-bool WaitForShot(const Shooter& shoot, const Image& expected, std::chrono::milliseconds timeout);
+bool WaitForShot(const Shooter& shoot, const Image& expected, std::chrono::milliseconds timeout, int tolerance = 0);
 
 // Launches with a click and returns the first shot of the disc; retries
 // (stopping first) until the disc moves, since a launch may draw a zero step.
@@ -27,7 +29,8 @@ Image LaunchMovingDiscIn(Session& session) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         session.ClickSauron();
         Image first = session.WaitForChange(session.BeforeLaunch());
-        const auto launched = IsOneDisc(CompareForDisc(session.BeforeLaunch(), first), LaunchArea(session.Primary()));
+        const auto launched = IsOneDisc(CompareForDisc(session.BeforeLaunch(), first, session.Tolerance()),
+                                        LaunchArea(session.Primary()));
         if (!launched) {
             throw std::runtime_error("no disc after a click on Sauron: " + std::string(launched.message()));
         }

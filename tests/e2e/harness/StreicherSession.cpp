@@ -106,7 +106,7 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
         repainter_ = std::make_unique<Repainter>(server_->DisplayName(), *options.Repainting);
         // A compositor shows the window a little after it is painted.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (e2e::Grab(*x_, *options.Repainting) == without) {
+        while (Near(e2e::Grab(*x_, *options.Repainting), without, tolerance_)) {
             if (std::chrono::steady_clock::now() >= deadline) {
                 throw std::runtime_error("the repainting window did not appear on the screen");
             }
@@ -167,12 +167,14 @@ void StreicherSession::Rebase() {
 
 void StreicherSession::StartCompositor(CompositorKind kind) {
     compositor_ = std::make_unique<Compositor>(*x_, server_->DisplayName(), kind);
+    tolerance_ = e2e::Tolerance(kind);
     WaitStill();
 }
 
 void StreicherSession::StopCompositor() {
     compositor_->Stop();
     compositor_.reset();
+    tolerance_ = 0;
     WaitStill();
 }
 
@@ -182,7 +184,7 @@ void StreicherSession::WaitStill() const {
     for (;;) {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         Image now = Grab();
-        if (now == previous) {
+        if (Near(now, previous, tolerance_)) {
             return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -255,18 +257,18 @@ Image StreicherSession::Grab() const {
 }
 
 Image StreicherSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {
-    return WaitForInversions([this] { return Grab(); }, reference, timeout);
+    return WaitForInversions([this] { return Grab(); }, reference, timeout, tolerance_);
 }
 
 bool StreicherSession::WaitForScreen(const Image& expected, std::chrono::milliseconds timeout) const {
-    return WaitForShot([this] { return Grab(); }, expected, timeout);
+    return WaitForShot([this] { return Grab(); }, expected, timeout, tolerance_);
 }
 
 std::vector<Rect> StreicherSession::WatchDisc(std::chrono::milliseconds duration, const Rect& within) const {
     std::vector<Rect> boxes;
     const auto end = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < end) {
-        const DiscView view = CompareForDisc(beforeLaunch_, Grab());
+        const DiscView view = Compare(beforeLaunch_, Grab());
         if (view.Blank()) {
             // Shot between a tick's erase and its draw.
             continue;
