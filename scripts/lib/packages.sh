@@ -58,7 +58,7 @@ PACKAGE_TEST_PACKAGES=(python3 file libx11-dev libxtst-dev libxrandr-dev dpkg-de
                        "${ICON_PACKAGES[@]}" appstream desktop-file-utils man-db)
 
 # What only the benchmark needs; it installs these itself when it may.
-BENCH_PACKAGES=(linux-perf strace stress-ng x11-apps oneko picom)
+BENCH_PACKAGES=(linux-perf strace stress-ng x11-apps x11-utils xrestop oneko picom)
 
 # What the Windows builds and their tests under Wine need: the cross
 # compilers, GoogleTest's sources, Wine for 64-bit and (from the i386
