@@ -8,25 +8,27 @@
 #include <vector>
 
 #include "backends/mask/MaskPresenter.h"
+#include "backends/x11/DiscWindows.h"
 
 namespace x11 {
 
-// The inversions shown by a window of their own: above every other window,
-// shaped as the mask, taking no input, so every press goes to whatever lies
-// beneath. Its pixels are the screen beneath, read from the root and
-// inverted. Beneath its own shape the root gives back the window's own
-// pixels, so there it keeps what lay beneath when it last looked.
+// The inversions shown by windows of their own (one for each disc, the size
+// of its box), above every other window, shaped as the mask, taking no
+// input, so every press goes to whatever lies beneath. Their pixels are the
+// screen beneath, read from the root and inverted. Beneath its own shape the
+// root gives back the overlay's own pixels, so there it keeps what lay
+// beneath when it last looked.
 class OverlayWindow : public mask::MaskPresenter {
 public:
-    // Covers the whole root, width x height. Throws EOSError with the X error
-    // when the server refuses the window.
+    // For a root of width x height. Throws EOSError with the X error when the
+    // server refuses a window.
     OverlayWindow(Display* display, int width, int height);
     OverlayWindow(const OverlayWindow&) = delete;
     OverlayWindow& operator=(const OverlayWindow&) = delete;
     ~OverlayWindow() override;
 
-    // One read of the changed box from the root, one write into the window
-    // and the new shape.
+    // One read of the changed box from the root, and the windows of the
+    // discs there drawn, moved and shaped anew.
     void Present(const mask::InversionMask& mask, const mask::Box& changed) override;
     // A picture that has stood still is renewed so: Hide shows nothing, and
     // once the screen shows what lies beneath, ShowAfresh takes all it shows
@@ -35,7 +37,7 @@ public:
     void Hide();
     bool ShowAfresh(const mask::InversionMask& mask, bool lastLook);
     bool Hidden() const { return hidden_; }
-    // Takes the window off the screen and frees what it holds; the caller
+    // Takes the windows off the screen and frees what it holds; the caller
     // catches the X errors.
     void Free();
 
@@ -43,17 +45,20 @@ private:
     static int Watch(void* event, void* self);
     void SetUpSharedImage();
     void SetUpPlainImage();
+    // Reads box from the root into read_, a tile at a time.
     void Read(const mask::Box& box);
-    // A pixel of the image Read left, in the box's coordinates.
-    std::uint32_t PixelAt(int x, int y) const;
+    std::uint32_t ReadAt(int x, int y) const {
+        return read_[static_cast<std::size_t>(y - readBox_.Top) * static_cast<std::size_t>(readBox_.Width()) +
+                     static_cast<std::size_t>(x - readBox_.Left)];
+    }
     std::uint32_t& Beneath(int x, int y) {
         return beneath_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
     }
-    void Paint(const mask::InversionMask& mask, const mask::Box& box);
-    void Write(const mask::Box& box);
-    void SetShape(const mask::InversionMask& mask);
-    // Moves the window beside the screen, or back onto it.
-    void Park(bool away);
+    // Learns what lies beneath from read_ within box, and takes the mask's
+    // state there as shown.
+    void Take(const mask::InversionMask& mask, const mask::Box& box);
+    // Shows what shown_ holds, drawing anew what lies within changed.
+    void ShowWindows(const mask::Box& changed);
     void FreeAfterFailure();
 
     Display* display_;
@@ -62,21 +67,21 @@ private:
     int depth_;
     int width_;
     int height_;
-    unsigned long invert_;
+    std::uint32_t invert_;
     long rootEvents_ = 0;
     bool watching_ = false;
-    Pixmap picture_ = None;
-    Window window_ = None;
-    GC gc_ = nullptr;
+    std::unique_ptr<DiscWindows> windows_;
     XImage* image_ = nullptr;
     XShmSegmentInfo shared_{};
+    std::vector<std::uint32_t> read_;
+    mask::Box readBox_;
     bool hidden_ = false;
-    bool parked_ = true;
-    // What the window shows, the pixels it has seen, and what lay beneath each.
+    bool failed_ = false;
+    // What the windows show, the pixels seen, and what lay beneath each.
     mask::InversionMask shown_;
     mask::InversionMask known_;
     std::unique_ptr<std::uint32_t[]> beneath_;
-    std::vector<XRectangle> shape_;
+    std::vector<DiscWindows::Run> runs_;
 };
 
 }  // namespace x11

@@ -18,4 +18,11 @@ int RecordStrayError(Display* display, XErrorEvent* error);
 // first, and one box a turn is what a user can answer.
 std::optional<std::uint8_t> TakeStrayError();
 
+// A window of the program's own that another client may destroy: the
+// requests that were on their way by then fail with BadWindow or
+// BadDrawable naming it, and those failures are no one's to hear. Until
+// Unregistered.
+void MayBeDestroyedByOthers(XID window);
+void Unregistered(XID window);
+
 }  // namespace x11
