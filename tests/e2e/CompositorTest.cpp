@@ -5,6 +5,8 @@
 #include "harness/Xlib.h"
 
 #include <algorithm>
+#include <fstream>
+#include <unistd.h>
 #include <optional>
 #include <thread>
 
@@ -14,6 +16,12 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
+#define DEBUGDUMP(img, tag) DebugDump(img, std::string("/tmp/wt18-dbg-") + std::to_string(getpid()) + tag + ".ppm")
+void DebugDump(const Image& img, const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << img.Area.Width() << " " << img.Area.Height() << "\n255\n";
+    for (auto p : img.Pixels) { char c[3] = {char(p >> 16), char(p >> 8), char(p)}; out.write(c, 3); }
+}
 
 // The disc runs over the wallpaper and over a window that repaints, left;
 // stopped, it stands where the repainting window covers the whole screen.
@@ -121,7 +129,8 @@ struct ShotCount {
     std::string FirstFault;
 
     void Add(const StreicherSession& session, const Image& reference, const Rect& within) {
-        const DiscView view = session.Compare(reference, session.Grab());
+        const Image shot = session.Grab();
+        const DiscView view = session.Compare(reference, shot);
         const auto oneDisc = IsOneDisc(view, within);
         ++Shots;
         if (oneDisc) {
@@ -131,6 +140,7 @@ struct ShotCount {
         WorstStray = std::max(WorstStray, view.NotInverted);
         if (FirstFault.empty()) {
             FirstFault = oneDisc.message();
+            DEBUGDUMP(reference, "ref"); DEBUGDUMP(shot, "shot");
         }
     }
 };

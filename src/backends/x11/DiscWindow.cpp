@@ -100,6 +100,7 @@ bool DiscWindow::Make() {
     attributes.border_pixel = 0;
     attributes.colormap = visual_.Colours;
     attributes.event_mask = StructureNotifyMask;
+    shownWidth_ = shownHeight_ = ParkedSide;
     window_ = XCreateWindow(display_, DefaultRootWindow(display_), ParkedAt, ParkedAt, ParkedSide, ParkedSide, 0,
                             visual_.Depth, InputOutput, visual_.Kind,
                             CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask,
@@ -242,6 +243,8 @@ void DiscWindow::Show(const mask::Box& box, XImage* image, const std::vector<XRe
     changes.height = box.Height();
     changes.stack_mode = Above;
     XConfigureWindow(display_, window_, CWX | CWY | CWWidth | CWHeight | CWStackMode, &changes);
+    shownWidth_ = box.Width();
+    shownHeight_ = box.Height();
     SetShape(shape);
     XClearArea(display_, window_, 0, 0, 0, 0, False);
     box_ = box;
@@ -252,12 +255,12 @@ void DiscWindow::Park() {
     // Not an empty shape: mutter, muffin and compiz take that for no shape at
     // all and show or shade the whole window. Two pixels far from the screen.
     static const std::vector<XRectangle> twoPixels = {{0, 0, 1, 1}, {2, 2, 1, 1}};
+    // Its size stays: compositors make a window's picture anew when it
+    // changes size, and may show the new one empty for a frame.
     XWindowChanges changes{};
-    changes.x = ParkedAt;
-    changes.y = ParkedAt;
-    changes.width = ParkedSide;
-    changes.height = ParkedSide;
-    XConfigureWindow(display_, window_, CWX | CWY | CWWidth | CWHeight, &changes);
+    changes.x = std::min(ParkedAt, -shownWidth_ - ParkedSide);
+    changes.y = std::min(ParkedAt, -shownHeight_ - ParkedSide);
+    XConfigureWindow(display_, window_, CWX | CWY, &changes);
     SetShape(twoPixels);
     box_ = {};
     parked_ = true;

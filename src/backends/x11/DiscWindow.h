@@ -67,6 +67,9 @@ private:
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     mask::Box box_;
+    // The window's size, which parking keeps.
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
     bool parked_ = true;
     bool gone_ = false;
     bool unmapped_ = false;

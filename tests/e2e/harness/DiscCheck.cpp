@@ -35,6 +35,16 @@ DiscView CompareForDisc(const Image& before, const Image& after, int tolerance) 
     if (view.Changed > 0) {
         view.Box = {left, top, right, bottom};
     }
+    if (tolerance > 0) {
+        for (int row = view.Box.Top; row < view.Box.Bottom; ++row) {
+            for (int column = view.Box.Left; column < view.Box.Right; ++column) {
+                const std::uint32_t old = before.At({column, row});
+                if (Near(old, after.At({column, row}), tolerance) && Near(old, old ^ 0xFFFFFFu, tolerance)) {
+                    ++view.Ambiguous;
+                }
+            }
+        }
+    }
     return view;
 }
 
@@ -53,7 +63,8 @@ DiscView CompareForDisc(const Image& before, const Image& after, int tolerance) 
         return ::testing::AssertionFailure() << "the disc " << view.Box << " is not inside " << within;
     }
     const int unclipped = TheProgramUnderTest().DiscPixels;
-    if (view.Box.Width() == DiscSide && view.Box.Height() == DiscSide && view.Changed != unclipped) {
+    const bool counted = view.Changed <= unclipped && unclipped <= view.Changed + view.Ambiguous;
+    if (view.Box.Width() == DiscSide && view.Box.Height() == DiscSide && !counted) {
         return ::testing::AssertionFailure() << "an unclipped disc inverts " << unclipped << " pixels, this one "
                                              << view.Changed;
     }

@@ -13,6 +13,9 @@ namespace e2e {
 struct DiscView {
     int Changed = 0;      // pixels that differ
     int NotInverted = 0;  // of those, the ones that are not old ^ 0xFFFFFF
+    // Unchanged pixels within Box that lie within the tolerance of their
+    // own inverse: a disc there cannot be told from none.
+    int Ambiguous = 0;
     Rect Box;             // smallest rectangle around the changed pixels
 
     bool Blank() const { return Changed == 0; }
