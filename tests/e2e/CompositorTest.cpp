@@ -5,8 +5,6 @@
 #include "harness/Xlib.h"
 
 #include <algorithm>
-#include <fstream>
-#include <unistd.h>
 #include <optional>
 #include <thread>
 
@@ -16,12 +14,6 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
-#define DEBUGDUMP(img, tag) DebugDump(img, std::string("/tmp/wt18-dbg-") + std::to_string(getpid()) + tag + ".ppm")
-void DebugDump(const Image& img, const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << img.Area.Width() << " " << img.Area.Height() << "\n255\n";
-    for (auto p : img.Pixels) { char c[3] = {char(p >> 16), char(p >> 8), char(p)}; out.write(c, 3); }
-}
 
 // The disc runs over the wallpaper and over a window that repaints, left;
 // stopped, it stands where the repainting window covers the whole screen.
@@ -129,8 +121,7 @@ struct ShotCount {
     std::string FirstFault;
 
     void Add(const StreicherSession& session, const Image& reference, const Rect& within) {
-        const Image shot = session.Grab();
-        const DiscView view = session.Compare(reference, shot);
+        const DiscView view = session.Compare(reference, session.Grab());
         const auto oneDisc = IsOneDisc(view, within);
         ++Shots;
         if (oneDisc) {
@@ -140,7 +131,6 @@ struct ShotCount {
         WorstStray = std::max(WorstStray, view.NotInverted);
         if (FirstFault.empty()) {
             FirstFault = oneDisc.message();
-            DEBUGDUMP(reference, "ref"); DEBUGDUMP(shot, "shot");
         }
     }
 };

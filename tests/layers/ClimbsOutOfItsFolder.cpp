@@ -1,1 +1,1 @@
-#include "core/../backends/x11/Display.h"
+#include "core/../backends/x11/connection/Display.h"

@@ -1,2 +1,2 @@
 #include "core/Maler.h"
-#include "backends/x11/Display.h"
+#include "backends/x11/connection/Display.h"

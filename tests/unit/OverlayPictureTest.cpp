@@ -1,80 +1,93 @@
-// The Wayland overlay's picture: the mask's pixels as the inversion of what
-// lay beneath them, read only where the picture does not show yet.
+// The overlay's picture of what lies beneath: the mask's pixels as the
+// inversion of what lay beneath them, kept where a read shows the overlay
+// itself or a compositor's stale frame, renewed by a fresh look.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "backends/mask/InversionMask.h"
-#include "backends/wayland/OverlayPicture.h"
+#include "backends/mask/OverlayPicture.h"
 
 namespace {
 
 constexpr std::uint32_t Opaque = 0xFF000000u;
+constexpr std::uint32_t Colour = 0x00FFFFFFu;
 
 std::uint32_t Ground(int x, int y) {
-    return static_cast<std::uint32_t>(x * 7 + y * 131) & 0xFFFFFFu;
+    return static_cast<std::uint32_t>(x * 7 + y * 131) & Colour;
 }
 
-// The output's pixels of a box, scale x scale each, as a read gives them.
-struct Read {
+// The screen's pixels of a box, scale x scale each, as a read gives them.
+struct ScreenRead {
     std::vector<std::uint32_t> pixels;
-    wayland::PixelRows rows;
+    mask::Read read;
 };
 
-Read ReadScreen(const mask::Box& box, int scale, bool bottomUp,
-                std::uint32_t (*at)(int, int) = Ground) {
-    Read read;
+ScreenRead ReadScreen(const mask::Box& box, int scale, bool bottomUp = false,
+                      const std::function<std::uint32_t(int, int)>& at = Ground) {
+    ScreenRead screen;
     const int width = box.Width() * scale;
     const int height = box.Height() * scale;
-    read.pixels.assign(static_cast<std::size_t>(width * height), 0);
-    read.rows = {read.pixels.data(), width, height, static_cast<std::size_t>(width), bottomUp};
+    screen.pixels.assign(static_cast<std::size_t>(width * height), 0);
+    screen.read = {box, {screen.pixels.data(), width, height, static_cast<std::size_t>(width), bottomUp}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            read.rows.At(x, y) = at(box.Left + x / scale, box.Top + y / scale);
+            screen.read.Pixels.At(x, y) = at(box.Left + x / scale, box.Top + y / scale);
         }
     }
-    return read;
+    return screen;
 }
 
-// The picture drawn into a buffer of its bounds.
-std::vector<std::uint32_t> Drawn(const wayland::OverlayPicture& picture) {
-    const mask::Box& bounds = picture.Bounds();
-    const int width = bounds.Width() * picture.Scale();
-    const int height = bounds.Height() * picture.Scale();
+// A Wayland surface's picture: 32-bit ARGB, clear where nothing is shown.
+mask::OverlayPicture Surface(mask::Box screen, int scale = 1) {
+    return mask::OverlayPicture(screen, scale, Colour, Opaque);
+}
+
+std::vector<std::uint32_t> Drawn(const mask::OverlayPicture& picture, const mask::Box& box,
+                                 mask::OverlayPicture::Elsewhere elsewhere = mask::OverlayPicture::Elsewhere::Clear) {
+    const int width = box.Width() * picture.Scale();
+    const int height = box.Height() * picture.Scale();
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), 0x12345678u);
-    picture.Draw({pixels.data(), width, height, static_cast<std::size_t>(width), false});
+    picture.Draw({pixels.data(), width, height, static_cast<std::size_t>(width), false}, box, elsewhere);
     return pixels;
 }
 
-// One step as the presenter takes it: read what is not shown, then update.
-void Take(wayland::OverlayPicture& picture, const mask::InversionMask& mask, const mask::Box& changed,
-          std::uint32_t (*at)(int, int) = Ground, bool bottomUp = false) {
-    const mask::Box unread = picture.Unread(mask, changed);
-    const Read read = ReadScreen(unread, picture.Scale(), bottomUp, at);
-    picture.Update(mask, changed, unread, read.rows);
+// One step as an overlay takes it: read what is not shown, take it, show.
+void Step(mask::OverlayPicture& picture, const mask::InversionMask& mask, const mask::Box& changed,
+          const std::function<std::uint32_t(int, int)>& at = Ground, bool bottomUp = false) {
+    const ScreenRead screen = ReadScreen(picture.Unread(mask, changed), picture.Scale(), bottomUp, at);
+    picture.Take(screen.read);
+    picture.Show(mask, changed);
 }
+
+const mask::Box Whole{0, 0, 200, 100};
 
 }  // namespace
 
-TEST(OverlayPicture, ShowsTheMasksPixelsInvertedAndTransparentElsewhere) {
+TEST(OverlayPicture, ShowsTheMasksPixelsInvertedAndClearOrWhatLiesBeneathElsewhere) {
     for (const bool bottomUp : {false, true}) {
         SCOPED_TRACE(bottomUp ? "rows read bottom up" : "rows read top down");
         mask::InversionMask mask(200, 100);
-        wayland::OverlayPicture picture({0, 0, 200, 100}, 1);
-        mask.XorEllipse(40, 20, 100, 80, {0, 0, 200, 100});
-        Take(picture, mask, mask.TakeChange(), Ground, bottomUp);
+        mask::OverlayPicture picture = Surface(Whole);
+        mask.XorEllipse(40, 20, 100, 80, Whole);
+        Step(picture, mask, mask.TakeChange(), Ground, bottomUp);
         ASSERT_EQ(picture.Bounds(), mask.Bounds());
-        const std::vector<std::uint32_t> pixels = Drawn(picture);
+        const std::vector<std::uint32_t> clear = Drawn(picture, picture.Bounds());
+        const std::vector<std::uint32_t> beneath =
+            Drawn(picture, picture.Bounds(), mask::OverlayPicture::Elsewhere::Beneath);
         int inverted = 0;
         for (int y = 0; y < 60; ++y) {
             for (int x = 0; x < 60; ++x) {
-                const std::uint32_t pixel = pixels[static_cast<std::size_t>(y * 60 + x)];
+                const auto at = static_cast<std::size_t>(y * 60 + x);
                 if (mask.At(40 + x, 20 + y)) {
-                    ASSERT_EQ(pixel, Opaque | (~Ground(40 + x, 20 + y) & 0xFFFFFFu)) << x << "," << y;
+                    ASSERT_EQ(clear[at], Opaque | (~Ground(40 + x, 20 + y) & Colour)) << x << "," << y;
+                    ASSERT_EQ(beneath[at], clear[at]);
                     ++inverted;
                 } else {
-                    ASSERT_EQ(pixel, 0u) << x << "," << y;
+                    ASSERT_EQ(clear[at], 0u) << x << "," << y;
+                    ASSERT_EQ(beneath[at], Ground(40 + x, 20 + y)) << x << "," << y;
                 }
             }
         }
@@ -84,90 +97,163 @@ TEST(OverlayPicture, ShowsTheMasksPixelsInvertedAndTransparentElsewhere) {
 
 TEST(OverlayPicture, ReadsOnlyWhatItDoesNotShowAndKeepsWhatItShowedBeneathItself) {
     mask::InversionMask mask(200, 100);
-    wayland::OverlayPicture picture({0, 0, 200, 100}, 1);
-    mask.XorEllipse(40, 20, 100, 80, {0, 0, 200, 100});
-    Take(picture, mask, mask.TakeChange());
+    mask::OverlayPicture picture = Surface(Whole);
+    mask.XorEllipse(40, 20, 100, 80, Whole);
+    Step(picture, mask, mask.TakeChange());
     // A tick's step of 10: erased and drawn again, overlapping itself.
-    mask.XorEllipse(40, 20, 100, 80, {0, 0, 200, 100});
-    mask.XorEllipse(50, 20, 110, 80, {0, 0, 200, 100});
+    mask.XorEllipse(40, 20, 100, 80, Whole);
+    mask.XorEllipse(50, 20, 110, 80, Whole);
     const mask::Box changed = mask.TakeChange();
     const mask::Box unread = picture.Unread(mask, changed);
     EXPECT_EQ(unread.Right, 110);
     EXPECT_GT(unread.Left, 60) << "the overlap was to be read again";
-    // The screen as a read returns it: the picture itself where the old disc
-    // is shown, the ground elsewhere.
-    static mask::InversionMask oldDisc(200, 100);
-    oldDisc.XorEllipse(40, 20, 100, 80, {0, 0, 200, 100});
-    const auto screen = [](int x, int y) { return oldDisc.At(x, y) ? ~Ground(x, y) & 0xFFFFFFu : Ground(x, y); };
-    const Read read = ReadScreen(unread, 1, false, screen);
-    picture.Update(mask, changed, unread, read.rows);
-    const std::vector<std::uint32_t> pixels = Drawn(picture);
+    // The whole change read as the screen gives it: the picture itself where
+    // the old disc is shown, the ground elsewhere.
+    mask::InversionMask oldDisc(200, 100);
+    oldDisc.XorEllipse(40, 20, 100, 80, Whole);
+    const ScreenRead screen = ReadScreen(changed, 1, false, [&](int x, int y) {
+        return oldDisc.At(x, y) ? Opaque | (~Ground(x, y) & Colour) : Ground(x, y);
+    });
+    picture.Take(screen.read);
+    picture.Show(mask, changed);
     ASSERT_EQ(picture.Bounds(), (mask::Box{50, 20, 110, 80}));
+    const std::vector<std::uint32_t> pixels = Drawn(picture, picture.Bounds());
     for (int y = 0; y < 60; ++y) {
         for (int x = 0; x < 60; ++x) {
-            const std::uint32_t pixel = pixels[static_cast<std::size_t>(y * 60 + x)];
-            const std::uint32_t expected = mask.At(50 + x, 20 + y) ? Opaque | (~Ground(50 + x, 20 + y) & 0xFFFFFFu) : 0u;
-            ASSERT_EQ(pixel, expected) << x << "," << y;
+            const std::uint32_t expected = mask.At(50 + x, 20 + y) ? Opaque | (~Ground(50 + x, 20 + y) & Colour) : 0u;
+            ASSERT_EQ(pixels[static_cast<std::size_t>(y * 60 + x)], expected) << x << "," << y;
         }
     }
 }
 
-TEST(OverlayPicture, ALaterReadFillsWhatAnEarlierOneLeftOutAForgottenPictureIsReadAgainAndAClearedMaskLeavesNothing) {
+TEST(OverlayPicture, APixelTakenOffAndReadAsItsOwnPictureByALaggingCompositorKeepsWhatLayBeneath) {
     mask::InversionMask mask(200, 100);
-    wayland::OverlayPicture picture({0, 0, 200, 100}, 1);
-    mask.XorEllipse(40, 20, 100, 80, {0, 0, 200, 100});
+    mask::OverlayPicture picture = Surface(Whole);
+    mask.XorEllipse(40, 20, 100, 80, Whole);
+    Step(picture, mask, mask.TakeChange());
+    mask.XorEllipse(40, 20, 100, 80, Whole);
+    picture.Show(mask, mask.TakeChange());
+    ASSERT_TRUE(picture.Bounds().Empty());
+    // Drawn again where it was; the compositor still shows the old frame.
+    mask.XorEllipse(40, 20, 100, 80, Whole);
+    const mask::Box changed = mask.TakeChange();
+    Step(picture, mask, changed, [](int x, int y) { return Opaque | (~Ground(x, y) & Colour); });
+    const std::vector<std::uint32_t> pixels = Drawn(picture, changed);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(30 * 60 + 30)], Opaque | (~Ground(70, 50) & Colour));
+    // What truly changed beneath it is taken.
+    mask.XorEllipse(40, 20, 100, 80, Whole);
+    picture.Show(mask, mask.TakeChange());
+    mask.XorEllipse(40, 20, 100, 80, Whole);
+    Step(picture, mask, mask.TakeChange(), [](int, int) { return 0x00123456u; });
+    EXPECT_EQ(Drawn(picture, changed)[static_cast<std::size_t>(30 * 60 + 30)], Opaque | (~0x00123456u & Colour));
+}
+
+TEST(OverlayPicture, ALaterReadFillsWhatAnEarlierOneLeftOutAndAClearedMaskLeavesNothing) {
+    mask::InversionMask mask(200, 100);
+    mask::OverlayPicture picture = Surface(Whole);
+    mask.XorEllipse(40, 20, 100, 80, Whole);
     const mask::Box changed = mask.TakeChange();
     // A read of the left half only: the right half waits.
-    const mask::Box left{40, 20, 70, 80};
-    const Read read = ReadScreen(left, 1, false);
-    picture.Update(mask, changed, left, read.rows);
+    const ScreenRead left = ReadScreen({40, 20, 70, 80}, 1);
+    picture.Take(left.read);
+    picture.Show(mask, changed);
     EXPECT_EQ(picture.Bounds().Right, 70);
     EXPECT_EQ(picture.Unread(mask, changed).Left, 70);
-    Take(picture, mask, changed);
+    Step(picture, mask, changed);
     EXPECT_EQ(picture.Bounds(), mask.Bounds());
 
-    // Forgotten, as for a fresh look at a still disc: all is read again.
-    picture.Forget();
+    mask.XorEllipse(40, 20, 100, 80, Whole);
+    Step(picture, mask, mask.TakeChange());
     EXPECT_TRUE(picture.Bounds().Empty());
-    EXPECT_EQ(picture.Unread(mask, mask.Bounds()), mask.Bounds());
-    Take(picture, mask, mask.Bounds());
-    EXPECT_EQ(picture.Bounds(), mask.Bounds());
+}
 
-    mask.XorEllipse(40, 20, 100, 80, {0, 0, 200, 100});
-    Take(picture, mask, mask.TakeChange());
-    EXPECT_TRUE(picture.Bounds().Empty());
+// A still picture renewed: hidden, then read afresh. While the screen still
+// shows most of the picture, the read is stale; at the last look the
+// picture stays what it was.
+TEST(OverlayPicture, AFreshLookTakesAllUnlessMostOfWhatItShowedStillReadsAsItsPicture) {
+    const auto inverted = [](int x, int y) { return Opaque | (~Ground(x, y) & Colour); };
+    const auto changedBeneath = [](int x, int y) { return (Ground(x, y) + 1) & Colour; };
+    struct Case {
+        const char* Name;
+        std::function<std::uint32_t(int, int)> Screen;
+        bool LastLook;
+        bool Taken;
+        std::function<std::uint32_t(int, int)> Beneath;
+    };
+    for (const Case& c : {
+             Case{"the screen without the picture", changedBeneath, false, true, changedBeneath},
+             Case{"still the picture", inverted, false, false, Ground},
+             Case{"still the picture at the last look", inverted, true, true, Ground},
+         }) {
+        SCOPED_TRACE(c.Name);
+        mask::InversionMask mask(200, 100);
+        mask::OverlayPicture picture = Surface(Whole);
+        mask.XorEllipse(40, 20, 100, 80, Whole);
+        Step(picture, mask, mask.TakeChange());
+        const mask::Box bounds = picture.Bounds();
+        picture.Hide();
+        EXPECT_TRUE(picture.Bounds().Empty()) << "a hidden picture shows nothing";
+        const ScreenRead screen = ReadScreen(bounds, 1, false, c.Screen);
+        ASSERT_EQ(picture.TakeAfresh(screen.read, c.LastLook), c.Taken);
+        if (!c.Taken) {
+            EXPECT_TRUE(picture.Hidden());
+            continue;
+        }
+        picture.Show(mask, bounds);
+        ASSERT_EQ(picture.Bounds(), bounds);
+        EXPECT_EQ(Drawn(picture, bounds)[static_cast<std::size_t>(30 * 60 + 30)],
+                  Opaque | (~c.Beneath(70, 50) & Colour));
+    }
 }
 
 TEST(OverlayPicture, OnADoubledOutputEachPixelCoversTwoByTwoOfTheOutputsOwn) {
     mask::InversionMask mask(100, 100);
     // The screen is a part of the mask away from its origin, as a monitor
     // right of another is.
-    wayland::OverlayPicture picture({50, 0, 100, 100}, 2);
+    mask::OverlayPicture picture = Surface({50, 0, 100, 100}, 2);
     mask.XorEllipse(60, 10, 64, 14, {50, 0, 100, 100});
     const mask::Box changed = mask.TakeChange();
     const mask::Box unread = picture.Unread(mask, changed);
     // The output's own pixels differ within each of Xwayland's.
-    Read read;
-    read.pixels.resize(static_cast<std::size_t>(unread.Width() * 2 * unread.Height() * 2));
-    read.rows = {read.pixels.data(), unread.Width() * 2, unread.Height() * 2,
-                 static_cast<std::size_t>(unread.Width() * 2), false};
-    for (int y = 0; y < read.rows.Height; ++y) {
-        for (int x = 0; x < read.rows.Width; ++x) {
-            read.rows.At(x, y) = static_cast<std::uint32_t>(y * 1000 + x);
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(unread.Width() * 2 * unread.Height() * 2));
+    const mask::Read read{unread, {words.data(), unread.Width() * 2, unread.Height() * 2,
+                                   static_cast<std::size_t>(unread.Width() * 2), false}};
+    for (int y = 0; y < read.Pixels.Height; ++y) {
+        for (int x = 0; x < read.Pixels.Width; ++x) {
+            read.Pixels.At(x, y) = static_cast<std::uint32_t>(y * 1000 + x);
         }
     }
-    picture.Update(mask, changed, unread, read.rows);
-    const mask::Box& bounds = picture.Bounds();
-    const std::vector<std::uint32_t> pixels = Drawn(picture);
+    picture.Take(read);
+    picture.Show(mask, changed);
+    const mask::Box bounds = picture.Bounds();
+    const std::vector<std::uint32_t> pixels = Drawn(picture, bounds);
     const int width = bounds.Width() * 2;
     for (int y = 0; y < bounds.Height() * 2; ++y) {
         for (int x = 0; x < width; ++x) {
             const bool set = mask.At(bounds.Left + x / 2, bounds.Top + y / 2);
             const int readX = (bounds.Left - unread.Left) * 2 + x;
             const int readY = (bounds.Top - unread.Top) * 2 + y;
-            const std::uint32_t expected =
-                set ? Opaque | (~static_cast<std::uint32_t>(readY * 1000 + readX) & 0xFFFFFFu) : 0u;
+            const std::uint32_t expected = set ? Opaque | (~static_cast<std::uint32_t>(readY * 1000 + readX) & Colour) : 0u;
             ASSERT_EQ(pixels[static_cast<std::size_t>(y * width + x)], expected) << x << "," << y;
         }
     }
+}
+
+// An X visual of 16 bits (5-6-5): the invert mask is its colour bits only,
+// and a pixel read as its picture inverted is judged in those bits alone.
+TEST(OverlayPicture, OnASixteenBitVisualOnlyTheColourBitsInvertAndCount) {
+    mask::InversionMask mask(200, 100);
+    mask::OverlayPicture picture(Whole, 1, 0xFFFFu);
+    const auto rgb565 = [](int x, int y) { return static_cast<std::uint32_t>(x * 31 + y * 7) & 0xFFFFu; };
+    mask.XorEllipse(40, 20, 100, 80, Whole);
+    const mask::Box changed = mask.TakeChange();
+    const ScreenRead screen = ReadScreen(changed, 1, false, rgb565);
+    picture.Take(screen.read);
+    picture.Show(mask, changed);
+    const std::vector<std::uint32_t> pixels = Drawn(picture, changed, mask::OverlayPicture::Elsewhere::Beneath);
+    EXPECT_EQ(pixels[static_cast<std::size_t>(30 * 60 + 30)], rgb565(70, 50) ^ 0xFFFFu);
+    EXPECT_EQ(pixels[0], rgb565(40, 20));
+    picture.Hide();
+    const ScreenRead stale = ReadScreen(changed, 1, false, [&](int x, int y) { return rgb565(x, y) ^ 0xFFFFu; });
+    EXPECT_FALSE(picture.TakeAfresh(stale.read, false));
 }

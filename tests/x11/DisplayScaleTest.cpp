@@ -1,4 +1,4 @@
-#include "backends/x11/DisplayScale.h"
+#include "backends/x11/window/DisplayScale.h"
 
 #include <gtest/gtest.h>
 

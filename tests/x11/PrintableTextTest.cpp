@@ -1,4 +1,4 @@
-#include "backends/x11/PrintableText.h"
+#include "backends/x11/connection/PrintableText.h"
 
 #include <gtest/gtest.h>
 

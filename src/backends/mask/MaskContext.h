@@ -19,7 +19,6 @@ public:
     void Ellipse(int left, int top, int right, int bottom) override;
 
     InversionMask& Mask() { return mask_; }
-    const Box& ScreenBox() const { return screen_; }
     // Moves the screen within the mask, as a launch finds it.
     void PlaceScreen(const Box& screen) { screen_ = screen; }
 

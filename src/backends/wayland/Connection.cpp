@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "backends/wayland/DestroyOnce.h"
 #include "platform/SysUtils.h"
 
 namespace wayland {
@@ -41,75 +40,72 @@ void OutputName(void* data, wl_output*, const char* name) {
 }
 void OutputDescription(void*, wl_output*, const char*) {}
 
-constexpr wl_output_listener OutputEvents{OutputGeometry, OutputMode,        OutputDone,
-                                          OutputScale,    OutputName,        OutputDescription};
+constexpr wl_output_listener OutputEvents{
+    .geometry = OutputGeometry,
+    .mode = OutputMode,
+    .done = OutputDone,
+    .scale = OutputScale,
+    .name = OutputName,
+    .description = OutputDescription,
+};
+
+void CallbackDone(void* done, wl_callback*, std::uint32_t) {
+    *static_cast<bool*>(done) = true;
+}
+
+constexpr wl_callback_listener CallbackEvents{.done = CallbackDone};
+
 }  // namespace
 
-Connection::Connection() {
-    display_ = wl_display_connect(nullptr);
-    if (display_ == nullptr) {
+Connection::Connection() : display_(wl_display_connect(nullptr)) {
+    if (!display_) {
         const int error = errno;
         throw NoCompositor(std::string("Wayland: no compositor answers: ") + std::strerror(error));
     }
-    static constexpr wl_registry_listener events{Global, GlobalRemove};
-    registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &events, this);
-    try {
-        // The first answers the globals, the second what the outputs say of themselves.
-        RoundTrip(std::chrono::seconds(2));
-        RoundTrip(std::chrono::seconds(2));
-    } catch (...) {
-        Release();
-        throw;
-    }
+    static constexpr wl_registry_listener events{
+        .global = RegistryGlobal,
+        .global_remove = RegistryGlobalRemove,
+    };
+    registry_.reset(wl_display_get_registry(display_.get()));
+    wl_registry_add_listener(registry_.get(), &events, this);
+    // The first answers the globals, the second what the outputs say of themselves.
+    RoundTrip(std::chrono::seconds(2));
+    RoundTrip(std::chrono::seconds(2));
 }
 
-Connection::~Connection() {
-    Release();
-}
-
-void Connection::Release() {
-    for (const auto& output : outputs_) {
-        if (output->Version >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
-            wl_output_release(output->Proxy);
-        } else {
-            wl_output_destroy(output->Proxy);
-        }
-    }
-    outputs_.clear();
-    DestroyOnce(screenCopy_, zwlr_screencopy_manager_v1_destroy);
-    DestroyOnce(layerShell_, zwlr_layer_shell_v1_destroy);
-    DestroyOnce(shm_, wl_shm_destroy);
-    DestroyOnce(compositor_, wl_compositor_destroy);
-    DestroyOnce(registry_, wl_registry_destroy);
-    DestroyOnce(display_, wl_display_disconnect);
-}
-
-void Connection::Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
-                        std::uint32_t version) {
+void Connection::RegistryGlobal(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
+                                std::uint32_t version) {
     auto& connection = *static_cast<Connection*>(self);
     const std::string_view which(interface);
-    if (which == wl_compositor_interface.name && connection.compositor_ == nullptr) {
-        connection.compositor_ = Bind<wl_compositor>(registry, name, wl_compositor_interface, version, CompositorVersion);
-    } else if (which == wl_shm_interface.name && connection.shm_ == nullptr) {
-        connection.shm_ = Bind<wl_shm>(registry, name, wl_shm_interface, version, 1);
-    } else if (which == zwlr_layer_shell_v1_interface.name && connection.layerShell_ == nullptr) {
+    connection.offered_.emplace_back(which);
+    if (which == wl_compositor_interface.name && !connection.compositor_) {
+        connection.compositor_.reset(
+            Bind<wl_compositor>(registry, name, wl_compositor_interface, version, CompositorVersion));
+    } else if (which == wl_shm_interface.name && !connection.shm_) {
+        connection.shm_.reset(Bind<wl_shm>(registry, name, wl_shm_interface, version, 1));
+    } else if (which == zwlr_layer_shell_v1_interface.name && !connection.layerShell_) {
         // Version 1 has all the overlay needs; destroy came with 3.
-        connection.layerShell_ = Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version, 3);
-    } else if (which == zwlr_screencopy_manager_v1_interface.name && connection.screenCopy_ == nullptr) {
+        connection.layerShell_.reset(
+            Bind<zwlr_layer_shell_v1>(registry, name, zwlr_layer_shell_v1_interface, version, 3));
+    } else if (which == zwlr_screencopy_manager_v1_interface.name && !connection.screenCopy_) {
         // Version 1: one shared-memory buffer described, then copied at once.
-        connection.screenCopy_ =
-            Bind<zwlr_screencopy_manager_v1>(registry, name, zwlr_screencopy_manager_v1_interface, version, 1);
+        connection.screenCopy_.reset(
+            Bind<zwlr_screencopy_manager_v1>(registry, name, zwlr_screencopy_manager_v1_interface, version, 1));
+    } else if (which == ext_output_image_capture_source_manager_v1_interface.name && !connection.outputSources_) {
+        connection.outputSources_.reset(Bind<ext_output_image_capture_source_manager_v1>(
+            registry, name, ext_output_image_capture_source_manager_v1_interface, version, 1));
+    } else if (which == ext_image_copy_capture_manager_v1_interface.name && !connection.imageCopy_) {
+        connection.imageCopy_.reset(Bind<ext_image_copy_capture_manager_v1>(
+            registry, name, ext_image_copy_capture_manager_v1_interface, version, 1));
     } else if (which == wl_output_interface.name) {
         auto output = std::make_unique<Output>();
-        output->Version = std::min(version, OutputVersion);
-        output->Proxy = Bind<wl_output>(registry, name, wl_output_interface, version, OutputVersion);
-        wl_output_add_listener(output->Proxy, &OutputEvents, output.get());
+        output->Proxy.reset(Bind<wl_output>(registry, name, wl_output_interface, version, OutputVersion));
+        wl_output_add_listener(output->Proxy.get(), &OutputEvents, output.get());
         connection.outputs_.push_back(std::move(output));
     }
 }
 
-void Connection::GlobalRemove(void*, wl_registry*, std::uint32_t) {
+void Connection::RegistryGlobalRemove(void*, wl_registry*, std::uint32_t) {
     // An output unplugged while the overlay shows closes the overlay's
     // surface, which the overlay hears of itself.
 }
@@ -117,65 +113,61 @@ void Connection::GlobalRemove(void*, wl_registry*, std::uint32_t) {
 void Connection::RoundTrip(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     bool answered = false;
-    static constexpr wl_callback_listener events{[](void* done, wl_callback*, std::uint32_t) {
-        *static_cast<bool*>(done) = true;
-    }};
-    wl_callback* sync = wl_display_sync(display_);
-    wl_callback_add_listener(sync, &events, &answered);
-    struct Release {
-        wl_callback* callback;
-        ~Release() { wl_callback_destroy(callback); }
-    } release{sync};
+    wl_display* display = display_.get();
+    const OwnedCallback sync(wl_display_sync(display));
+    wl_callback_add_listener(sync.get(), &CallbackEvents, &answered);
     while (!answered) {
-        while (wl_display_prepare_read(display_) != 0) {
-            if (wl_display_dispatch_pending(display_) < 0) {
-                Fail("the connection failed", wl_display_get_error(display_));
+        while (wl_display_prepare_read(display) != 0) {
+            if (wl_display_dispatch_pending(display) < 0) {
+                Fail("the connection failed", wl_display_get_error(display));
             }
             if (answered) {
                 return;
             }
         }
-        if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
             const int error = errno;
-            wl_display_cancel_read(display_);
+            wl_display_cancel_read(display);
             Fail("the connection failed", error);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd watched{wl_display_get_fd(display_), POLLIN, 0};
+        pollfd watched{wl_display_get_fd(display), POLLIN, 0};
         const int ready = left.count() > 0 ? poll(&watched, 1, static_cast<int>(left.count())) : 0;
         if (ready <= 0) {
             const int error = ready < 0 ? errno : 0;
-            wl_display_cancel_read(display_);
+            wl_display_cancel_read(display);
             if (ready < 0 && error == EINTR) {
                 continue;
             }
             Fail(ready == 0 ? "the compositor does not answer" : "waiting for the compositor failed", error);
         }
-        if (wl_display_read_events(display_) < 0 || wl_display_dispatch_pending(display_) < 0) {
-            Fail("the connection failed", wl_display_get_error(display_));
+        if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
+            Fail("the connection failed", wl_display_get_error(display));
         }
     }
 }
 
 void Connection::DispatchArrived() {
-    while (wl_display_prepare_read(display_) != 0) {
-        if (wl_display_dispatch_pending(display_) < 0) {
+    wl_display* display = display_.get();
+    while (wl_display_prepare_read(display) != 0) {
+        if (wl_display_dispatch_pending(display) < 0) {
             CheckAlive();
         }
     }
-    pollfd watched{wl_display_get_fd(display_), POLLIN, 0};
+    pollfd watched{wl_display_get_fd(display), POLLIN, 0};
     if (poll(&watched, 1, 0) <= 0) {
-        wl_display_cancel_read(display_);
-    } else if (wl_display_read_events(display_) < 0) {
+        wl_display_cancel_read(display);
+    } else if (wl_display_read_events(display) < 0) {
         CheckAlive();
     }
-    if (wl_display_dispatch_pending(display_) < 0) {
+    if (wl_display_dispatch_pending(display) < 0) {
         CheckAlive();
     }
 }
 
 bool Connection::Flush() {
-    if (wl_display_flush(display_) >= 0) {
+    wl_display* display = display_.get();
+    if (wl_display_flush(display) >= 0) {
         return true;
     }
     if (errno == EAGAIN) {
@@ -186,7 +178,8 @@ bool Connection::Flush() {
 }
 
 void Connection::CheckAlive() const {
-    if (const int error = wl_display_get_error(display_); error != 0) {
+    wl_display* display = display_.get();
+    if (const int error = wl_display_get_error(display); error != 0) {
         Fail("the connection to the compositor failed", error);
     }
 }

@@ -11,9 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "wlr-layer-shell-unstable-v1-client-protocol.h"
+#include "backends/wayland/Proxies.h"
 #include "platform/SysUtils.h"
-#include "wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace wayland {
 
@@ -25,8 +24,7 @@ public:
 
 // One wl_output, as the compositor describes it.
 struct Output {
-    wl_output* Proxy = nullptr;
-    std::uint32_t Version = 0;
+    OwnedOutput Proxy;
     std::string Name;  // the connector, e.g. "HDMI-A-1"; empty before wl_output 4
     int X = 0;         // its place in the compositor's space
     int Y = 0;
@@ -39,15 +37,18 @@ public:
     Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection();
 
-    wl_display* Display() const { return display_; }
+    wl_display* Display() const { return display_.get(); }
     // The globals; null where the compositor offers none.
-    wl_compositor* Compositor() const { return compositor_; }
-    wl_shm* Shm() const { return shm_; }
-    zwlr_layer_shell_v1* LayerShell() const { return layerShell_; }
-    zwlr_screencopy_manager_v1* ScreenCopy() const { return screenCopy_; }
+    wl_compositor* Compositor() const { return compositor_.get(); }
+    wl_shm* Shm() const { return shm_.get(); }
+    zwlr_layer_shell_v1* LayerShell() const { return layerShell_.get(); }
+    zwlr_screencopy_manager_v1* ScreenCopy() const { return screenCopy_.get(); }
+    ext_output_image_capture_source_manager_v1* OutputCaptureSources() const { return outputSources_.get(); }
+    ext_image_copy_capture_manager_v1* ImageCopyCapture() const { return imageCopy_.get(); }
     const std::vector<std::unique_ptr<Output>>& Outputs() const { return outputs_; }
+    // The name of every global the compositor offers.
+    const std::vector<std::string>& Offered() const { return offered_; }
 
     // Waits until the compositor has answered every request sent so far, or
     // throws platform::Exception when it does not within the time or the
@@ -58,7 +59,7 @@ public:
     // arrived that never blocks, and a flush of what is queued, false while
     // the socket takes no more. Both throw platform::Exception once the
     // connection has failed.
-    int Fd() const { return wl_display_get_fd(display_); }
+    int Fd() const { return wl_display_get_fd(display_.get()); }
     void DispatchArrived();
     bool Flush();
 
@@ -66,18 +67,22 @@ public:
     void CheckAlive() const;
 
 private:
-    void Release();
-    static void Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
-                       std::uint32_t version);
-    static void GlobalRemove(void* self, wl_registry* registry, std::uint32_t name);
+    static void RegistryGlobal(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
+                               std::uint32_t version);
+    static void RegistryGlobalRemove(void* self, wl_registry* registry, std::uint32_t name);
 
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
-    wl_compositor* compositor_ = nullptr;
-    wl_shm* shm_ = nullptr;
-    zwlr_layer_shell_v1* layerShell_ = nullptr;
-    zwlr_screencopy_manager_v1* screenCopy_ = nullptr;
+    // Declared in the order they are made: they go in the reverse one, the
+    // connection last.
+    OwnedDisplay display_;
+    OwnedRegistry registry_;
+    OwnedCompositor compositor_;
+    OwnedShm shm_;
+    OwnedLayerShell layerShell_;
+    OwnedScreencopyManager screenCopy_;
+    OwnedOutputSourceManager outputSources_;
+    OwnedImageCopyManager imageCopy_;
     std::vector<std::unique_ptr<Output>> outputs_;
+    std::vector<std::string> offered_;
 };
 
 }  // namespace wayland

@@ -33,13 +33,14 @@ SharedBuffers::SharedBuffers(wl_shm* shm, int slots, std::size_t slotBytes)
         close(fd);
         Fail("no shared memory", error);
     }
-    memory_ = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (memory_ == MAP_FAILED) {
+    void* memory = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    if (memory == MAP_FAILED) {
         const int error = errno;
         close(fd);
         Fail("cannot map the shared memory", error);
     }
-    pool_ = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size_));
+    memory_ = std::unique_ptr<void, Unmap>(memory, Unmap{size_});
+    pool_.reset(wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size_)));
     // The compositor got its own copy of the descriptor with the request.
     close(fd);
     for (Slot& slot : slots_) {
@@ -47,32 +48,24 @@ SharedBuffers::SharedBuffers(wl_shm* shm, int slots, std::size_t slotBytes)
     }
 }
 
-SharedBuffers::~SharedBuffers() {
-    for (Slot& slot : slots_) {
-        if (slot.Proxy != nullptr) {
-            wl_buffer_destroy(slot.Proxy);
-        }
-    }
-    wl_shm_pool_destroy(pool_);
-    munmap(memory_, size_);
+void SharedBuffers::Unmap::operator()(void* memory) const {
+    munmap(memory, Size);
 }
 
 bool SharedBuffers::Shape(int slot, int width, int height, int stride, std::uint32_t format) {
     Slot& s = slots_[static_cast<std::size_t>(slot)];
-    if (s.Proxy != nullptr && s.Width == width && s.Height == height && s.Stride == stride && s.Format == format) {
+    if (s.Proxy && s.Width == width && s.Height == height && s.Stride == stride && s.Format == format) {
         return true;
     }
     if (width <= 0 || height <= 0 || stride < width * 4 ||
         static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) > slotBytes_) {
         return false;
     }
-    if (s.Proxy != nullptr) {
-        wl_buffer_destroy(s.Proxy);
-    }
-    static constexpr wl_buffer_listener events{Released};
-    s.Proxy = wl_shm_pool_create_buffer(pool_, static_cast<std::int32_t>(slotBytes_ * static_cast<std::size_t>(slot)),
-                                        width, height, stride, format);
-    wl_buffer_add_listener(s.Proxy, &events, &s);
+    static constexpr wl_buffer_listener events{.release = BufferRelease};
+    s.Proxy.reset(wl_shm_pool_create_buffer(pool_.get(),
+                                            static_cast<std::int32_t>(slotBytes_ * static_cast<std::size_t>(slot)),
+                                            width, height, stride, format));
+    wl_buffer_add_listener(s.Proxy.get(), &events, &s);
     s.Width = width;
     s.Height = height;
     s.Stride = stride;
@@ -81,14 +74,14 @@ bool SharedBuffers::Shape(int slot, int width, int height, int stride, std::uint
     return true;
 }
 
-PixelRows SharedBuffers::Rows(int slot, bool bottomUp) const {
+mask::PixelRows SharedBuffers::Rows(int slot, bool bottomUp) const {
     const Slot& s = slots_[static_cast<std::size_t>(slot)];
-    auto* start = reinterpret_cast<std::uint32_t*>(static_cast<char*>(memory_) +
+    auto* start = reinterpret_cast<std::uint32_t*>(static_cast<char*>(memory_.get()) +
                                                    slotBytes_ * static_cast<std::size_t>(slot));
     return {start, s.Width, s.Height, static_cast<std::size_t>(s.Stride) / 4, bottomUp};
 }
 
-void SharedBuffers::Released(void* slot, wl_buffer*) {
+void SharedBuffers::BufferRelease(void* slot, wl_buffer*) {
     auto* s = static_cast<Slot*>(slot);
     s->Busy = false;
     if (s->Owner->released_) {

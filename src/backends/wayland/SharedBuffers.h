@@ -1,4 +1,4 @@
-// Shared memory for the overlay's pixels: one file mapped by the program and
+// Shared memory for pixels handed to the compositor: one file mapped by the program and
 // the compositor, cut into equal slots, each a wl_buffer at a time.
 #pragma once
 
@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/wayland/OverlayPicture.h"
+#include "backends/mask/PixelRows.h"
+#include "backends/wayland/Proxies.h"
 
 namespace wayland {
 
@@ -18,9 +19,7 @@ public:
     SharedBuffers(wl_shm* shm, int slots, std::size_t slotBytes);
     SharedBuffers(const SharedBuffers&) = delete;
     SharedBuffers& operator=(const SharedBuffers&) = delete;
-    ~SharedBuffers();
 
-    std::size_t SlotBytes() const { return slotBytes_; }
     // Called whenever the compositor gives a buffer back.
     void OnRelease(void (*released)(void*), void* data) {
         released_ = released;
@@ -30,29 +29,34 @@ public:
     // changes; false when the shape does not fit a slot. Only for a slot
     // that is not busy.
     bool Shape(int slot, int width, int height, int stride, std::uint32_t format);
-    wl_buffer* Buffer(int slot) const { return slots_[static_cast<std::size_t>(slot)].Proxy; }
-    PixelRows Rows(int slot, bool bottomUp = false) const;
+    wl_buffer* Buffer(int slot) const { return slots_[static_cast<std::size_t>(slot)].Proxy.get(); }
+    mask::PixelRows Rows(int slot, bool bottomUp = false) const;
     // Whether the compositor still reads the slot's buffer: from an attach
     // until its release.
     bool Busy(int slot) const { return slots_[static_cast<std::size_t>(slot)].Busy; }
     void MarkBusy(int slot) { slots_[static_cast<std::size_t>(slot)].Busy = true; }
 
 private:
+    struct Unmap {
+        std::size_t Size;
+        void operator()(void* memory) const;
+    };
     struct Slot {
         SharedBuffers* Owner = nullptr;
-        wl_buffer* Proxy = nullptr;
+        OwnedBuffer Proxy;
         int Width = 0;
         int Height = 0;
         int Stride = 0;
         std::uint32_t Format = 0;
         bool Busy = false;
     };
-    static void Released(void* slot, wl_buffer* buffer);
+    static void BufferRelease(void* slot, wl_buffer* buffer);
 
     std::size_t slotBytes_;
-    void* memory_ = nullptr;
     std::size_t size_ = 0;
-    wl_shm_pool* pool_ = nullptr;
+    std::unique_ptr<void, Unmap> memory_;
+    OwnedShmPool pool_;
+    // The buffers go before their pool and its memory.
     std::vector<Slot> slots_;
     void (*released_)(void*) = nullptr;
     void* releasedData_ = nullptr;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "backends/x11/Display.h"
-#include "backends/x11/MessageBox.h"
+#include "backends/x11/connection/Display.h"
+#include "backends/x11/window/MessageBox.h"
 #include "platform/Backend.h"
 
 namespace platform::backend {

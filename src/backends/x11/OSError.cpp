@@ -7,9 +7,7 @@
 #include <array>
 #include <string>
 
-#include "backends/x11/Display.h"
-#include "backends/x11/ScreenMode.h"
-#include "backends/x11/WaylandOverlay.h"
+#include "backends/x11/connection/Display.h"
 #include "platform/Backend.h"
 
 namespace x11 {
@@ -32,12 +30,6 @@ std::uint32_t GetLastOSError() {
 }
 
 std::string SystemErrorText(std::uint32_t code) {
-    if (code == x11::CannotShowError) {
-        return x11::CannotShowText;
-    }
-    if (code == x11::CompositorCannotShowError) {
-        return x11::CompositorCannotShowText();
-    }
     Display* display = x11::TheDisplay();
     if (display == nullptr) {
         return "X error " + std::to_string(code);

@@ -1,19 +1,19 @@
-// The primary screen's size. A launch reads the width first: that is where
-// the program looks at the screen anew, and where a context held from an
-// earlier launch takes on what it finds, so that each launch works on the
-// screen as it is then. Where that fails, the launch fails with the reason.
-#include "backends/x11/Display.h"
-#include "backends/x11/LaunchScreen.h"
+// The primary screen's size, and the launch: the core reads the screen's
+// width first at each launch (TStreicher::SauronClick), and that read is
+// where the program looks at the desktop anew and sets up the mode it finds
+// right, so that each launch works on the screen as it is then.
 #include "backends/x11/ScreenContext.h"
+#include "backends/x11/connection/Display.h"
+#include "backends/x11/launch/LaunchScreen.h"
 #include "platform/Backend.h"
 
 namespace platform::backend {
 
 int ScreenWidth() {
-    const x11::LaunchScreen& screen = x11::LookAtScreen(x11::TheDisplay());
-    if (x11::ScreenContext* context = x11::ScreenContext::Open()) {
-        context->Follow(screen);
-    }
+    Display* display = x11::TheDisplay();
+    // The launch: a look at the desktop, and the mode it finds set up.
+    const x11::LaunchScreen& screen = x11::LookAtScreen(display);
+    x11::ScreenContext::Launch(display, screen);
     return screen.Monitor.Width;
 }
 

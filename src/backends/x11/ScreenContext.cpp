@@ -2,11 +2,12 @@
 // monitor, shown over every window in the mode each launch finds right.
 #include "backends/x11/ScreenContext.h"
 
-#include <FL/Fl.H>
-
-#include "backends/x11/Display.h"
-#include "backends/x11/ErrorTrap.h"
 #include "backends/x11/OSError.h"
+#include "backends/x11/connection/Display.h"
+#include "backends/x11/connection/XErrors.h"
+#include "backends/x11/launch/CannotShow.h"
+#include "backends/x11/modes/MakeMode.h"
+#include "backends/x11/window/FltkLoop.h"
 #include "platform/Application.h"
 #include "platform/Backend.h"
 #include "platform/SysUtils.h"
@@ -14,19 +15,15 @@
 namespace x11 {
 namespace {
 
-// A picture that has stood still this long is renewed from the screen
-// beneath, so that it follows what changes there.
-constexpr double StillPictureAge = 1.0;  // seconds
-// How often the overlay, away for that, looks whether the screen shows what
-// lies beneath it yet; after so many looks it takes what it finds.
-constexpr double RenewalLook = 0.01;  // seconds
-constexpr int RenewalLooks = 50;
-
-ScreenContext* openContext = nullptr;
+ScreenContext* madeContext = nullptr;
 
 mask::Box MonitorBox(const LaunchScreen& screen) {
     const MonitorArea& m = screen.Monitor;
     return mask::Box{m.X, m.Y, m.X + m.Width, m.Y + m.Height}.Intersected({0, 0, screen.RootWidth, screen.RootHeight});
+}
+
+bool SameMonitor(const MonitorArea& a, const MonitorArea& b) {
+    return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height && a.Name == b.Name;
 }
 
 }  // namespace
@@ -34,175 +31,96 @@ mask::Box MonitorBox(const LaunchScreen& screen) {
 ScreenContext::ScreenContext(Display* display, const LaunchScreen& screen)
     : MaskContext(MonitorBox(screen)), display_(display) {
     Follow(screen);
-    Fl::add_check(TurnOfTheLoop, this);
-    openContext = this;
+    turn_ = FltkLoop().EachTurn([this] { TurnOfTheLoop(); });
+    madeContext = this;
 }
 
 ScreenContext::~ScreenContext() {
-    Fl::remove_check(TurnOfTheLoop, this);
-    Fl::remove_timeout(StillPicture, this);
-    Fl::remove_timeout(ShowAfresh, this);
-    Fl::remove_timeout(StillOnWayland, this);
-    openContext = nullptr;
+    madeContext = nullptr;
 }
 
-ScreenContext* ScreenContext::Open() {
-    return openContext;
+void ScreenContext::Launch(Display* display, const LaunchScreen& screen) {
+    if (!screen.Mode.CannotShow.empty()) {
+        throw CannotShow(screen.Mode.CannotShow);
+    }
+    if (madeContext != nullptr) {
+        madeContext->Follow(screen);
+    } else {
+        // Owned from here on through Made, until ReleaseDC.
+        new ScreenContext(display, screen);
+    }
+}
+
+ScreenContext* ScreenContext::Made() {
+    return madeContext;
 }
 
 std::uint8_t ScreenContext::Release() {
-    wayland_.reset();
-    ErrorTrap trap(display_);
-    if (overlay_) {
-        overlay_->Free();
-    }
-    if (root_) {
-        root_->Free();
-    }
+    turn_.reset();
+    ErrorWatch trap(display_);
+    mode_.reset();
     return trap.Finish();
 }
 
+bool ScreenContext::Fits(const LaunchScreen& screen) const {
+    if (!mode_ || screen.Mode != madeFor_.Mode) {
+        return false;
+    }
+    switch (screen.Mode.Shows) {
+    case Shower::OverlayWindow:
+        // It covers the whole root.
+        return screen.RootWidth == madeFor_.RootWidth && screen.RootHeight == madeFor_.RootHeight;
+    case Shower::RootXor:
+    case Shower::LayerSurface:
+    case Shower::Nothing:
+        break;
+    }
+    return SameMonitor(screen.Monitor, madeFor_.Monitor);
+}
+
 void ScreenContext::Follow(const LaunchScreen& screen) {
-    const bool resized = screen.RootWidth != Mask().Width() || screen.RootHeight != Mask().Height();
-    // The new way of showing is set up before the old one goes, so that a
-    // failure leaves everything as it was.
-    std::unique_ptr<RootPainter> root;
-    std::unique_ptr<OverlayWindow> overlay;
-    if (screen.Mode == ScreenMode::DrawOnRoot && !root_) {
-        root = std::make_unique<RootPainter>(display_);
-    }
-    if (screen.Mode == ScreenMode::Overlay && (!overlay_ || resized)) {
-        overlay = std::make_unique<OverlayWindow>(display_, screen.RootWidth, screen.RootHeight);
-    }
-    std::unique_ptr<WaylandOverlay> wayland;
-    if (screen.Mode == ScreenMode::OnWayland && (!wayland_ || !wayland_->Shows(screen.Monitor))) {
-        wayland = std::make_unique<WaylandOverlay>(screen.Monitor);
-    }
-    if (root || overlay || wayland) {
-        // The inversions shown so far leave the screen with their presenter
-        // and reappear with the next one.
-        Fl::remove_timeout(StillPicture, this);
-        Fl::remove_timeout(ShowAfresh, this);
-        Fl::remove_timeout(StillOnWayland, this);
-        watchingStill_ = false;
-        if (root_) {
-            root_->Invert(Mask());
+    // The new mode is set up before the old one goes, so that a failure
+    // leaves everything as it was.
+    std::unique_ptr<mask::Mode> mode;
+    if (!Fits(screen)) {
+        mode = MakeMode(display_, screen, FltkLoop(), [this](const std::string& reason) { failure_ = reason; });
+        // The inversions shown so far leave the screen with their mode and
+        // reappear with the next one.
+        if (mode_) {
+            mode_->Leave(Mask());
         }
-        root_.reset();
-        overlay_.reset();
-        wayland_.reset();
+        mode_ = std::move(mode);
+        madeFor_ = screen;
+        failure_.reset();
     }
     Mask().Resize(screen.RootWidth, screen.RootHeight);
     PlaceScreen(MonitorBox(screen));
-    if (root) {
-        root_ = std::move(root);
-        root_->Invert(Mask());
-    }
-    if (root_) {
-        root_->ClipTo(screen.Monitor);
-    }
-    if (overlay) {
-        overlay_ = std::move(overlay);
-        overlay_->Present(Mask(), Mask().Bounds());
-        WatchStillPicture();
-    }
-    if (wayland) {
-        wayland_ = std::move(wayland);
-        wayland_->Present(Mask(), Mask().Bounds());
-        Fl::add_timeout(StillPictureAge, StillOnWayland, this);
+    if (mode) {
+        mode_->Enter(Mask());
     }
     Mask().TakeChange();
-    mode_ = screen.Mode;
 }
 
 void ScreenContext::Recorded(int left, int top, int right, int bottom) {
-    if (root_) {
-        root_->Ellipse(left, top, right, bottom);
+    if (mode_) {
+        mode_->Drawn({left, top, right, bottom});
     }
 }
 
-void ScreenContext::PresentChanges() {
-    if (wayland_) {
-        PresentOnWayland();
+void ScreenContext::TurnOfTheLoop() {
+    if (failure_) {
+        // Not within a handler: a mode that fails is reported here, and the
+        // next launch sets one up afresh.
+        const std::string reason = *std::exchange(failure_, std::nullopt);
+        mode_.reset();
+        platform::Application.Dispatch(
+            [&] { throw CannotShow("Die Scheibe lässt sich nicht mehr zeigen: " + reason); });
         return;
     }
-    if (!overlay_) {
-        // Drawn on the root as it came.
-        Mask().TakeChange();
-        return;
-    }
-    if (overlay_->Hidden()) {
-        return;  // ShowAfresh shows these changes with the rest
-    }
-    if (const mask::Box changed = Mask().TakeChange(); !changed.Empty()) {
-        overlay_->Present(Mask(), changed);
-        changedSinceLastLook_ = true;
-        WatchStillPicture();
-    }
-}
-
-void ScreenContext::WatchStillPicture() {
-    if (!watchingStill_ && !Mask().Clear()) {
-        Fl::add_timeout(StillPictureAge, StillPicture, this);
-        watchingStill_ = true;
-    }
-}
-
-void ScreenContext::PresentOnWayland() {
     const mask::Box changed = Mask().TakeChange();
-    if (changed.Empty()) {
-        return;
+    if (mode_) {
+        platform::Application.Dispatch([&] { mode_->Present(Mask(), changed); });
     }
-    // Not within a handler: a compositor that fails is reported here, and
-    // the next launch sets the overlay up afresh.
-    changedSinceLastLook_ = true;
-    platform::Application.Dispatch([&] {
-        try {
-            wayland_->Present(Mask(), changed);
-        } catch (...) {
-            Fl::remove_timeout(StillOnWayland, this);
-            wayland_.reset();
-            throw;
-        }
-    });
-}
-
-void ScreenContext::StillOnWayland(void* self) {
-    auto* context = static_cast<ScreenContext*>(self);
-    if (!context->changedSinceLastLook_ && !context->Mask().Clear()) {
-        context->wayland_->Renew();
-    }
-    context->changedSinceLastLook_ = false;
-    Fl::repeat_timeout(StillPictureAge, StillOnWayland, self);
-}
-
-void ScreenContext::TurnOfTheLoop(void* self) {
-    static_cast<ScreenContext*>(self)->PresentChanges();
-}
-
-void ScreenContext::StillPicture(void* self) {
-    auto* context = static_cast<ScreenContext*>(self);
-    // Nothing shown, nothing to renew: an idle program does not wake.
-    if (context->Mask().Clear()) {
-        context->watchingStill_ = false;
-        return;
-    }
-    if (!context->changedSinceLastLook_ && !context->overlay_->Hidden() && !context->Mask().Clear()) {
-        context->overlay_->Hide();
-        context->renewalLooks_ = 0;
-        Fl::add_timeout(RenewalLook, ShowAfresh, self);
-    }
-    context->changedSinceLastLook_ = false;
-    Fl::repeat_timeout(StillPictureAge, StillPicture, self);
-}
-
-void ScreenContext::ShowAfresh(void* self) {
-    auto* context = static_cast<ScreenContext*>(self);
-    if (!context->overlay_->ShowAfresh(context->Mask(), ++context->renewalLooks_ == RenewalLooks)) {
-        Fl::repeat_timeout(RenewalLook, ShowAfresh, self);
-        return;
-    }
-    context->Mask().TakeChange();
 }
 
 }  // namespace x11
@@ -211,22 +129,25 @@ namespace platform::backend {
 
 HDC GetDC(HWND window) {
     Display* display = x11::TheDisplay();
+    x11::ScreenContext* context = x11::ScreenContext::Made();
     // Only the whole screen's context is ever asked for, and only one at a time.
-    if (window != nullptr || x11::ScreenContext::Open() != nullptr) {
+    if (window != nullptr || (context != nullptr && context->HandedOut())) {
         x11::SetLastOSError(window != nullptr ? BadWindow : BadAccess);
         return nullptr;
     }
-    try {
-        return new x11::ScreenContext(display, x11::ScreenAsLastSeen(display));
-    } catch (const EOSError& error) {
-        x11::SetLastOSError(error.ErrorCode());
-        return nullptr;
+    if (context == nullptr) {
+        // Asked for before any launch: the launch happens here, and what
+        // stops it is thrown in its own words rather than left as a code.
+        x11::ScreenContext::Launch(display, x11::ScreenAsLastSeen(display));
+        context = x11::ScreenContext::Made();
     }
+    context->HandOut();
+    return context;
 }
 
 int ReleaseDC(HWND window, HDC dc) {
-    x11::ScreenContext* context = x11::ScreenContext::Open();
-    if (window != nullptr || context == nullptr || dc != context) {
+    x11::ScreenContext* context = x11::ScreenContext::Made();
+    if (window != nullptr || context == nullptr || !context->HandedOut() || dc != context) {
         x11::SetLastOSError(BadGC);
         return 0;
     }

@@ -4,56 +4,55 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "backends/mask/EventLoop.h"
 #include "backends/mask/MaskContext.h"
-#include "backends/x11/LaunchScreen.h"
-#include "backends/x11/OverlayWindow.h"
-#include "backends/x11/RootPainter.h"
-#include "backends/x11/WaylandOverlay.h"
+#include "backends/mask/Mode.h"
+#include "backends/x11/launch/LaunchScreen.h"
 
 namespace x11 {
 
 // The whole screen's device context on X11. It keeps every inversion in its
-// mask, whatever the mode, and shows them the way the launch's mode says:
-// drawn onto the root as each ellipse comes, or presented by the overlay once
-// per turn of the event loop.
+// mask, whatever the mode, and holds the one mode a launch chose, which
+// shows them: drawn onto the root as each ellipse comes, or presented by an
+// overlay once per turn of the event loop.
 class ScreenContext : public mask::MaskContext {
 public:
-    // Throws EOSError when the screen cannot show the mode's way.
+    // Throws what the mode throws when it cannot be set up.
     ScreenContext(Display* display, const LaunchScreen& screen);
     ~ScreenContext() override;
 
-    // Takes on the monitor, the root's size and the mode a later launch found.
-    // Throws EOSError when the new mode cannot be set up; the context then
-    // shows as before.
+    // Takes on the monitor, the root's size and the mode a later launch
+    // found, setting up a new mode where the old one does not fit. Throws
+    // when the new mode cannot be set up; the context then shows as before.
     void Follow(const LaunchScreen& screen);
 
     // Takes everything off the screen and frees it; the first X error, or Success.
     std::uint8_t Release();
 
-    // The context GetDC handed out, while it is held; null when none.
-    static ScreenContext* Open();
+    // A launch's set-up of the screen it found: the context an earlier
+    // launch made takes it on, or a new one is made for GetDC to hand out.
+    // Throws CannotShow where nothing can show the disc, and what the mode
+    // throws where it cannot be set up, each in its own words.
+    static void Launch(Display* display, const LaunchScreen& screen);
+    // The context a launch made, while there is one.
+    static ScreenContext* Made();
+    bool HandedOut() const { return handedOut_; }
+    void HandOut() { handedOut_ = true; }
 
 private:
     void Recorded(int left, int top, int right, int bottom) override;
-    void Enter(ScreenMode mode, const LaunchScreen& screen);
-    void PresentChanges();
-    void PresentOnWayland();
-    // Renews a picture that stands still, while one is shown.
-    void WatchStillPicture();
-    static void TurnOfTheLoop(void* self);
-    static void StillPicture(void* self);
-    static void ShowAfresh(void* self);
-    static void StillOnWayland(void* self);
+    void TurnOfTheLoop();
+    bool Fits(const LaunchScreen& screen) const;
 
     Display* display_;
-    ScreenMode mode_ = ScreenMode::DrawOnRoot;
-    std::unique_ptr<RootPainter> root_;
-    std::unique_ptr<OverlayWindow> overlay_;
-    std::unique_ptr<WaylandOverlay> wayland_;
-    bool changedSinceLastLook_ = false;
-    bool watchingStill_ = false;
-    int renewalLooks_ = 0;
+    std::unique_ptr<mask::Mode> mode_;
+    LaunchScreen madeFor_;
+    std::optional<std::string> failure_;
+    std::unique_ptr<mask::Watch> turn_;
+    bool handedOut_ = false;
 };
 
 }  // namespace x11

@@ -8,14 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "backends/x11/BeforeMap.h"
-#include "backends/x11/Display.h"
-#include "backends/x11/EndSignals.h"
-#include "backends/x11/ErrorTrap.h"
-#include "backends/x11/FrameHints.h"
-#include "backends/x11/Icon.h"
-#include "backends/x11/PrimaryMonitor.h"
-#include "backends/x11/StrayErrors.h"
+#include "backends/x11/window/BeforeMap.h"
+#include "backends/x11/connection/Display.h"
+#include "backends/x11/window/EndSignals.h"
+#include "backends/x11/connection/XErrors.h"
+#include "backends/x11/window/FrameHints.h"
+#include "backends/x11/window/Icon.h"
+#include "backends/x11/launch/PrimaryMonitor.h"
 #include "platform/SysUtils.h"
 #include "platform/Types.h"
 
@@ -197,10 +196,9 @@ void FormWindow::ButtonClicked(Fl_Widget*, void* self) {
 
 void FormWindow::Destroyed() {
     // The window is gone, and so are the buffers drawn for it: whatever FLTK
-    // still sends about them fails, and is expected to.
-    ErrorTrap gone(fl_display);
+    // still sends about them fails, and is expected to: the watch drops it.
+    const ErrorWatch gone(fl_display);
     hide();
-    gone.Finish();
 }
 
 void FormWindow::CloseRequested(Fl_Widget* window, void*) {

@@ -3,8 +3,8 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Enumerations.H>
 
-#include "backends/x11/DisplayScale.h"
-#include "backends/x11/PushButton.h"
+#include "backends/x11/window/DisplayScale.h"
+#include "backends/x11/window/PushButton.h"
 #include "platform/Backend.h"
 #include "platform/Forms.h"
 

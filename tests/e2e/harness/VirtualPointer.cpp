@@ -8,14 +8,14 @@ namespace {
 
 constexpr std::uint32_t LeftButton = 0x110;  // BTN_LEFT
 
-void Global(void* self, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
+void RegistryGlobal(void* self, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
     auto** manager = static_cast<zwlr_virtual_pointer_manager_v1**>(self);
     if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
         *manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
             wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
     }
 }
-void GlobalRemove(void*, wl_registry*, std::uint32_t) {}
+void RegistryGlobalRemove(void*, wl_registry*, std::uint32_t) {}
 
 }  // namespace
 
@@ -30,7 +30,10 @@ VirtualPointer::VirtualPointer(const HeadlessCompositor& compositor) : output_(c
     if (display_ == nullptr) {
         throw std::runtime_error("cannot connect to the compositor at " + socket);
     }
-    static constexpr wl_registry_listener events{Global, GlobalRemove};
+    static constexpr wl_registry_listener events{
+        .global = RegistryGlobal,
+        .global_remove = RegistryGlobalRemove,
+    };
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &events, &manager_);
     wl_display_roundtrip(display_);

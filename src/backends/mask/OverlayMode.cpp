@@ -1,0 +1,137 @@
+#include "backends/mask/OverlayMode.h"
+
+#include <exception>
+#include <utility>
+
+namespace mask {
+
+OverlayMode::OverlayMode(EventLoop& loop, std::unique_ptr<Shower> shower, const MakeReader& makeReader,
+                         ShowerFailed failed)
+    : loop_(loop), shower_(std::move(shower)), picture_(shower_->Picture()), failed_(std::move(failed)) {
+    reader_ = makeReader(loop, ReaderEvents{
+                                   .Arrived = [this](const Read& read) { Arrived(read); },
+                                   .Failed = [this](const std::string& reason) { Fail(reason); },
+                               });
+}
+
+// The reader goes first: it may still hold the shower's pixels in a read.
+OverlayMode::~OverlayMode() {
+    reader_.reset();
+}
+
+template <typename Action>
+void OverlayMode::Showing(Action&& action) {
+    if (failedOnce_) {
+        return;
+    }
+    try {
+        std::forward<Action>(action)();
+    } catch (const std::exception& error) {
+        Fail(error.what());
+    }
+}
+
+void OverlayMode::Enter(const InversionMask& mask) {
+    Present(mask, mask.Bounds());
+}
+
+void OverlayMode::Present(const InversionMask& mask, const Box& changed) {
+    mask_ = &mask;
+    const Box change = changed.Intersected(picture_.Screen());
+    if (change.Empty() || failedOnce_) {
+        return;
+    }
+    owed_ = owed_.United(change);
+    changedSinceLastLook_ = true;
+    Advance();
+    WatchStill();
+}
+
+void OverlayMode::Advance() {
+    if (readUnderWay_ || picture_.Hidden() || owed_.Empty() || failedOnce_) {
+        return;
+    }
+    // A shower that holds the screen beneath outside its shape as well wants
+    // all of the change read; one that is clear there, only what it does
+    // not show yet.
+    const Box wanted = shower_->Elsewhere() == OverlayPicture::Elsewhere::Beneath
+                           ? owed_
+                           : picture_.Unread(*mask_, owed_);
+    if (wanted.Empty()) {
+        const Box change = std::exchange(owed_, {});
+        Showing([&] {
+            picture_.Show(*mask_, change);
+            shower_->Show(picture_, change);
+        });
+        return;
+    }
+    reading_ = std::exchange(owed_, {});
+    readUnderWay_ = true;
+    reader_->Request(wanted);
+}
+
+void OverlayMode::Arrived(const Read& read) {
+    readUnderWay_ = false;
+    if (picture_.Hidden()) {
+        if (!picture_.TakeAfresh(read, ++looks_ == RenewalLooks)) {
+            look_ = loop_.After(RenewalLook, [this] { Look(); });
+            return;
+        }
+        const Box fresh = freshBox_;
+        Showing([&] {
+            picture_.Show(*mask_, fresh);
+            shower_->Show(picture_, fresh);
+        });
+    } else {
+        picture_.Take(read);
+        const Box change = std::exchange(reading_, {});
+        Showing([&] {
+            picture_.Show(*mask_, change);
+            shower_->Show(picture_, change);
+        });
+    }
+    Advance();
+}
+
+void OverlayMode::Fail(const std::string& reason) {
+    if (!failedOnce_) {
+        failedOnce_ = true;
+        still_.reset();
+        look_.reset();
+        failed_(reason);
+    }
+}
+
+void OverlayMode::WatchStill() {
+    if (!still_ && !mask_->Clear()) {
+        still_ = loop_.After(StillPictureAge, [this] { Still(); });
+    }
+}
+
+void OverlayMode::Still() {
+    still_.reset();
+    // Nothing shown, nothing to renew: an idle program does not wake.
+    if (mask_->Clear()) {
+        return;
+    }
+    if (!changedSinceLastLook_ && !readUnderWay_ && !picture_.Hidden()) {
+        freshBox_ = mask_->Bounds().United(picture_.Bounds());
+        looks_ = 0;
+        picture_.Hide();
+        Showing([&] { shower_->Hide(); });
+        Look();
+    }
+    changedSinceLastLook_ = false;
+    WatchStill();
+}
+
+void OverlayMode::Look() {
+    look_.reset();
+    if (failedOnce_) {
+        return;
+    }
+    readUnderWay_ = true;
+    reader_->Request(freshBox_);
+}
+
+}  // namespace mask

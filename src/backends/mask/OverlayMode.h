@@ -1,0 +1,73 @@
+// A mode that shows the mask as an overlay: a reader brings the pixels
+// beneath, one picture keeps them, a shower shows it.
+//
+// The road of one change: Present adds the changed box to what is owed and,
+// unless a read is under way, asks the reader for what the picture needs;
+// when the read arrives the picture takes it and the shower shows the
+// change, and whatever changed meanwhile is asked for next. A picture that
+// has stood still for a second is renewed: the shower hides it, and the
+// reader is asked for a fresh look until the screen shows what lies beneath
+// (every 10 ms, at most 50 times).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "backends/mask/EventLoop.h"
+#include "backends/mask/Mode.h"
+#include "backends/mask/OverlayPicture.h"
+#include "backends/mask/Reader.h"
+#include "backends/mask/Shower.h"
+
+namespace mask {
+
+class OverlayMode : public Mode {
+public:
+    using MakeReader = std::function<std::unique_ptr<Reader>(EventLoop&, ReaderEvents)>;
+
+    // failed hears, once and from the loop, that the reader or the shower
+    // can go on no more, and why; the mode does nothing after that.
+    OverlayMode(EventLoop& loop, std::unique_ptr<Shower> shower, const MakeReader& makeReader, ShowerFailed failed);
+    ~OverlayMode() override;
+
+    void Enter(const InversionMask& mask) override;
+    void Leave(const InversionMask&) override {}
+    void Drawn(const Box&) override {}
+    void Present(const InversionMask& mask, const Box& changed) override;
+
+    static constexpr std::chrono::milliseconds StillPictureAge{1000};
+    static constexpr std::chrono::milliseconds RenewalLook{10};
+    static constexpr int RenewalLooks = 50;
+
+private:
+    void Advance();
+    void Arrived(const Read& read);
+    void Fail(const std::string& reason);
+    void WatchStill();
+    void Still();
+    void Look();
+    // Runs what shows, turning what it throws into a failure: it runs
+    // within a reader's callbacks, through which nothing may be thrown.
+    template <typename Action>
+    void Showing(Action&& action);
+
+    EventLoop& loop_;
+    std::unique_ptr<Shower> shower_;
+    OverlayPicture picture_;
+    ShowerFailed failed_;
+    std::unique_ptr<Reader> reader_;
+    const InversionMask* mask_ = nullptr;
+    Box owed_;       // changed, and not yet asked for
+    Box reading_;    // the change the read under way is for
+    bool readUnderWay_ = false;
+    bool failedOnce_ = false;
+    bool changedSinceLastLook_ = false;
+    Box freshBox_;   // what a fresh look reads
+    int looks_ = 0;
+    std::unique_ptr<Watch> still_;
+    std::unique_ptr<Watch> look_;
+};
+
+}  // namespace mask

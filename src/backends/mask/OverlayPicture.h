@@ -1,0 +1,110 @@
+// What an overlay shows: the inversion mask's set pixels as the inverted
+// screen beneath them, and what lay beneath, as last read.
+//
+// An overlay lies over the very pixels it inverts, so a read of the screen
+// there returns the overlay's own picture, and a compositor that lags behind
+// may still show a picture the overlay took off. The picture therefore learns
+// from a read only what can be what lies beneath:
+// - a pixel it shows keeps what it had (the read shows the overlay itself);
+// - a pixel it does not show, read as its own picture would show it (what lay
+//   beneath, inverted), keeps what it had (a lagging compositor);
+// - every other pixel read is what lies beneath now.
+// A picture that stands still is renewed so: the overlay shows nothing for a
+// moment (Hide), and a read of the screen then replaces everything, unless
+// most of the pixels it showed still read as its picture (the screen does
+// not show what lies beneath yet: stale), when the read is to be made again.
+//
+// Pixels are 32-bit words at the screen's own size (Scale() of them along
+// each side of one of the mask's); Invert is the exclusive-or that inverts
+// one, and every comparison looks only at those bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "backends/mask/InversionMask.h"
+#include "backends/mask/Reader.h"
+
+namespace mask {
+
+class OverlayPicture {
+public:
+    // screen: the part of the mask the overlay covers, in the mask's
+    // coordinates; scale: the screen's pixels along each side of one of the
+    // mask's; invert: the bits that invert a pixel; opaque: bits every shown
+    // pixel carries besides (an alpha channel).
+    OverlayPicture(Box screen, int scale, std::uint32_t invert, std::uint32_t opaque = 0);
+
+    const Box& Screen() const { return screen_; }
+    int Scale() const { return scale_; }
+
+    // The smallest box around the pixels of `changed` that the mask sets and
+    // the picture does not show: what a read must bring before Show can show
+    // them.
+    Box Unread(const InversionMask& mask, const Box& changed) const;
+
+    // Learns what lies beneath from a read, by the rules above.
+    void Take(const Read& read);
+
+    // Takes the mask's state within `changed`: a pixel it no longer sets
+    // leaves the picture; a pixel it sets is shown once something was read
+    // for it, and waits for a read until then.
+    void Show(const InversionMask& mask, const Box& changed);
+
+    // For a fresh look: the overlay shows nothing until TakeAfresh.
+    void Hide() { hidden_ = true; }
+    bool Hidden() const { return hidden_; }
+    // The read of a fresh look. False when it is stale and not the last look:
+    // nothing is taken, the overlay stays hidden and reads again. At the last
+    // look a stale read leaves the picture as it was.
+    bool TakeAfresh(const Read& read, bool lastLook);
+
+    // The smallest box around the pixels shown; empty while hidden.
+    Box Bounds() const { return hidden_ ? Box{} : bounds_; }
+    bool Shown(int x, int y) const { return !hidden_ && shown_.At(x, y); }
+    // Calls run(y, left, right) for each run of shown pixels in box.
+    template <typename Run>
+    void ShownRuns(const Box& box, Run&& run) const {
+        if (!hidden_) {
+            shown_.Runs(box, run);
+        }
+    }
+
+    // What Draw leaves where the picture shows nothing.
+    enum class Elsewhere { Clear, Beneath };
+    // Draws box (within Screen()) into target, which is Scale() times its
+    // size: shown pixels inverted and opaque, the rest as `elsewhere` says.
+    void Draw(const PixelRows& target, const Box& box, Elsewhere elsewhere) const;
+
+private:
+    std::size_t Index(int x, int y, int subX, int subY) const {
+        return (static_cast<std::size_t>(y - screen_.Top) * static_cast<std::size_t>(scale_) +
+                static_cast<std::size_t>(subY)) *
+                   stride_ +
+               static_cast<std::size_t>(x - screen_.Left) * static_cast<std::size_t>(scale_) +
+               static_cast<std::size_t>(subX);
+    }
+    bool Known(int x, int y) const { return known_.At(x, y); }
+    // Calls pixel(x, y, subX, subY, value) for each of the read's words
+    // over the screen, value the word that covers the place.
+    template <typename Pixel>
+    void EachRead(const Read& read, Pixel&& pixel) const;
+    bool Inverted(std::uint32_t value, std::uint32_t beneath) const {
+        return ((value ^ beneath) & invert_) == invert_;
+    }
+
+    Box screen_;
+    int scale_;
+    std::uint32_t invert_;
+    std::uint32_t opaque_;
+    std::size_t stride_;
+    // Masks of the whole mask's size, set only within the screen.
+    InversionMask shown_;
+    InversionMask known_;
+    std::vector<std::uint32_t> beneath_;
+    Box bounds_;
+    bool hidden_ = false;
+};
+
+}  // namespace mask

@@ -1,0 +1,274 @@
+#include "backends/wayland/ImageCopyReader.h"
+
+#include <algorithm>
+#include <climits>
+#include <utility>
+
+#include "backends/wayland/BufferTransform.h"
+
+namespace wayland {
+namespace {
+
+constexpr auto SetUpTimeout = std::chrono::seconds(2);
+// How long a request waits for a frame copied after it before the last frame
+// answers it: a repaint of an output at 30 Hz, and a little more.
+constexpr auto FrameWait = std::chrono::milliseconds(50);
+
+constexpr const char* StoppedText = "Der Compositor hat die Aufnahme des Bildschirms beendet.";
+constexpr const char* FailedText = "Der Compositor konnte den Bildschirm nicht aufnehmen.";
+constexpr const char* NoFrameText = "Der Compositor liefert kein Bild des Bildschirms.";
+constexpr const char* ResizedText = "Der Bildschirm des Compositors hat seine Größe geändert.";
+
+bool Readable(std::uint32_t format) {
+    return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888;
+}
+
+// The output's pixels [first, last) covering [from, to) of a side that
+// starts at origin and is extent long in the mask and pixels long on the output.
+std::pair<int, int> PixelSide(int from, int to, int origin, int extent, int pixels) {
+    const auto scaled = [&](int at, bool up) {
+        const std::int64_t product = static_cast<std::int64_t>(at - origin) * pixels;
+        return static_cast<int>(up ? (product + extent - 1) / extent : product / extent);
+    };
+    return {std::clamp(scaled(from, false), 0, pixels), std::clamp(scaled(to, true), 0, pixels)};
+}
+
+const Connection& WithImageCopy(const Connection& connection) {
+    if (connection.Shm() == nullptr || connection.OutputCaptureSources() == nullptr ||
+        connection.ImageCopyCapture() == nullptr) {
+        throw platform::Exception("Wayland: the compositor offers no ext_image_copy_capture_manager_v1 with "
+                                  "ext_output_image_capture_source_manager_v1");
+    }
+    return connection;
+}
+
+}  // namespace
+
+ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor)
+    : loop_(loop),
+      events_(std::move(events)),
+      screen_(monitor.Area),
+      connection_(loop, [this](const std::string& reason) {
+          Fail(std::string("Die Verbindung zum Compositor ist abgebrochen (") + reason + ").");
+      }) {
+    const Output& output = OutputFor(WithImageCopy(*connection_), monitor);
+    source_.reset(ext_output_image_capture_source_manager_v1_create_source(connection_->OutputCaptureSources(),
+                                                                           output.Proxy.get()));
+    session_.reset(
+        ext_image_copy_capture_manager_v1_create_session(connection_->ImageCopyCapture(), source_.get(), 0));
+    static constexpr ext_image_copy_capture_session_v1_listener sessionEvents{
+        .buffer_size = SessionBufferSize,
+        .shm_format = SessionShmFormat,
+        .dmabuf_device = SessionDmabufDevice,
+        .dmabuf_format = SessionDmabufFormat,
+        .done = SessionDone,
+        .stopped = SessionStopped,
+    };
+    ext_image_copy_capture_session_v1_add_listener(session_.get(), &sessionEvents, this);
+    const auto deadline = std::chrono::steady_clock::now() + SetUpTimeout;
+    while (!described_ && !failed_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            throw platform::Exception("Wayland: the compositor does not describe the screen's frames");
+        }
+        connection_->RoundTrip(left);
+    }
+    if (failed_) {
+        throw platform::Exception(StoppedText);
+    }
+    if (!Readable(offeredFormat_) || offeredWidth_ == 0 || offeredHeight_ == 0 || offeredWidth_ > INT_MAX / 4 ||
+        offeredHeight_ > INT_MAX) {
+        throw platform::Exception("Wayland: the compositor offers the screen's frames only as " +
+                                  std::to_string(offeredWidth_) + "x" + std::to_string(offeredHeight_) +
+                                  " in no format this program reads");
+    }
+    bufferWidth_ = static_cast<int>(offeredWidth_);
+    bufferHeight_ = static_cast<int>(offeredHeight_);
+    const int stride = bufferWidth_ * 4;
+    buffers_ = std::make_unique<SharedBuffers>(
+        connection_->Shm(), 2, static_cast<std::size_t>(stride) * static_cast<std::size_t>(bufferHeight_));
+    for (int slot = 0; slot < 2; ++slot) {
+        if (!buffers_->Shape(slot, bufferWidth_, bufferHeight_, stride, offeredFormat_)) {
+            throw platform::Exception("Wayland: no buffer for the screen's frames");
+        }
+        stale_[static_cast<std::size_t>(slot)] = {0, 0, bufferWidth_, bufferHeight_};
+    }
+    StartCapture();
+    connection_->RoundTrip(SetUpTimeout);
+    if (lastSlot_ < 0) {
+        firstFrameWait_ = loop_.After(SetUpTimeout, [this] {
+            if (lastSlot_ < 0) {
+                Fail(NoFrameText);
+            }
+        });
+    }
+}
+
+ImageCopyReader::~ImageCopyReader() = default;
+
+void ImageCopyReader::Request(const mask::Box& box) {
+    if (failed_) {
+        return;
+    }
+    wanted_ = wanted_.United(box.Intersected(screen_));
+    if (wanted_.Empty()) {
+        return;
+    }
+    if (!frame_) {
+        StartCapture();
+        connection_.Flush();
+    }
+    if (lastSlot_ >= 0 && !frameWait_) {
+        frameWait_ = loop_.After(FrameWait, [this] {
+            // The output shows nothing new: the last frame is what it shows.
+            frameWait_.reset();
+            Answer();
+        });
+    }
+}
+
+void ImageCopyReader::StartCapture() {
+    captureSlot_ = lastSlot_ == 0 ? 1 : 0;
+    frame_.reset(ext_image_copy_capture_session_v1_create_frame(session_.get()));
+    static constexpr ext_image_copy_capture_frame_v1_listener frameEvents{
+        .transform = FrameTransform,
+        .damage = FrameDamage,
+        .presentation_time = FramePresentationTime,
+        .ready = FrameReady,
+        .failed = FrameFailed,
+    };
+    ext_image_copy_capture_frame_v1_add_listener(frame_.get(), &frameEvents, this);
+    ext_image_copy_capture_frame_v1_attach_buffer(frame_.get(), buffers_->Buffer(captureSlot_));
+    // The compositor copies what changed on the output since the session's
+    // last frame, which the other buffer took; what changed before that, this
+    // buffer still lacks.
+    const mask::Box& stale = stale_[static_cast<std::size_t>(captureSlot_)];
+    if (!stale.Empty()) {
+        ext_image_copy_capture_frame_v1_damage_buffer(frame_.get(), stale.Left, stale.Top, stale.Width(), stale.Height());
+    }
+    ext_image_copy_capture_frame_v1_capture(frame_.get());
+    captureTransform_ = WL_OUTPUT_TRANSFORM_NORMAL;
+    captureDamage_ = {};
+}
+
+void ImageCopyReader::EndCapture() {
+    frame_.reset();
+}
+
+void ImageCopyReader::Answer() {
+    if (failed_ || wanted_.Empty() || lastSlot_ < 0) {
+        return;
+    }
+    const mask::Box box = wanted_;
+    wanted_ = {};
+    // The frame as the output shows it, which the buffer holds transformed.
+    const bool quarter = TurnsQuarter(lastTransform_);
+    const int width = quarter ? bufferHeight_ : bufferWidth_;
+    const int height = quarter ? bufferWidth_ : bufferHeight_;
+    const auto [left, right] = PixelSide(box.Left, box.Right, screen_.Left, screen_.Width(), width);
+    const auto [top, bottom] = PixelSide(box.Top, box.Bottom, screen_.Top, screen_.Height(), height);
+    const mask::PixelRows frame = buffers_->Rows(lastSlot_);
+    mask::PixelRows rows;
+    if (lastTransform_ == WL_OUTPUT_TRANSFORM_NORMAL) {
+        rows = {frame.Pixels + static_cast<std::size_t>(top) * frame.Stride + static_cast<std::size_t>(left),
+                right - left, bottom - top, frame.Stride, false};
+    } else {
+        turned_.resize(static_cast<std::size_t>(right - left) * static_cast<std::size_t>(bottom - top));
+        rows = {turned_.data(), right - left, bottom - top, static_cast<std::size_t>(right - left), false};
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x) {
+                const BufferPoint at = InBuffer(lastTransform_, width, height, x, y);
+                rows.At(x - left, y - top) = frame.At(at.X, at.Y);
+            }
+        }
+    }
+    events_.Arrived(mask::Read{box, rows});
+}
+
+void ImageCopyReader::SessionBufferSize(void* self, ext_image_copy_capture_session_v1*, std::uint32_t width,
+                                        std::uint32_t height) {
+    auto& reader = *static_cast<ImageCopyReader*>(self);
+    reader.offeredWidth_ = width;
+    reader.offeredHeight_ = height;
+    reader.offeredFormat_ = 0;
+}
+
+void ImageCopyReader::SessionShmFormat(void* self, ext_image_copy_capture_session_v1*, std::uint32_t format) {
+    auto& reader = *static_cast<ImageCopyReader*>(self);
+    if (Readable(format) && !Readable(reader.offeredFormat_)) {
+        reader.offeredFormat_ = format;
+    }
+}
+
+void ImageCopyReader::SessionDmabufDevice(void*, ext_image_copy_capture_session_v1*, wl_array*) {
+    // Only shared memory is read here.
+}
+
+void ImageCopyReader::SessionDmabufFormat(void*, ext_image_copy_capture_session_v1*, std::uint32_t, wl_array*) {}
+
+void ImageCopyReader::SessionDone(void* self, ext_image_copy_capture_session_v1*) {
+    auto& reader = *static_cast<ImageCopyReader*>(self);
+    reader.described_ = true;
+    // The buffers were made once, for the output as it was.
+    if (reader.buffers_ && (static_cast<int>(reader.offeredWidth_) != reader.bufferWidth_ ||
+                            static_cast<int>(reader.offeredHeight_) != reader.bufferHeight_ ||
+                            !Readable(reader.offeredFormat_))) {
+        reader.Fail(ResizedText);
+    }
+}
+
+void ImageCopyReader::SessionStopped(void* self, ext_image_copy_capture_session_v1*) {
+    static_cast<ImageCopyReader*>(self)->Fail(StoppedText);
+}
+
+void ImageCopyReader::FrameTransform(void* self, ext_image_copy_capture_frame_v1*, std::uint32_t transform) {
+    static_cast<ImageCopyReader*>(self)->captureTransform_ = transform;
+}
+
+void ImageCopyReader::FrameDamage(void* self, ext_image_copy_capture_frame_v1*, std::int32_t x, std::int32_t y,
+                                  std::int32_t width, std::int32_t height) {
+    auto& reader = *static_cast<ImageCopyReader*>(self);
+    const mask::Box damage =
+        mask::Box{x, y, x + std::max(width, 0), y + std::max(height, 0)}.Intersected(
+            {0, 0, reader.bufferWidth_, reader.bufferHeight_});
+    reader.captureDamage_ = reader.captureDamage_.United(damage);
+}
+
+void ImageCopyReader::FramePresentationTime(void*, ext_image_copy_capture_frame_v1*, std::uint32_t, std::uint32_t,
+                                            std::uint32_t) {}
+
+void ImageCopyReader::FrameReady(void* self, ext_image_copy_capture_frame_v1*) {
+    auto& reader = *static_cast<ImageCopyReader*>(self);
+    reader.EndCapture();
+    const auto slot = static_cast<std::size_t>(reader.captureSlot_);
+    reader.stale_[slot] = {};
+    reader.stale_[1 - slot] = reader.stale_[1 - slot].United(reader.captureDamage_);
+    reader.lastSlot_ = reader.captureSlot_;
+    reader.lastTransform_ = reader.captureTransform_;
+    reader.frameWait_.reset();
+    reader.Answer();
+}
+
+void ImageCopyReader::FrameFailed(void* self, ext_image_copy_capture_frame_v1*, std::uint32_t reason) {
+    auto& reader = *static_cast<ImageCopyReader*>(self);
+    reader.EndCapture();
+    reader.Fail(reason == EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_STOPPED ? StoppedText : FailedText);
+}
+
+void ImageCopyReader::Fail(const std::string& reason) {
+    if (failed_) {
+        return;
+    }
+    failed_ = true;
+    EndCapture();
+    // Told from a turn of the loop of its own, never from within a request
+    // or a handler of the compositor's events.
+    failing_ = loop_.After(std::chrono::milliseconds(0), [this, reason] {
+        frameWait_.reset();
+        firstFrameWait_.reset();
+        events_.Failed(reason);
+    });
+}
+
+}  // namespace wayland

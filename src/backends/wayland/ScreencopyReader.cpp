@@ -1,0 +1,152 @@
+#include "backends/wayland/ScreencopyReader.h"
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <string>
+#include <utility>
+
+namespace wayland {
+namespace {
+
+// A compositor that cannot copy the screen for a moment (an output being
+// switched off) is asked again after a while; one that keeps failing this
+// long reads nothing any more.
+constexpr auto RetryAfter = std::chrono::milliseconds(250);
+constexpr int FailuresToGiveUp = 20;
+
+// One side of a read: at least ReadSide long where the screen allows, kept
+// within [low, high).
+std::pair<int, int> WidenedSide(int from, int to, int low, int high) {
+    const int wanted = std::min(std::max(to - from, ScreencopyReader::ReadSide), high - low);
+    const int grow = wanted - (to - from);
+    from = std::clamp(from - grow / 2, low, high - wanted);
+    return {from, from + wanted};
+}
+
+mask::Box Widened(const mask::Box& box, const mask::Box& screen) {
+    const auto [left, right] = WidenedSide(box.Left, box.Right, screen.Left, screen.Right);
+    const auto [top, bottom] = WidenedSide(box.Top, box.Bottom, screen.Top, screen.Bottom);
+    return {left, top, right, bottom};
+}
+
+bool Readable(std::uint32_t format) {
+    return format == WL_SHM_FORMAT_ARGB8888 || format == WL_SHM_FORMAT_XRGB8888;
+}
+
+const Connection& WithScreenCopy(const Connection& connection) {
+    if (connection.ScreenCopy() == nullptr || connection.Shm() == nullptr) {
+        throw platform::Exception("Wayland: the compositor offers no zwlr_screencopy_manager_v1");
+    }
+    return connection;
+}
+
+}  // namespace
+
+ScreencopyReader::ScreencopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor)
+    : loop_(loop),
+      events_(std::move(events)),
+      screen_(monitor.Area),
+      connection_(loop, [this](const std::string& reason) { Fail(reason); }),
+      output_(&OutputFor(WithScreenCopy(*connection_), monitor)),
+      buffer_(connection_->Shm(), 1,
+              static_cast<std::size_t>(monitor.Area.Width()) * static_cast<std::size_t>(output_->Scale) *
+                  static_cast<std::size_t>(monitor.Area.Height()) * static_cast<std::size_t>(output_->Scale) * 4) {}
+
+ScreencopyReader::~ScreencopyReader() {
+    EndCapture();
+}
+
+void ScreencopyReader::Request(const mask::Box& box) {
+    owed_ = owed_.United(box.Intersected(screen_));
+    if (!frame_ && !retry_ && !delivering_) {
+        Capture();
+    }
+}
+
+void ScreencopyReader::Capture() {
+    if (owed_.Empty() || failedOnce_) {
+        return;
+    }
+    reading_ = Widened(std::exchange(owed_, {}), screen_);
+    frame_.reset(zwlr_screencopy_manager_v1_capture_output_region(
+        connection_->ScreenCopy(), 0, output_->Proxy.get(), reading_.Left - screen_.Left, reading_.Top - screen_.Top,
+        reading_.Width(), reading_.Height()));
+    static constexpr zwlr_screencopy_frame_v1_listener events{
+        .buffer = FrameBuffer,
+        .flags = FrameFlags,
+        .ready = FrameReady,
+        .failed = FrameFailed,
+        .damage = nullptr,
+        .linux_dmabuf = nullptr,
+        .buffer_done = nullptr,
+    };
+    zwlr_screencopy_frame_v1_add_listener(frame_.get(), &events, this);
+    bottomUp_ = false;
+    copied_ = false;
+    connection_.Flush();
+}
+
+void ScreencopyReader::EndCapture() {
+    frame_.reset();
+}
+
+void ScreencopyReader::FrameBuffer(void* self, zwlr_screencopy_frame_v1* frame, std::uint32_t format,
+                                   std::uint32_t width, std::uint32_t height, std::uint32_t stride) {
+    auto& reader = *static_cast<ScreencopyReader*>(self);
+    if (reader.copied_) {
+        return;
+    }
+    if (!Readable(format) || width > INT_MAX || height > INT_MAX || stride > INT_MAX ||
+        !reader.buffer_.Shape(0, static_cast<int>(width), static_cast<int>(height), static_cast<int>(stride),
+                              format)) {
+        reader.EndCapture();
+        reader.Fail("Wayland: the compositor offers the screen's pixels only as " + std::to_string(width) + "x" +
+                    std::to_string(height) + " in format " + std::to_string(format));
+        return;
+    }
+    zwlr_screencopy_frame_v1_copy(frame, reader.buffer_.Buffer(0));
+    reader.copied_ = true;
+}
+
+void ScreencopyReader::FrameFlags(void* self, zwlr_screencopy_frame_v1*, std::uint32_t flags) {
+    static_cast<ScreencopyReader*>(self)->bottomUp_ = (flags & ZWLR_SCREENCOPY_FRAME_V1_FLAGS_Y_INVERT) != 0;
+}
+
+void ScreencopyReader::FrameReady(void* self, zwlr_screencopy_frame_v1*, std::uint32_t, std::uint32_t,
+                                  std::uint32_t) {
+    auto& reader = *static_cast<ScreencopyReader*>(self);
+    reader.EndCapture();
+    reader.failuresInARow_ = 0;
+    reader.delivering_ = true;
+    reader.events_.Arrived({reader.reading_, reader.buffer_.Rows(0, reader.bottomUp_)});
+    reader.delivering_ = false;
+    reader.Capture();
+}
+
+void ScreencopyReader::FrameFailed(void* self, zwlr_screencopy_frame_v1*) {
+    static_cast<ScreencopyReader*>(self)->CaptureFailed();
+}
+
+void ScreencopyReader::CaptureFailed() {
+    EndCapture();
+    owed_ = owed_.United(reading_);
+    if (++failuresInARow_ == FailuresToGiveUp) {
+        Fail("Wayland: the compositor gives no copy of the screen");
+        return;
+    }
+    retry_ = loop_.After(RetryAfter, [this] {
+        retry_.reset();
+        Capture();
+    });
+}
+
+void ScreencopyReader::Fail(const std::string& reason) {
+    if (!failedOnce_) {
+        failedOnce_ = true;
+        retry_.reset();
+        events_.Failed(reason);
+    }
+}
+
+}  // namespace wayland

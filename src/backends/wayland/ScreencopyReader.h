@@ -1,0 +1,61 @@
+// The screen beneath, read from a wlroots compositor with wlr-screencopy: a
+// copy of a region of the output that shows the monitor, into shared memory
+// of the reader's own, on a connection of its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "backends/mask/EventLoop.h"
+#include "backends/mask/Reader.h"
+#include "backends/wayland/MonitorOnXwayland.h"
+#include "backends/wayland/SharedBuffers.h"
+#include "backends/wayland/WatchedConnection.h"
+
+namespace wayland {
+
+class ScreencopyReader : public mask::Reader {
+public:
+    // Throws platform::Exception when the compositor cannot be reached or
+    // offers no screen copy, or no output shows the monitor.
+    ScreencopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor);
+    ~ScreencopyReader() override;
+
+    void Request(const mask::Box& box) override;
+
+    // A read covers at least this much on each side, where the screen has
+    // it: a tick's disc, moved by a step, fits, so the buffer read into
+    // keeps its shape and no new one is made for each tick.
+    static constexpr int ReadSide = 96;
+
+private:
+    void Capture();
+    void EndCapture();
+    void CaptureFailed();
+    void Fail(const std::string& reason);
+
+    static void FrameBuffer(void* self, zwlr_screencopy_frame_v1* frame, std::uint32_t format, std::uint32_t width,
+                            std::uint32_t height, std::uint32_t stride);
+    static void FrameFlags(void* self, zwlr_screencopy_frame_v1* frame, std::uint32_t flags);
+    static void FrameReady(void* self, zwlr_screencopy_frame_v1* frame, std::uint32_t secondsHigh,
+                           std::uint32_t secondsLow, std::uint32_t nanoseconds);
+    static void FrameFailed(void* self, zwlr_screencopy_frame_v1* frame);
+
+    mask::EventLoop& loop_;
+    mask::ReaderEvents events_;
+    mask::Box screen_;
+    WatchedConnection connection_;
+    const Output* output_;
+    SharedBuffers buffer_;
+    OwnedScreencopyFrame frame_;
+    mask::Box owed_;
+    mask::Box reading_;
+    bool bottomUp_ = false;
+    bool copied_ = false;
+    bool delivering_ = false;
+    bool failedOnce_ = false;
+    int failuresInARow_ = 0;
+    std::unique_ptr<mask::Watch> retry_;
+};
+
+}  // namespace wayland

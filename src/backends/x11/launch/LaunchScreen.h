@@ -1,0 +1,28 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include "backends/x11/launch/PrimaryMonitor.h"
+#include "backends/x11/launch/ScreenMode.h"
+
+namespace x11 {
+
+// The screen as a launch finds it: the root's size, the primary monitor on
+// it and the mode the disc is shown in.
+struct LaunchScreen {
+    int RootWidth = 0;
+    int RootHeight = 0;
+    MonitorArea Monitor;
+    ScreenMode Mode;
+};
+
+// Looks at the screen anew: one RandR query, one look at the compositor's
+// selection and, on a rootless Xwayland, at the Wayland compositor's globals.
+// This is a launch's first step (see Screen.cpp); everything else in the
+// same launch uses what it found. Throws platform::Exception where the
+// Wayland compositor answers and fails.
+const LaunchScreen& LookAtScreen(Display* display);
+// What the last look found; looks first when there was none.
+const LaunchScreen& ScreenAsLastSeen(Display* display);
+
+}  // namespace x11

@@ -1,0 +1,66 @@
+#include "backends/x11/modes/MakeMode.h"
+
+#include <stdexcept>
+
+#include "backends/mask/OverlayMode.h"
+#include "backends/wayland/ImageCopyReader.h"
+#include "backends/wayland/LayerShower.h"
+#include "backends/wayland/ScreencopyReader.h"
+#include "backends/x11/modes/OverlayWindow.h"
+#include "backends/x11/modes/RootXorMode.h"
+#include "backends/x11/modes/XRootReader.h"
+
+namespace x11 {
+namespace {
+
+wayland::MonitorOnXwayland OnXwayland(const MonitorArea& monitor) {
+    return {monitor.Name, {monitor.X, monitor.Y, monitor.X + monitor.Width, monitor.Y + monitor.Height}};
+}
+
+mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& screen) {
+    switch (screen.Mode.Reads) {
+    case Reader::XRoot:
+        return [display, width = screen.RootWidth, height = screen.RootHeight](mask::EventLoop& loop,
+                                                                                mask::ReaderEvents events) {
+            return std::make_unique<XRootReader>(loop, std::move(events), display, width, height);
+        };
+    case Reader::Screencopy:
+        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
+            return std::make_unique<wayland::ScreencopyReader>(loop, std::move(events), monitor);
+        };
+    case Reader::ImageCopy:
+        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
+            return std::make_unique<wayland::ImageCopyReader>(loop, std::move(events), monitor);
+        };
+    case Reader::NotNeeded:
+        break;
+    }
+    throw std::logic_error("an overlay without a reader");
+}
+
+std::unique_ptr<mask::Shower> ShowerFor(Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
+                                        const mask::ShowerFailed& failed) {
+    switch (screen.Mode.Shows) {
+    case Shower::OverlayWindow:
+        return std::make_unique<OverlayWindow>(display, screen.RootWidth, screen.RootHeight, failed);
+    case Shower::LayerSurface:
+        return std::make_unique<wayland::LayerShower>(loop, failed, OnXwayland(screen.Monitor));
+    case Shower::RootXor:
+    case Shower::Nothing:
+        break;
+    }
+    throw std::logic_error("no overlay shows this mode");
+}
+
+}  // namespace
+
+std::unique_ptr<mask::Mode> MakeMode(Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
+                                     const mask::ShowerFailed& failed) {
+    if (screen.Mode.Shows == Shower::RootXor) {
+        return std::make_unique<RootXorMode>(display, screen.Monitor);
+    }
+    return std::make_unique<mask::OverlayMode>(loop, ShowerFor(display, screen, loop, failed),
+                                               ReaderFor(display, screen), failed);
+}
+
+}  // namespace x11

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "backends/mask/EventLoop.h"
+#include "backends/mask/Reader.h"
+#include "backends/x11/connection/PixmapFormat.h"
+#include "backends/x11/connection/XObjects.h"
+
+namespace x11 {
+
+// The screen beneath, read from the X root: into memory shared with the
+// server where it shares memory (MIT-SHM), else through the connection. A
+// read is a request whose answer the reader looks for at each turn of the
+// loop, so no tick waits for the server, however slow the link.
+class XRootReader : public mask::Reader {
+public:
+    // Reads from the root, width x height.
+    XRootReader(mask::EventLoop& loop, mask::ReaderEvents events, Display* display, int width, int height);
+    XRootReader(const XRootReader&) = delete;
+    XRootReader& operator=(const XRootReader&) = delete;
+    ~XRootReader() override;
+
+    void Request(const mask::Box& box) override;
+
+private:
+    void Send();
+    void LookForAnswer();
+    // The answer's pixels as 32-bit words.
+    mask::PixelRows Words(const std::uint8_t* data, int width, int height);
+
+    mask::EventLoop& loop_;
+    mask::ReaderEvents events_;
+    Display* display_;
+    Window root_;
+    mask::Box screen_;
+    PixmapFormat format_;
+    bool swapped_;
+    SharedSegment shared_;
+    std::vector<std::uint32_t> words_;
+    mask::Box owed_;
+    mask::Box reading_;
+    unsigned int sequence_ = 0;
+    bool underWay_ = false;
+    bool delivering_ = false;
+    bool failed_ = false;
+    std::unique_ptr<mask::Watch> lookForAnswer_;
+};
+
+}  // namespace x11

@@ -1,0 +1,129 @@
+// The program on the tests' own compositor, which offers layer shell and the
+// ext capture protocols but no wlr-screencopy, as COSMIC does: the disc read
+// with ext-image-copy-capture and shown by the program's layer surface,
+// judged on the compositor's screen against the picture painted beneath.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+#include "harness/Harness.h"
+#include "harness/TestCompositorSession.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The box the program shows when it cannot show the disc, once it is there.
+std::optional<Window> WaitForBox(const XConnection& x, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        for (const auto& [window, name] : ViewableNamedWindows(x)) {
+            if (name == "streicher") {
+                return window;
+            }
+        }
+        std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
+void CloseBox(const XConnection& x, Window box) {
+    SendDeleteWindow(x, box);
+    const auto closed = std::chrono::steady_clock::now() + 5s;
+    while (WindowIsViewable(x, box) && std::chrono::steady_clock::now() < closed) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_FALSE(WindowIsViewable(x, box)) << "the box did not close";
+}
+
+// Whether a shot within the time shows one disc over the picture beneath.
+bool ShowsOneDiscOver(const TestCompositorSession& session, const Image& beneath, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        if (IsOneDisc(CompareForDisc(beneath, session.Shot()), TickArea(session.Primary()))) {
+            return true;
+        }
+        std::this_thread::sleep_for(5ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+}
+
+}  // namespace
+
+TEST(ImageCapture, TheDiscInvertsWhatLiesBeneathAndNeverItsOwnPixelsReadBack) {
+    TestCompositorSession session;
+    session.LaunchMovingDisc();
+    // Each shot holds one whole disc of the painted picture's inversions: a
+    // pixel of the program's own read back as the picture beneath would be
+    // inverted twice, a hole in the disc.
+    int shots = 0;
+    const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()), &shots);
+    EXPECT_GE(boxes.size(), 10u) << "in " << shots << " shots";
+
+    // A new picture beneath: the running disc inverts it.
+    session.ChangeBackground();
+    const Image plain = session.Compositor().Beneath();
+    EXPECT_TRUE(ShowsOneDiscOver(session, plain, 3s)) << "the disc did not take up the new picture";
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(plain)) << "the stop did not restore the screen";
+}
+
+TEST(ImageCapture, ACaptureThatNeverCompletesHoldsUpNoTick) {
+    TestCompositorSession session;
+    // Each session's first capture is copied, none after it.
+    session.Compositor().AnswerCaptures(TestCompositor::Captures::FirstOnly);
+    session.ClickSauron();
+    const Image first = session.WaitForChange(session.BeforeLaunch());
+    ASSERT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), first), LaunchArea(session.Primary())));
+    int shots = 0;
+    const auto boxes = session.WatchDisc(1500ms, LaunchArea(session.Primary()), &shots);
+    // 30 ticks are due; a launch may draw a zero step, and then the disc stands.
+    if (boxes.size() > 1) {
+        EXPECT_GE(boxes.size(), 10u) << "in " << shots << " shots";
+    }
+    EXPECT_GT(session.Compositor().CapturesAsked(), session.Compositor().CapturesCopied());
+    EXPECT_TRUE(session.Program().Running());
+}
+
+TEST(ImageCapture, AStoppedSessionOrAFailedCaptureGivesTheBoxOnceAndTheNextLaunchSetsUpAgain) {
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "failed");
+        TestCompositorSession session;
+        session.LaunchMovingDisc();
+        if (stop) {
+            session.Compositor().StopSessions();
+        } else {
+            session.Compositor().AnswerCaptures(TestCompositor::Captures::Fail);
+        }
+        const auto box = WaitForBox(session.X(), 5s);
+        ASSERT_TRUE(box.has_value()) << "no box; stderr:\n" << session.Program().StandardError();
+        EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the disc stayed";
+        EXPECT_EQ(ViewableNamedWindows(session.X()).size(), 2u) << "more than one box";
+        CloseBox(session.X(), *box);
+        ASSERT_TRUE(session.Program().Running());
+
+        session.Compositor().AnswerCaptures(TestCompositor::Captures::Copy);
+        session.ClickSauron();
+        const Image relaunched = session.WaitForChange(session.BeforeLaunch());
+        EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), relaunched), LaunchArea(session.Primary())));
+    }
+}
+
+TEST(ImageCapture, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryPixelOfTheOutput) {
+    TestCompositorSession session({.Output = {320, 240}, .Scale = 2});
+    ASSERT_EQ(session.Primary(), (Rect{0, 0, 320, 240})) << "Xwayland's screen is not the output's logical size";
+    session.ClickSauron();
+    const Image shot = session.WaitForChange(session.BeforeLaunch());
+    const DiscView view = CompareForDisc(session.BeforeLaunch(), shot);
+    EXPECT_EQ(view.NotInverted, 0);
+    EXPECT_TRUE(Scaled(LaunchArea(session.Primary()), 2).Contains(view.Box)) << view.Box;
+    // A disc of 2,815 of Xwayland's pixels, each two by two of the output's
+    // (less where the launch put it across the screen's edge).
+    EXPECT_GT(view.Changed, 0);
+    EXPECT_LE(view.Changed, 4 * 2815);
+    EXPECT_EQ(view.Changed % 4, 0);
+    EXPECT_LE(view.Box.Width(), 2 * DiscSide);
+    EXPECT_LE(view.Box.Height(), 2 * DiscSide);
+}

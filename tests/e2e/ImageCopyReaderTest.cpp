@@ -1,0 +1,161 @@
+// The ext reader on its own, against the tests' own compositor, in an event
+// loop the test turns: what it hands over, and that nothing it waits for
+// holds up the loop.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "backends/wayland/ImageCopyReader.h"
+#include "compositor/TestCompositor.h"
+#include "harness/PollLoop.h"
+#include "harness/TestCompositorSession.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Arrival {
+    mask::Box Area;
+    int Width = 0;
+    int Height = 0;
+    std::vector<std::uint32_t> Pixels;  // 0xRRGGBB, row by row
+
+    std::uint32_t At(int x, int y) const {
+        return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)];
+    }
+};
+
+class ReaderOnCompositor {
+public:
+    explicit ReaderOnCompositor(TestCompositorOptions options) : compositor_(options) {
+        compositor_.Paint(PatternPixel);
+        // The reader connects as libwayland's clients do, from the environment.
+        setenv("XDG_RUNTIME_DIR", compositor_.Folder().c_str(), 1);
+        setenv("WAYLAND_DISPLAY", "wayland-0", 1);
+        mask::ReaderEvents events;
+        events.Arrived = [this](const mask::Read& read) {
+            Arrival arrival{read.Area, read.Pixels.Width, read.Pixels.Height, {}};
+            for (int y = 0; y < read.Pixels.Height; ++y) {
+                for (int x = 0; x < read.Pixels.Width; ++x) {
+                    arrival.Pixels.push_back(read.Pixels.At(x, y) & 0xFFFFFFu);
+                }
+            }
+            arrivals_.push_back(std::move(arrival));
+        };
+        events.Failed = [this](const std::string& reason) { failures_.push_back(reason); };
+        reader_ = std::make_unique<wayland::ImageCopyReader>(
+            loop_, std::move(events),
+            wayland::MonitorOnXwayland{"XWAYLAND0", {0, 0, options.Output.Width, options.Output.Height}});
+    }
+
+    TestCompositor& Compositor() { return compositor_; }
+    PollLoop& Loop() { return loop_; }
+    const std::vector<std::string>& Failures() const { return failures_; }
+
+    // Asks for the box; the answer, if one comes within the time.
+    std::optional<Arrival> Read(const mask::Box& box, std::chrono::milliseconds timeout = 2s) {
+        const std::size_t before = arrivals_.size();
+        reader_->Request(box);
+        if (!loop_.TurnUntil([&] { return arrivals_.size() > before; }, timeout)) {
+            return std::nullopt;
+        }
+        return arrivals_.back();
+    }
+
+private:
+    TestCompositor compositor_;
+    PollLoop loop_;
+    std::vector<Arrival> arrivals_;
+    std::vector<std::string> failures_;
+    std::unique_ptr<wayland::ImageCopyReader> reader_;
+};
+
+// Every pixel of the arrival is what pixel(x, y) gives at the output's own
+// pixel beneath it.
+::testing::AssertionResult Shows(const Arrival& arrival, int scale,
+                                 const std::function<std::uint32_t(int, int)>& pixel) {
+    for (int y = 0; y < arrival.Height; ++y) {
+        for (int x = 0; x < arrival.Width; ++x) {
+            const int outputX = arrival.Area.Left * scale + x;
+            const int outputY = arrival.Area.Top * scale + y;
+            if (arrival.At(x, y) != pixel(outputX, outputY)) {
+                return ::testing::AssertionFailure() << "pixel " << x << "," << y << " is " << std::hex
+                                                     << arrival.At(x, y) << ", the output's " << pixel(outputX, outputY);
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt) {
+    for (const int scale : {1, 2}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        ReaderOnCompositor on({.Output = {320, 240}, .Scale = scale});
+        // Across the screen's edge: only what lies on it.
+        const auto first = on.Read({290, 100, 350, 160});
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(first->Area, (mask::Box{290, 100, 320, 160}));
+        EXPECT_EQ(first->Width, 30 * scale);
+        EXPECT_EQ(first->Height, 60 * scale);
+        EXPECT_TRUE(Shows(*first, scale, PatternPixel));
+
+        on.Compositor().Paint([](int, int) { return 0x3366AAu; });
+        const auto changed = on.Read({10, 20, 70, 80});
+        ASSERT_TRUE(changed.has_value());
+        EXPECT_TRUE(Shows(*changed, scale, [](int, int) { return 0x3366AAu; }));
+        // Nothing changed since: the compositor copies no frame, and the last one answers.
+        const auto again = on.Read({100, 20, 160, 80}, 1s);
+        ASSERT_TRUE(again.has_value()) << "a read of an unchanged screen got no answer";
+        EXPECT_TRUE(Shows(*again, scale, [](int, int) { return 0x3366AAu; }));
+        // A small change: the compositor copies only it, into the buffer that
+        // still holds the frame before the last.
+        const auto spot = [scale](int x, int y) {
+            return x >= 200 * scale && x < 220 * scale && y >= 100 * scale && y < 120 * scale ? 0xCC2200u : 0x3366AAu;
+        };
+        on.Compositor().Paint(spot);
+        const auto spotted = on.Read({180, 80, 240, 140});
+        ASSERT_TRUE(spotted.has_value());
+        EXPECT_TRUE(Shows(*spotted, scale, spot));
+        EXPECT_TRUE(on.Failures().empty());
+    }
+}
+
+TEST(ImageCopyReader, ACompositorThatNeverCopiesAgainHoldsUpNoRead) {
+    ReaderOnCompositor on({.Output = {320, 240}});
+    ASSERT_TRUE(on.Read({0, 0, 60, 60}).has_value());
+    on.Compositor().AnswerCaptures(TestCompositor::Captures::FirstOnly);
+    on.Compositor().Paint([](int, int) { return 0x3366AAu; });
+    // As a tick's read would: each answered within a tick or two, from the
+    // last frame there is.
+    for (int tick = 0; tick < 10; ++tick) {
+        const auto read = on.Read({tick * 10, 0, tick * 10 + 60, 60}, 200ms);
+        ASSERT_TRUE(read.has_value()) << "read " << tick << " got no answer";
+        EXPECT_TRUE(Shows(*read, 1, PatternPixel));
+    }
+    EXPECT_GT(on.Compositor().CapturesAsked(), on.Compositor().CapturesCopied());
+    EXPECT_TRUE(on.Failures().empty());
+}
+
+TEST(ImageCopyReader, AStoppedSessionOrAFailedCaptureIsToldOnceAndThenTheReaderIsQuiet) {
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped" : "failed");
+        ReaderOnCompositor on({.Output = {320, 240}});
+        ASSERT_TRUE(on.Read({0, 0, 60, 60}).has_value());
+        if (stop) {
+            on.Compositor().StopSessions();
+        } else {
+            on.Compositor().AnswerCaptures(TestCompositor::Captures::Fail);
+        }
+        on.Compositor().Paint([](int, int) { return 0x3366AAu; });
+        EXPECT_FALSE(on.Read({0, 0, 60, 60}, 500ms).has_value());
+        ASSERT_EQ(on.Failures().size(), 1u);
+        EXPECT_EQ(on.Failures().front(), stop ? "Der Compositor hat die Aufnahme des Bildschirms beendet."
+                                              : "Der Compositor konnte den Bildschirm nicht aufnehmen.");
+        EXPECT_FALSE(on.Read({0, 0, 60, 60}, 300ms).has_value());
+        EXPECT_EQ(on.Failures().size(), 1u);
+    }
+}

@@ -1,0 +1,314 @@
+// ext image capture source and ext image copy capture, for the output and
+// shared-memory buffers only. A capture is answered at the next repaint: the
+// session's first at once, each later one once the screen has changed since
+// the session's last frame, unless the test says otherwise. Like a compositor
+// that tracks damage, it copies only what changed since the session's last
+// frame and what the client says changed in its buffer.
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "compositor/Scene.h"
+#include "ext-image-capture-source-v1-server-protocol.h"
+#include "ext-image-copy-capture-v1-server-protocol.h"
+
+namespace e2e::compositor {
+namespace {
+
+void DestroyResource(wl_client*, wl_resource* resource) {
+    wl_resource_destroy(resource);
+}
+
+Rect United(const Rect& a, const Rect& b) {
+    if (a.Empty()) {
+        return b;
+    }
+    if (b.Empty()) {
+        return a;
+    }
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right), std::max(a.Bottom, b.Bottom)};
+}
+
+// The smallest rectangle around the pixels that differ; all of it without a before.
+Rect Changed(const Scene& scene, const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after) {
+    const Rect all{0, 0, scene.PixelWidth(), scene.PixelHeight()};
+    if (before.size() != after.size()) {
+        return all;
+    }
+    Rect changed;
+    for (int y = 0; y < all.Bottom; ++y) {
+        for (int x = 0; x < all.Right; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(all.Right) +
+                                  static_cast<std::size_t>(x);
+            if (before[i] != after[i]) {
+                changed = United(changed, {x, y, x + 1, y + 1});
+            }
+        }
+    }
+    return changed;
+}
+
+Frame& FrameOf(wl_resource* resource) {
+    return *static_cast<Frame*>(wl_resource_get_user_data(resource));
+}
+
+Session& SessionOf(wl_resource* resource) {
+    return *static_cast<Session*>(wl_resource_get_user_data(resource));
+}
+
+Scene& SceneOf(wl_resource* resource) {
+    return *static_cast<Scene*>(wl_resource_get_user_data(resource));
+}
+
+constexpr struct ext_image_capture_source_v1_interface SourceRequests {
+    .destroy = DestroyResource,
+};
+
+void SourceManagerCreateSource(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource*) {
+    wl_resource* made = wl_resource_create(client, &ext_image_capture_source_v1_interface, 1, id);
+    if (made == nullptr) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    wl_resource_set_implementation(made, &SourceRequests, &SceneOf(resource), nullptr);
+}
+
+constexpr struct ext_output_image_capture_source_manager_v1_interface SourceManagerRequests {
+    .create_source = SourceManagerCreateSource, .destroy = DestroyResource,
+};
+
+void FrameAttachBuffer(wl_client*, wl_resource* resource, wl_resource* buffer) {
+    Frame& frame = FrameOf(resource);
+    if (frame.Captured) {
+        wl_resource_post_error(resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_ERROR_ALREADY_CAPTURED, "attach after capture");
+        return;
+    }
+    frame.Buffer.Watch(buffer);
+}
+
+void FrameDamageBuffer(wl_client*, wl_resource* resource, std::int32_t x, std::int32_t y, std::int32_t width,
+                       std::int32_t height) {
+    Frame& frame = FrameOf(resource);
+    if (frame.Captured) {
+        wl_resource_post_error(resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_ERROR_ALREADY_CAPTURED, "damage after capture");
+    } else if (x < 0 || y < 0 || width <= 0 || height <= 0) {
+        wl_resource_post_error(resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_ERROR_INVALID_BUFFER_DAMAGE, "damage %d,%d %dx%d",
+                               x, y, width, height);
+    } else {
+        frame.Damage = United(frame.Damage, {x, y, x + width, y + height});
+    }
+}
+
+void FrameCapture(wl_client*, wl_resource* resource) {
+    Frame& frame = FrameOf(resource);
+    if (frame.Captured) {
+        wl_resource_post_error(resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_ERROR_ALREADY_CAPTURED, "captured twice");
+        return;
+    }
+    if (frame.Buffer.Buffer == nullptr) {
+        wl_resource_post_error(resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_ERROR_NO_BUFFER, "capture without a buffer");
+        return;
+    }
+    frame.Captured = true;
+    if (frame.Of == nullptr || frame.Of->Stopped) {
+        ext_image_copy_capture_frame_v1_send_failed(resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_STOPPED);
+        return;
+    }
+    Scene& scene = *frame.Of->Owner;
+    ++scene.CapturesAsked;
+    frame.Of->Pending = &frame;
+    scene.RepaintSoon();
+}
+
+constexpr struct ext_image_copy_capture_frame_v1_interface FrameRequests {
+    .destroy = DestroyResource, .attach_buffer = FrameAttachBuffer, .damage_buffer = FrameDamageBuffer,
+    .capture = FrameCapture,
+};
+
+void FrameGone(wl_resource* resource) {
+    Frame* frame = &FrameOf(resource);
+    frame->Buffer.Forget();
+    if (frame->Of != nullptr) {
+        if (frame->Of->Pending == frame) {
+            frame->Of->Pending = nullptr;
+        }
+        frame->Of->Made = nullptr;
+    }
+    delete frame;
+}
+
+void SessionCreateFrame(wl_client* client, wl_resource* resource, std::uint32_t id) {
+    Session& session = SessionOf(resource);
+    if (session.Made != nullptr) {
+        wl_resource_post_error(resource, EXT_IMAGE_COPY_CAPTURE_SESSION_V1_ERROR_DUPLICATE_FRAME, "a frame exists");
+        return;
+    }
+    wl_resource* made = wl_resource_create(client, &ext_image_copy_capture_frame_v1_interface, 1, id);
+    if (made == nullptr) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    auto* frame = new Frame;
+    frame->Resource = made;
+    frame->Of = &session;
+    session.Made = frame;
+    wl_resource_set_implementation(made, &FrameRequests, frame, FrameGone);
+}
+
+constexpr struct ext_image_copy_capture_session_v1_interface SessionRequests {
+    .create_frame = SessionCreateFrame, .destroy = DestroyResource,
+};
+
+void SessionGone(wl_resource* resource) {
+    Session* session = &SessionOf(resource);
+    if (session->Made != nullptr) {
+        session->Made->Of = nullptr;
+    }
+    session->Owner->Sessions.remove(session);
+    delete session;
+}
+
+void ManagerCreateSession(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource*,
+                          std::uint32_t options) {
+    Scene& scene = SceneOf(resource);
+    if ((options & ~std::uint32_t{EXT_IMAGE_COPY_CAPTURE_MANAGER_V1_OPTIONS_PAINT_CURSORS}) != 0) {
+        wl_resource_post_error(resource, EXT_IMAGE_COPY_CAPTURE_MANAGER_V1_ERROR_INVALID_OPTION, "options %u", options);
+        return;
+    }
+    wl_resource* made = wl_resource_create(client, &ext_image_copy_capture_session_v1_interface, 1, id);
+    if (made == nullptr) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    auto* session = new Session;
+    session->Owner = &scene;
+    session->Resource = made;
+    scene.Sessions.push_back(session);
+    wl_resource_set_implementation(made, &SessionRequests, session, SessionGone);
+    ext_image_copy_capture_session_v1_send_buffer_size(made, static_cast<std::uint32_t>(scene.PixelWidth()),
+                                                       static_cast<std::uint32_t>(scene.PixelHeight()));
+    ext_image_copy_capture_session_v1_send_shm_format(made, WL_SHM_FORMAT_XRGB8888);
+    ext_image_copy_capture_session_v1_send_shm_format(made, WL_SHM_FORMAT_ARGB8888);
+    ext_image_copy_capture_session_v1_send_done(made);
+}
+
+void ManagerCreatePointerCursorSession(wl_client*, wl_resource* resource, std::uint32_t, wl_resource*, wl_resource*) {
+    wl_resource_post_error(resource, WL_DISPLAY_ERROR_IMPLEMENTATION, "no pointers here");
+}
+
+constexpr struct ext_image_copy_capture_manager_v1_interface ManagerRequests {
+    .create_session = ManagerCreateSession, .create_pointer_cursor_session = ManagerCreatePointerCursorSession,
+    .destroy = DestroyResource,
+};
+
+template <const wl_interface* Interface, const auto* Requests>
+void Bind(wl_client* client, void* scene, std::uint32_t version, std::uint32_t id) {
+    wl_resource* resource = wl_resource_create(client, Interface, static_cast<int>(version), id);
+    if (resource == nullptr) {
+        wl_client_post_no_memory(client);
+        return;
+    }
+    wl_resource_set_implementation(resource, Requests, scene, nullptr);
+}
+
+// Copies the region of the screen into the frame's buffer, as a compositor
+// that copies only what changed does; false when the buffer does not fit.
+bool Copy(const Scene& scene, const std::vector<std::uint32_t>& screen, const Rect& region, Frame& frame) {
+    wl_shm_buffer* shm = wl_shm_buffer_get(frame.Buffer.Buffer);
+    if (shm == nullptr || wl_shm_buffer_get_width(shm) != scene.PixelWidth() ||
+        wl_shm_buffer_get_height(shm) != scene.PixelHeight() ||
+        (wl_shm_buffer_get_format(shm) != WL_SHM_FORMAT_XRGB8888 &&
+         wl_shm_buffer_get_format(shm) != WL_SHM_FORMAT_ARGB8888)) {
+        return false;
+    }
+    const auto stride = static_cast<std::size_t>(wl_shm_buffer_get_stride(shm));
+    const auto width = static_cast<std::size_t>(scene.PixelWidth());
+    wl_shm_buffer_begin_access(shm);
+    auto* rows = static_cast<std::uint8_t*>(wl_shm_buffer_get_data(shm));
+    const Rect inside = region.Intersection({0, 0, scene.PixelWidth(), scene.PixelHeight()});
+    for (int y = inside.Top; y < inside.Bottom; ++y) {
+        std::memcpy(rows + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(inside.Left) * 4,
+                    screen.data() + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(inside.Left),
+                    static_cast<std::size_t>(inside.Width()) * 4);
+    }
+    wl_shm_buffer_end_access(shm);
+    return true;
+}
+
+void SendReady(Frame& frame, const Rect& damage) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto seconds = static_cast<std::uint64_t>(now.tv_sec);
+    ext_image_copy_capture_frame_v1_send_transform(frame.Resource, WL_OUTPUT_TRANSFORM_NORMAL);
+    if (!damage.Empty()) {
+        ext_image_copy_capture_frame_v1_send_damage(frame.Resource, damage.Left, damage.Top, damage.Width(),
+                                                    damage.Height());
+    }
+    ext_image_copy_capture_frame_v1_send_presentation_time(frame.Resource, static_cast<std::uint32_t>(seconds >> 32),
+                                                           static_cast<std::uint32_t>(seconds),
+                                                           static_cast<std::uint32_t>(now.tv_nsec));
+    ext_image_copy_capture_frame_v1_send_ready(frame.Resource);
+}
+
+}  // namespace
+
+void AddCaptureGlobals(Scene& scene) {
+    wl_global_create(scene.Display, &ext_output_image_capture_source_manager_v1_interface, 1, &scene,
+                     Bind<&ext_output_image_capture_source_manager_v1_interface, &SourceManagerRequests>);
+    wl_global_create(scene.Display, &ext_image_copy_capture_manager_v1_interface, 1, &scene,
+                     Bind<&ext_image_copy_capture_manager_v1_interface, &ManagerRequests>);
+}
+
+void AnswerCaptures(Scene& scene) {
+    std::vector<std::uint32_t> screen;
+    for (Session* session : scene.Sessions) {
+        Frame* frame = session->Pending;
+        if (frame == nullptr) {
+            continue;
+        }
+        if (scene.Captures == CaptureAnswer::Fail) {
+            session->Pending = nullptr;
+            ext_image_copy_capture_frame_v1_send_failed(frame->Resource,
+                                                        EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_UNKNOWN);
+            continue;
+        }
+        const bool first = session->Copied == 0;
+        const bool changed = session->CopiedVersion != scene.Version;
+        if (!first && (!changed || scene.Captures == CaptureAnswer::FirstOnly)) {
+            continue;
+        }
+        if (screen.empty()) {
+            screen = scene.Composite();
+        }
+        session->Pending = nullptr;
+        const Rect damage = Changed(scene, session->LastCopied, screen);
+        if (!Copy(scene, screen, United(damage, frame->Damage), *frame)) {
+            ext_image_copy_capture_frame_v1_send_failed(
+                frame->Resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_BUFFER_CONSTRAINTS);
+            continue;
+        }
+        ++session->Copied;
+        session->CopiedVersion = scene.Version;
+        session->LastCopied = screen;
+        ++scene.CapturesCopied;
+        SendReady(*frame, damage);
+    }
+}
+
+void StopSessions(Scene& scene) {
+    for (Session* session : scene.Sessions) {
+        if (session->Stopped) {
+            continue;
+        }
+        session->Stopped = true;
+        if (Frame* frame = session->Pending; frame != nullptr) {
+            session->Pending = nullptr;
+            ext_image_copy_capture_frame_v1_send_failed(frame->Resource,
+                                                        EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_STOPPED);
+        }
+        ext_image_copy_capture_session_v1_send_stopped(session->Resource);
+    }
+}
+
+}  // namespace e2e::compositor

@@ -1,0 +1,158 @@
+// The test compositor's state, shared by the globals it offers. Everything
+// here lives on the compositor's own thread.
+#pragma once
+
+#include <wayland-server.h>
+
+#include "harness/Geometry.h"
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+namespace e2e::compositor {
+
+enum class CaptureAnswer {
+    // Each capture is copied at the next repaint of a changed screen (the
+    // first of a session at once), as a compositor that tracks damage does.
+    Copy,
+    // Only the first capture of each session is copied; the others wait.
+    FirstOnly,
+    // Each capture fails.
+    Fail,
+};
+
+struct LayerSurface;
+
+// Forgets a buffer the client destroys while something here still names it.
+struct BufferWatch {
+    wl_listener Listener{};
+    wl_resource* Buffer = nullptr;
+
+    static void Gone(wl_listener* listener, void*) {
+        // The listener is the first member of this standard-layout struct.
+        auto* watch = reinterpret_cast<BufferWatch*>(listener);
+        wl_list_remove(&watch->Listener.link);
+        watch->Buffer = nullptr;
+    }
+    void Watch(wl_resource* buffer) {
+        Forget();
+        if (buffer != nullptr) {
+            Buffer = buffer;
+            Listener.notify = Gone;
+            wl_resource_add_destroy_listener(buffer, &Listener);
+        }
+    }
+    void Forget() {
+        if (Buffer != nullptr) {
+            wl_list_remove(&Listener.link);
+            Buffer = nullptr;
+        }
+    }
+};
+
+struct Scene;
+
+// A wl_surface and its committed picture, in buffer pixels (0xAARRGGBB,
+// premultiplied, opaque for a buffer without alpha).
+struct Surface {
+    Scene* Owner = nullptr;
+    wl_resource* Resource = nullptr;
+    // What the next commit takes.
+    BufferWatch PendingBuffer;
+    bool Attached = false;
+    int PendingScale = 1;
+    std::vector<wl_resource*> PendingFrames;
+
+    std::vector<std::uint32_t> Pixels;
+    int Width = 0;
+    int Height = 0;
+    int Scale = 1;
+    LayerSurface* Layer = nullptr;
+};
+
+struct LayerState {
+    std::uint32_t Width = 0;
+    std::uint32_t Height = 0;
+    std::uint32_t Anchor = 0;
+    int MarginTop = 0;
+    int MarginLeft = 0;
+    std::uint32_t Layer = 0;
+};
+
+struct LayerSurface {
+    Scene* Owner = nullptr;
+    wl_resource* Resource = nullptr;
+    Surface* Shown = nullptr;  // null once the surface is gone
+    LayerState Pending;
+    LayerState Current;
+    bool Configured = false;
+};
+
+struct Frame;
+
+struct Session {
+    Scene* Owner = nullptr;
+    wl_resource* Resource = nullptr;
+    bool Stopped = false;
+    int Copied = 0;                   // frames made ready so far
+    std::uint64_t CopiedVersion = 0;  // the screen's version when the last was copied
+    std::vector<std::uint32_t> LastCopied;  // the screen then
+    Frame* Made = nullptr;     // the session's one frame, if it has one
+    Frame* Pending = nullptr;  // that frame, while its capture waits
+};
+
+struct Frame {
+    wl_resource* Resource = nullptr;
+    Session* Of = nullptr;  // null once the session is gone
+    BufferWatch Buffer;
+    Rect Damage;  // what the client says changed in the buffer
+    bool Captured = false;
+};
+
+struct Scene {
+    wl_display* Display = nullptr;
+    wl_event_loop* Loop = nullptr;
+    // The output: its logical size, its scale, its place.
+    int Width = 0;
+    int Height = 0;
+    int Scale = 1;
+    int PixelWidth() const { return Width * Scale; }
+    int PixelHeight() const { return Height * Scale; }
+
+    // What lies beneath every surface, in the output's pixels, 0xFFRRGGBB.
+    std::vector<std::uint32_t> Background;
+    std::list<LayerSurface*> Layers;  // in the order they were made
+    std::list<Session*> Sessions;
+    // Counts changes of the screen's picture.
+    std::uint64_t Version = 0;
+    CaptureAnswer Captures = CaptureAnswer::Copy;
+    int CapturesCopied = 0;
+    int CapturesAsked = 0;
+
+    wl_event_source* RepaintTimer = nullptr;
+    bool RepaintDue = false;
+    std::vector<wl_resource*> FrameCallbacks;
+    std::uint32_t Serial = 0;
+
+    // The picture changed: repaint soon, copying captures that wait.
+    void Changed();
+    // Repaints at the next frame of a 60 Hz output, unless one is due.
+    void RepaintSoon();
+    void Repaint();
+    // The screen: the background with the layer surfaces over it.
+    std::vector<std::uint32_t> Composite() const;
+};
+
+// The surface a wl_surface resource of this compositor stands for.
+Surface* SurfaceFromResource(wl_resource* resource);
+
+void AddSurfaceGlobals(Scene& scene);
+void AddOutputGlobals(Scene& scene);
+void AddLayerShellGlobal(Scene& scene);
+void AddCaptureGlobals(Scene& scene);
+// Copies or fails the captures that wait, as the scene says.
+void AnswerCaptures(Scene& scene);
+void StopSessions(Scene& scene);
+
+}  // namespace e2e::compositor

@@ -1,0 +1,215 @@
+// An overlay mode: a reader asked for the pixels beneath a change, answering
+// later; a shower that shows the picture once the answer is in; the renewal
+// of a still picture; failures that reach the owner with their own words.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "backends/mask/OverlayMode.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A loop turned by hand: time passes when the test says so.
+class HandLoop : public mask::EventLoop {
+public:
+    std::unique_ptr<mask::Watch> WatchFd(int, Ready, std::function<void()>) override {
+        return std::make_unique<mask::Watch>();
+    }
+    std::unique_ptr<mask::Watch> After(std::chrono::milliseconds delay, std::function<void()> handler) override {
+        const int id = next_++;
+        timeouts_[id] = {now_ + delay, std::move(handler)};
+        return std::make_unique<Timeout>(*this, id);
+    }
+    std::unique_ptr<mask::Watch> EachTurn(std::function<void()>) override { return std::make_unique<mask::Watch>(); }
+
+    void Pass(std::chrono::milliseconds time) {
+        const auto until = now_ + time;
+        for (;;) {
+            auto due = timeouts_.end();
+            for (auto t = timeouts_.begin(); t != timeouts_.end(); ++t) {
+                if (t->second.At <= until && (due == timeouts_.end() || t->second.At < due->second.At)) {
+                    due = t;
+                }
+            }
+            if (due == timeouts_.end()) {
+                break;
+            }
+            now_ = due->second.At;
+            auto handler = std::move(due->second.Handler);
+            timeouts_.erase(due);
+            handler();
+        }
+        now_ = until;
+    }
+
+private:
+    struct Pending {
+        std::chrono::milliseconds At;
+        std::function<void()> Handler;
+    };
+    class Timeout : public mask::Watch {
+    public:
+        Timeout(HandLoop& loop, int id) : loop_(loop), id_(id) {}
+        ~Timeout() override { loop_.timeouts_.erase(id_); }
+
+    private:
+        HandLoop& loop_;
+        int id_;
+    };
+
+    std::chrono::milliseconds now_{0};
+    int next_ = 0;
+    std::map<int, Pending> timeouts_;
+};
+
+std::uint32_t Ground(int x, int y) {
+    return static_cast<std::uint32_t>(x * 7 + y * 131) & 0xFFFFFFu;
+}
+
+// A screen of Ground, answered when the test says.
+struct FakeReader : mask::Reader {
+    explicit FakeReader(mask::ReaderEvents events) : Events(std::move(events)) {}
+    void Request(const mask::Box& box) override { Asked.push_back(box); }
+
+    // Answers the last request with the screen as `at` gives it.
+    void Answer(std::uint32_t (*at)(int, int) = Ground) {
+        const mask::Box box = Asked.back();
+        std::vector<std::uint32_t> words(static_cast<std::size_t>(box.Width() * box.Height()));
+        const mask::PixelRows rows{words.data(), box.Width(), box.Height(), static_cast<std::size_t>(box.Width()),
+                                   false};
+        for (int y = 0; y < box.Height(); ++y) {
+            for (int x = 0; x < box.Width(); ++x) {
+                rows.At(x, y) = at(box.Left + x, box.Top + y);
+            }
+        }
+        ++Answered;
+        Events.Arrived({box, rows});
+    }
+
+    mask::ReaderEvents Events;
+    std::vector<mask::Box> Asked;
+    int Answered = 0;
+};
+
+struct Shown {
+    std::vector<mask::Box> Boxes;
+    int Hidden = 0;
+    const mask::OverlayPicture* Picture = nullptr;
+    std::optional<std::string> Refuse;
+};
+
+struct FakeShower : mask::Shower {
+    explicit FakeShower(Shown& shown) : shown_(shown) {}
+    mask::OverlayPicture Picture() const override { return mask::OverlayPicture({0, 0, 200, 100}, 1, 0xFFFFFFu); }
+    mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Clear; }
+    void Show(const mask::OverlayPicture& picture, const mask::Box& box) override {
+        if (shown_.Refuse) {
+            throw std::runtime_error(*shown_.Refuse);
+        }
+        shown_.Picture = &picture;
+        shown_.Boxes.push_back(box);
+    }
+    void Hide() override { ++shown_.Hidden; }
+
+private:
+    Shown& shown_;
+};
+
+struct OverlayModeTest : testing::Test {
+    OverlayModeTest()
+        : mask(200, 100),
+          mode(loop, std::make_unique<FakeShower>(shown),
+               [this](mask::EventLoop&, mask::ReaderEvents events) {
+                   auto made = std::make_unique<FakeReader>(std::move(events));
+                   reader = made.get();
+                   return made;
+               },
+               [this](const std::string& reason) { failures.push_back(reason); }) {}
+
+    void Disc(int left) { mask.XorEllipse(left, 20, left + 60, 80, {0, 0, 200, 100}); }
+    bool ShowsInverted(int x, int y) const { return shown.Picture != nullptr && shown.Picture->Shown(x, y); }
+
+    HandLoop loop;
+    mask::InversionMask mask;
+    Shown shown;
+    FakeReader* reader = nullptr;
+    std::vector<std::string> failures;
+    mask::OverlayMode mode;
+};
+
+}  // namespace
+
+TEST_F(OverlayModeTest, AChangeIsShownOnceItsReadArrivesAndOneMadeMeanwhileIsReadNext) {
+    Disc(40);
+    mode.Present(mask, mask.TakeChange());
+    ASSERT_EQ(reader->Asked.size(), 1u);
+    EXPECT_TRUE(shown.Boxes.empty()) << "nothing is shown before its pixels are read";
+    // A tick while the read is under way: no second request yet.
+    Disc(40);
+    Disc(50);
+    mode.Present(mask, mask.TakeChange());
+    ASSERT_EQ(reader->Asked.size(), 1u);
+    reader->Answer();
+    ASSERT_EQ(shown.Boxes.size(), 1u);
+    ASSERT_EQ(reader->Asked.size(), 2u) << "the tick's change is asked for once the first read is in";
+    reader->Answer();
+    EXPECT_TRUE(ShowsInverted(105, 50));
+    EXPECT_FALSE(ShowsInverted(45, 50));
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(OverlayModeTest, AStillPictureIsHiddenAndReadAfreshUntilTheScreenShowsWhatLiesBeneath) {
+    Disc(40);
+    mode.Present(mask, mask.TakeChange());
+    reader->Answer();
+    loop.Pass(999ms);
+    EXPECT_EQ(shown.Hidden, 0);
+    // The first look after a second of change is not yet a still picture.
+    loop.Pass(1ms);
+    EXPECT_EQ(shown.Hidden, 0);
+    loop.Pass(1000ms);
+    ASSERT_EQ(shown.Hidden, 1);
+    ASSERT_EQ(reader->Asked.size(), 2u);
+    EXPECT_FALSE(ShowsInverted(70, 50));
+    // The screen still shows the picture: looked at again 10 ms later.
+    reader->Answer([](int x, int y) { return ~Ground(x, y) & 0xFFFFFFu; });
+    EXPECT_EQ(reader->Asked.size(), 2u);
+    loop.Pass(10ms);
+    ASSERT_EQ(reader->Asked.size(), 3u);
+    reader->Answer();
+    EXPECT_TRUE(ShowsInverted(70, 50));
+    EXPECT_EQ(shown.Boxes.back(), mask.Bounds());
+}
+
+TEST_F(OverlayModeTest, AnIdleProgramDoesNotWakeForAClearMask) {
+    Disc(40);
+    mode.Present(mask, mask.TakeChange());
+    reader->Answer();
+    Disc(40);
+    mode.Present(mask, mask.TakeChange());
+    loop.Pass(5000ms);
+    EXPECT_EQ(shown.Hidden, 0);
+    EXPECT_EQ(reader->Asked.size(), 1u);
+}
+
+TEST_F(OverlayModeTest, AReaderOrAShowerThatFailsIsReportedOnceInItsOwnWords) {
+    Disc(40);
+    mode.Present(mask, mask.TakeChange());
+    shown.Refuse = "the compositor took the overlay away";
+    reader->Answer();
+    Disc(40);
+    mode.Present(mask, mask.TakeChange());
+    reader->Events.Failed("the screen cannot be read");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0], "the compositor took the overlay away");
+    EXPECT_EQ(reader->Asked.size(), 1u) << "a failed mode asks for nothing more";
+}
