@@ -46,7 +46,7 @@ ensure_architecture() {
 }
 
 # What building and testing the program needs.
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libx11-xcb-dev libxcb-shm0-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols)
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libx11-xcb-dev libxcb-shm0-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libxdamage-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols)
 
 # What res/icon/make needs to make the icon's pictures from its drawing.
 ICON_PACKAGES=(librsvg2-bin icoutils imagemagick)

@@ -7,7 +7,9 @@
 // change, and whatever changed meanwhile is asked for next. A picture that
 // has stood still for a second is renewed: the shower hides it, and the
 // reader is asked for a fresh look until the screen shows what lies beneath
-// (every 10 ms, at most 50 times).
+// (every 10 ms, at most 50 times). Where the reader tells what changed
+// beneath, only a picture with a change beneath it is renewed, so that a
+// still disc over a screen that does not change never goes.
 #pragma once
 
 #include <chrono>
@@ -44,6 +46,7 @@ public:
 private:
     void Advance();
     void Arrived(const Read& read);
+    void ChangedBeneath(const Box& box);
     void Fail(const std::string& reason);
     void WatchStill();
     void Still();
@@ -65,6 +68,7 @@ private:
     bool failedOnce_ = false;
     bool changedSinceLastLook_ = false;
     Box freshBox_;   // what a fresh look reads
+    Box beneath_;    // where what lies beneath changed since the last look
     int looks_ = 0;
     std::unique_ptr<Watch> still_;
     std::unique_ptr<Watch> look_;
