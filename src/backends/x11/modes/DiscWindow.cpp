@@ -14,6 +14,9 @@ namespace {
 // Beside the screen, where a parked window shows nothing.
 constexpr int ParkedAt = -16;
 constexpr int ParkedSide = 4;
+// The shape of a window that shows nothing. Not an empty one: mutter, muffin
+// and compiz take that for no shape at all and show or shade the whole window.
+const std::vector<XRectangle> TwoPixels = {{0, 0, 1, 1}, {2, 2, 1, 1}};
 // The picture's smallest side: a disc's box fits without growing it.
 constexpr int PictureSide = 64;
 
@@ -100,6 +103,8 @@ void DiscWindow::Make() {
                                         &attributes),
                           {display_});
     gone_ = unmapped_ = lowered_ = reshaped_ = false;
+    shapesOnTheirWay_.clear();
+    concealed_ = false;
     XShapeSelectInput(display_, Id(), ShapeNotifyMask);
     // Nothing is hit, ever: presses go to whatever lies beneath.
     XShapeCombineRectangles(display_, Id(), ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
@@ -129,6 +134,9 @@ void DiscWindow::Grow(int width, int height) {
     if (!gc_) {
         gc_ = OwnedGc(XCreateGC(display_, grown.get().Value, 0, nullptr), {display_});
     }
+    // Nothing where nothing was drawn yet: with alpha, fully transparent.
+    XFillRectangle(display_, grown.get().Value, gc_.get(), 0, 0, static_cast<unsigned>(newWidth),
+                   static_cast<unsigned>(newHeight));
     if (window_) {
         const ErrorWatch mayBeGone(display_);
         XSetWindowBackgroundPixmap(display_, Id(), grown.get().Value);
@@ -160,8 +168,13 @@ bool DiscWindow::Saw(const XEvent& event) {
             if (shape.kind == ShapeBounding) {
                 const mask::Box extents{shape.x, shape.y, shape.x + static_cast<int>(shape.width),
                                         shape.y + static_cast<int>(shape.height)};
-                // The program's own changes come back with the extents they set.
-                reshaped_ = reshaped_ || extents != shapeExtents_;
+                // The program's own changes come back in order, with the extents they set.
+                if (!shapesOnTheirWay_.empty() && shapesOnTheirWay_.front() == extents) {
+                    shapesOnTheirWay_.pop_front();
+                } else {
+                    reshaped_ = true;
+                    shapesOnTheirWay_.clear();
+                }
             }
         }
         break;
@@ -180,44 +193,81 @@ void DiscWindow::Undo() {
         const ErrorWatch mayBeGone(display_);
         XMapRaised(display_, Id());
     }
+    if (reshaped_) {
+        // Whatever shape it has now, the next one is set.
+        concealed_ = false;
+    }
     unmapped_ = lowered_ = reshaped_ = false;
 }
 
 void DiscWindow::SetShape(const std::vector<XRectangle>& shape) {
-    shapeExtents_ = {};
+    mask::Box extents;
     for (const XRectangle& r : shape) {
-        shapeExtents_ = shapeExtents_.United({r.x, r.y, r.x + r.width, r.y + r.height});
+        extents = extents.United({r.x, r.y, r.x + r.width, r.y + r.height});
     }
+    shapesOnTheirWay_.push_back(extents);
     // One request for the whole shape, so that no compositor ever sees half of it.
     XShapeCombineRectangles(display_, Id(), ShapeBounding, 0, 0, const_cast<XRectangle*>(shape.data()),
                             static_cast<int>(shape.size()), ShapeSet, YXBanded);
+}
+
+bool DiscWindow::Holds(const mask::Box& box) const {
+    return !parked_ && !gone_ && place_.Intersected(box) == box;
+}
+
+void DiscWindow::Place(const mask::Box& box) {
+    Conceal();
+    place_ = {box.Left - box.Width(), box.Top - box.Height(), box.Right + box.Width(), box.Bottom + box.Height()};
+    Grow(place_.Width(), place_.Height());
+    const ErrorWatch mayBeGone(display_);
+    // A window that moves takes its old pixels along: it moves showing
+    // nothing, and its shape then uncovers the new picture at once.
+    XWindowChanges changes{};
+    changes.x = place_.Left;
+    changes.y = place_.Top;
+    changes.width = place_.Width();
+    changes.height = place_.Height();
+    XConfigureWindow(display_, Id(), CWX | CWY | CWWidth | CWHeight, &changes);
+    shownWidth_ = place_.Width();
+    shownHeight_ = place_.Height();
+    parked_ = false;
 }
 
 void DiscWindow::Show(const mask::Box& box, XImage* image, const std::vector<XRectangle>& shape) {
     if (Harmed()) {
         Undo();
     }
-    Grow(box.Width(), box.Height());
-    XPutImage(display_, picture_.get().Value, gc_.get(), image, 0, 0, 0, 0, static_cast<unsigned>(box.Width()),
+    if (!Holds(box)) {
+        Place(box);
+    }
+    const int x = box.Left - place_.Left;
+    const int y = box.Top - place_.Top;
+    XPutImage(display_, picture_.get().Value, gc_.get(), image, 0, 0, x, y, static_cast<unsigned>(box.Width()),
               static_cast<unsigned>(box.Height()));
     // Another client may destroy the window at any time; what was on its way
     // to it by then fails, and that failure is undone at the next Show.
     const ErrorWatch mayBeGone(display_);
-    // Moved, sized and raised in one request: one step for every compositor,
-    // above whatever was mapped or raised since.
-    XWindowChanges changes{};
-    changes.x = box.Left;
-    changes.y = box.Top;
-    changes.width = box.Width();
-    changes.height = box.Height();
-    changes.stack_mode = Above;
-    XConfigureWindow(display_, Id(), CWX | CWY | CWWidth | CWHeight | CWStackMode, &changes);
-    shownWidth_ = box.Width();
-    shownHeight_ = box.Height();
-    SetShape(shape);
-    XClearArea(display_, Id(), 0, 0, 0, 0, False);
+    // Above whatever was mapped or raised since.
+    XRaiseWindow(display_, Id());
+    // The shape paints what it uncovers from the picture in the same step;
+    // where it stays, the picture is painted anew.
+    shape_.clear();
+    for (const XRectangle& r : shape) {
+        shape_.push_back({static_cast<short>(r.x + x), static_cast<short>(r.y + y), r.width, r.height});
+    }
+    SetShape(shape_);
+    concealed_ = false;
+    XClearArea(display_, Id(), x, y, static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()), False);
     box_ = box;
-    parked_ = false;
+}
+
+void DiscWindow::Conceal() {
+    if (!concealed_) {
+        const ErrorWatch mayBeGone(display_);
+        SetShape(TwoPixels);
+        concealed_ = true;
+    }
+    box_ = {};
 }
 
 void DiscWindow::Raise() {
@@ -226,12 +276,10 @@ void DiscWindow::Raise() {
 }
 
 void DiscWindow::Park() {
-    // Not an empty shape: mutter, muffin and compiz take that for no shape at
-    // all and show or shade the whole window. Two pixels beside the screen.
-    static const std::vector<XRectangle> twoPixels = {{0, 0, 1, 1}, {2, 2, 1, 1}};
     if (Harmed()) {
         Undo();
     }
+    Conceal();
     const ErrorWatch mayBeGone(display_);
     // Its size stays: compositors make a window's picture anew when it
     // changes size, and may show the new one empty for a frame.
@@ -239,8 +287,7 @@ void DiscWindow::Park() {
     changes.x = std::min(ParkedAt, -shownWidth_ - ParkedSide);
     changes.y = std::min(ParkedAt, -shownHeight_ - ParkedSide);
     XConfigureWindow(display_, Id(), CWX | CWY, &changes);
-    SetShape(twoPixels);
-    box_ = {};
+    place_ = {};
     parked_ = true;
 }
 

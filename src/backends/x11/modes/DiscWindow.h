@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "backends/mask/InversionMask.h"
@@ -24,11 +25,13 @@ struct OverlayVisual {
 // Throws EOSError when the server refuses the colour map.
 OverlayVisual ChooseOverlayVisual(Display* display);
 
-// One window of the overlay, the size of the part of the screen it shows:
-// above every other window, shaped as the pixels it shows, taking no input.
-// It is mapped once and then moved; with nothing to show it waits beside the
-// screen. What another client does to it (unmaps, lowers, reshapes or
-// destroys it) is undone at the next Show.
+// One window of the overlay, over a part of the screen three times the size
+// of what it shows along each side: above every other window, shaped as the
+// pixels it shows, taking no input. It is mapped once; it stays in its place
+// while what it shows stays within it, so that only its shape and the pixels
+// that change change; with nothing to show it waits beside the screen. What
+// another client does to it (unmaps, lowers, reshapes or destroys it) is
+// undone at the next Show.
 class DiscWindow {
 public:
     // Throws EOSError with the X error when the server refuses the window.
@@ -36,11 +39,16 @@ public:
     DiscWindow(const DiscWindow&) = delete;
     DiscWindow& operator=(const DiscWindow&) = delete;
 
+    // Whether it can show box where it stands.
+    bool Holds(const mask::Box& box) const;
     // Shows image (the box's size, of the visual's depth) over box, shaped as
     // shape (rectangles in the box's coordinates, YX-banded), above every
-    // other window. Throws EOSError when a window another client destroyed
-    // cannot be made again.
+    // other window; a window that does not hold the box is first put round
+    // it, showing nothing. Throws EOSError when a window another client
+    // destroyed cannot be made again.
     void Show(const mask::Box& box, XImage* image, const std::vector<XRectangle>& shape);
+    // Shows nothing, where it stands.
+    void Conceal();
     // Shows nothing, beside the screen.
     void Park();
     bool Parked() const { return parked_; }
@@ -60,6 +68,8 @@ private:
     void Undo();
     void SetShape(const std::vector<XRectangle>& shape);
     void Grow(int width, int height);
+    // Puts the window, showing nothing, round box.
+    void Place(const mask::Box& box);
     Window Id() const { return window_.get().Value; }
 
     Display* display_;
@@ -71,6 +81,9 @@ private:
     int pictureWidth_ = 0;
     int pictureHeight_ = 0;
     mask::Box box_;
+    // Where the window stands on the screen while it shows something.
+    mask::Box place_;
+    bool concealed_ = true;
     // The window's size, which parking keeps.
     int shownWidth_ = 0;
     int shownHeight_ = 0;
@@ -79,8 +92,10 @@ private:
     bool unmapped_ = false;
     bool lowered_ = false;
     bool reshaped_ = false;
-    // The extents of the shape the window was given last.
-    mask::Box shapeExtents_;
+    // The extents of the shapes the program gave the window whose news has
+    // not come back yet, oldest first.
+    std::deque<mask::Box> shapesOnTheirWay_;
+    std::vector<XRectangle> shape_;
 };
 
 }  // namespace x11

@@ -22,8 +22,9 @@ int Overlap(const mask::Box& a, const mask::Box& b) {
 }  // namespace
 
 DiscWindows::DiscWindows(Display* display) : display_(display), visual_(ChooseOverlayVisual(display)) {
-    // One window from the start, mapped beside the screen long before a disc
-    // needs it.
+    // Two windows from the start, mapped beside the screen long before a disc
+    // needs them: one shows the disc, the other takes over where it moves out.
+    windows_.push_back(std::make_unique<DiscWindow>(display_, visual_));
     windows_.push_back(std::make_unique<DiscWindow>(display_, visual_));
 }
 
@@ -80,10 +81,16 @@ void DiscWindows::Show(const std::vector<Run>& runs, const mask::Box& changed, c
         auto best = std::max_element(free.begin(), free.end(), [&](DiscWindow* a, DiscWindow* b) {
             return Overlap(a->Shows(), group.Box) < Overlap(b->Shows(), group.Box);
         });
-        DiscWindow* window = nullptr;
-        if (best != free.end()) {
-            window = *best;
-            free.erase(best);
+        DiscWindow* window = best != free.end() ? *best : nullptr;
+        if (window != nullptr && !window->Holds(group.Box) && !window->Parked()) {
+            // It would have to move: it shows nothing from now on, and a
+            // parked one takes over, so that no picture is ever seen moved.
+            window->Conceal();
+            const auto parked = std::find_if(free.begin(), free.end(), [](DiscWindow* w) { return w->Parked(); });
+            window = parked != free.end() ? *parked : nullptr;
+        }
+        if (window != nullptr) {
+            std::erase(free, window);
         } else {
             windows_.push_back(std::make_unique<DiscWindow>(display_, visual_));
             window = windows_.back().get();
