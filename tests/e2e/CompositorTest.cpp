@@ -91,7 +91,7 @@ Point Centre(const Rect& box) {
 // beneath it: it runs again) and, when given, with its centre over `over`;
 // its box.
 Rect StillDiscAwayFromTheClient(StreicherSession& session, std::optional<Rect> over = std::nullopt) {
-    for (int run = 0; run < 8; ++run) {
+    for (int run = 0; run < 12; ++run) {
         session.LaunchMovingDisc();
         session.PressClient();
         EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
@@ -164,9 +164,10 @@ TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
     const Window beneath = session.RepaintingWindow()->Id();
     const Rect still = StillDiscAwayFromTheClient(session, ClientRect(session.X(), beneath));
     ASSERT_FALSE(still.Empty());
-    // Nothing beneath the disc changes from here on.
+    // Nothing beneath the disc changes from here on; what changed until now
+    // is renewed within two of the program's seconds of stillness.
     session.RepaintingWindow()->Hold();
-    std::this_thread::sleep_for(300ms);
+    std::this_thread::sleep_for(2500ms);
     ShotCount standing;
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (std::chrono::steady_clock::now() < end) {

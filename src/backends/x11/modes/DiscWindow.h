@@ -47,8 +47,6 @@ public:
     // it, showing nothing. Throws EOSError when a window another client
     // destroyed cannot be made again.
     void Show(const mask::Box& box, XImage* image, const std::vector<XRectangle>& shape);
-    // Shows nothing, where it stands.
-    void Conceal();
     // Shows nothing, beside the screen.
     void Park();
     bool Parked() const { return parked_; }
@@ -68,6 +66,8 @@ private:
     void Undo();
     void SetShape(const std::vector<XRectangle>& shape);
     void Grow(int width, int height);
+    // Shows nothing, where it stands.
+    void Conceal();
     // Puts the window, showing nothing, round box.
     void Place(const mask::Box& box);
     Window Id() const { return window_.get().Value; }

@@ -83,10 +83,13 @@ void DiscWindows::Show(const std::vector<Run>& runs, const mask::Box& changed, c
         });
         DiscWindow* window = best != free.end() ? *best : nullptr;
         if (window != nullptr && !window->Holds(group.Box) && !window->Parked()) {
-            // It would have to move: it shows nothing from now on, and a
-            // parked one takes over, so that no picture is ever seen moved.
-            window->Conceal();
-            const auto parked = std::find_if(free.begin(), free.end(), [](DiscWindow* w) { return w->Parked(); });
+            // It would have to move: it goes beside the screen at once (mutter,
+            // muffin, marco, compiz and xcompmgr follow a window that moves,
+            // not one whose shape alone empties), and a parked one takes
+            // over, so that no picture is ever seen moved.
+            window->Park();
+            const auto parked =
+                std::find_if(free.begin(), free.end(), [&](DiscWindow* w) { return w->Parked() && w != window; });
             window = parked != free.end() ? *parked : nullptr;
         }
         if (window != nullptr) {
