@@ -45,8 +45,11 @@ ensure_architecture() {
     as_root dpkg --add-architecture "$1"
 }
 
-# What building and testing the program needs.
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libx11-xcb-dev libxcb-shm0-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libxdamage-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols)
+# What building and testing the program needs: among them sd-bus
+# (libsystemd-dev) and the message bus its tests run their own session bus on.
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libx11-xcb-dev libxcb-shm0-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libxdamage-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols libsystemd-dev dbus-daemon)
+# PipeWire, through which desktops cast the screen.
+BUILD_PACKAGES+=(libpipewire-0.3-dev)
 
 # What res/icon/make needs to make the icon's pictures from its drawing.
 ICON_PACKAGES=(librsvg2-bin icoutils imagemagick)
@@ -71,7 +74,8 @@ WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest
 # What scripts/screenshot needs to make the README's picture.
 SCREENSHOT_PACKAGES=(xvfb openbox picom hsetroot xdotool imagemagick x11-utils)
 
-# What the end-to-end tests need: their own X servers, XTest for real input,
+# What the end-to-end tests need: their own X servers (Xephyr where the root
+# must change its size), XTest for real input,
 # xrandr, xrdb and xhost for monitors, DPI and access control, a window
 # manager, valgrind, strace for the files a session touches, and the
 # compositing managers the disc is judged under (picom's GL backend on Mesa's
@@ -81,10 +85,17 @@ SCREENSHOT_PACKAGES=(xvfb openbox picom hsetroot xdotool imagemagick x11-utils)
 # kwin_x11 and compiz 0.8 with its plugins and GTK decorator, started in a
 # D-Bus session of their own.
 E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind strace
-              picom xcompmgr hsetroot libgl1-mesa-dri dbus mutter muffin cinnamon-settings-daemon marco
-              mate-settings-daemon-common xfwm4 kwin-x11 compiz-core compiz-plugins compiz-gnome)
+              picom xcompmgr hsetroot libgl1-mesa-dri xserver-xephyr dbus mutter muffin cinnamon-settings-daemon
+              marco mate-settings-daemon-common xfwm4 kwin-x11 compiz-core compiz-plugins compiz-gnome)
 
-# What the end-to-end tests under Wayland compositors need: sway and weston
-# to run headless, Xwayland, grim for sway's screenshots, setpriv (util-linux)
-# to run the compositors as an unprivileged user.
-WAYLAND_E2E_PACKAGES=(sway weston xwayland grim util-linux x11-xserver-utils)
+# What the end-to-end tests under Wayland compositors need: sway, weston and
+# KWin to run headless, Xwayland, grim for sway's screenshots, setpriv
+# (util-linux) to run the compositors as an unprivileged user; for KWin,
+# kbuildsycoca5 to let KDE's service cache read the installed desktop entries,
+# and PipeWire, which KWin starts its screen casts on.
+WAYLAND_E2E_PACKAGES=(sway weston kwin-wayland xwayland grim util-linux x11-xserver-utils libkf5service-bin
+                      pipewire-bin)
+# GNOME's compositor headless, with PipeWire and its session manager for its
+# screen cast, pw-cli to count the cast's streams, and GStreamer's PipeWire
+# source for the test's own frames of the screen.
+WAYLAND_E2E_PACKAGES+=(mutter pipewire wireplumber gstreamer1.0-tools gstreamer1.0-pipewire gstreamer1.0-plugins-base)

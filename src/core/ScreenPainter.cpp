@@ -2,6 +2,9 @@
 // exclusive-or mix, so one and the same call draws it where the screen is clean
 // and erases it where it is drawn. It keeps no copy of what lies beneath.
 #include "core/Maler.h"
+
+#include <utility>
+
 #include "platform/DeviceContext.h"
 #include "platform/SysUtils.h"
 
@@ -24,9 +27,14 @@ void TStreicher::XorDisc(std::int32_t cx, std::int32_t cy) {
 }
 
 void TStreicher::CloseScreen() {
-    if (ReleaseDC(nullptr, ScreenDC) != 1) {
-        RaiseLastOSError();
+    // The fields are emptied before the release: a context whose release
+    // fails may be gone all the same, and the report of the failure runs the
+    // message loop, whose ticks must reach neither it nor its canvas.
+    const HDC dc = std::exchange(ScreenDC, nullptr);
+    const std::unique_ptr<TCanvas> canvas = std::move(ScreenCanvas);
+    if (ReleaseDC(nullptr, dc) != 1) {
+        const std::uint32_t error = GetLastOSError();
+        Uhr.SetEnabled(false);
+        throw EOSError(error);
     }
-    ScreenCanvas.reset();
-    ScreenDC = nullptr;
 }

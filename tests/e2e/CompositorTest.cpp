@@ -1,24 +1,25 @@
-// The disc on composited desktops: over a wallpaper and a window that repaints
-// beneath the disc's path, every shot shows one clean disc, a stop leaves the
-// screen as it was, presses go through it, and each launch follows the
-// compositor as it is then.
+// The disc on composited X desktops: over a wallpaper and a window that
+// repaints beneath the disc's path, every shot shows one clean disc under each
+// compositing manager, a stop leaves the screen as it was, a window mapped
+// over it does not hide it, and each launch follows the compositor as it is
+// then. What every overlay does, here and under Wayland, is OverlayTest's.
 #include "harness/Xlib.h"
 
 #include <algorithm>
 #include <optional>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Harness.h"
+#include "harness/ShotWaits.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
 
-// The disc runs over the wallpaper and over a window that repaints, left;
-// stopped, it stands where the repainting window covers the whole screen.
+// The disc runs over the wallpaper and over a window that repaints, left.
 constexpr Rect RepaintingLeft{0, 0, 400, 480};
-constexpr Rect RepaintingAll{0, 0, 640, 480};
 
 SessionOptions Scene(CompositorKind compositor, std::optional<Rect> repainting = RepaintingLeft) {
     SessionOptions options;
@@ -28,39 +29,13 @@ SessionOptions Scene(CompositorKind compositor, std::optional<Rect> repainting =
     return options;
 }
 
-// The program's own window that shows the disc, if there is one.
-std::optional<Window> OverlayOf(const XConnection& x) {
-    Window root = None;
-    Window parent = None;
-    Window* children = nullptr;
-    unsigned count = 0;
-    XQueryTree(x.Get(), x.Root(), &root, &parent, &children, &count);
-    std::optional<Window> found;
-    for (unsigned i = 0; i < count; ++i) {
-        XClassHint hint{};
-        if (XGetClassHint(x.Get(), children[i], &hint) != 0) {
-            XWindowAttributes attributes{};
-            XGetWindowAttributes(x.Get(), children[i], &attributes);
-            if (std::string(hint.res_name) == "streicher" && attributes.override_redirect) {
-                found = children[i];
-            }
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-        }
-    }
-    if (children != nullptr) {
-        XFree(children);
-    }
-    return found;
-}
-
 // Shots taken while the disc runs; each must be one disc of inverted pixels
 // against the reference.
 void ExpectCleanShots(const StreicherSession& session, const Image& reference, int count) {
     int clean = 0;
     std::string firstFault;
     for (int shot = 0; shot < count; ++shot) {
-        const auto oneDisc = IsOneDisc(session.Compare(reference, session.Grab()), TickArea(session.Primary()));
+        const auto oneDisc = IsOneDisc(CompareForDisc(reference, session.Grab()), TickArea(session.Primary()));
         if (oneDisc) {
             ++clean;
         } else if (firstFault.empty()) {
@@ -71,45 +46,8 @@ void ExpectCleanShots(const StreicherSession& session, const Image& reference, i
     EXPECT_EQ(clean, count) << "first unclean shot: " << firstFault;
 }
 
-bool ChangesFrom(const StreicherSession& session, const Image& image) {
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (session.Grab() == image) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
 Point Centre(const Rect& box) {
     return {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
-}
-
-// Runs the disc and stops it, shown, where the program's own window is not
-// beneath it nor within a few pixels (a disc that stops there has that window
-// beneath it: it runs again) and, when given, with its centre over `over`;
-// its box.
-Rect StillDiscAwayFromTheClient(StreicherSession& session, std::optional<Rect> over = std::nullopt) {
-    for (int run = 0; run < 12; ++run) {
-        session.LaunchMovingDisc();
-        session.PressClient();
-        EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-        session.PressClient();
-        const DiscView still = session.Compare(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
-        EXPECT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
-        constexpr int margin = 8;
-        const Rect client = session.Client();
-        const bool apart = still.Box.Right + margin <= client.Left || client.Right + margin <= still.Box.Left ||
-                           still.Box.Bottom + margin <= client.Top || client.Bottom + margin <= still.Box.Top;
-        if (apart && (!over || over->Contains(Centre(still.Box)))) {
-            return still.Box;
-        }
-        session.PressClient();
-        EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-    }
-    ADD_FAILURE() << "every run stopped over the program's window or away from " << over.value_or(Rect{});
-    return {};
 }
 
 // What a shot shows of a disc: no unclean shot, and no pixel beside the
@@ -147,7 +85,7 @@ class CompositedDisc : public ::testing::TestWithParam<CompositorKind> {};
 TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
     StreicherSession session(Scene(GetParam()));
     session.LaunchMovingDisc();
-    ASSERT_TRUE(OverlayOf(session.X())) << "a compositor runs, but the disc has no window of its own";
+    ASSERT_TRUE(ProgramOverlay(session.X())) << "a compositor runs, but the disc has no window of its own";
     ShotCount running;
     for (int shot = 0; shot < 40; ++shot) {
         running.Add(session, session.BeforeLaunch(), TickArea(session.Primary()));
@@ -162,7 +100,7 @@ TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
         << "the stop left pixels changed in " << session.Compare(session.BeforeLaunch(), session.Grab()).Box;
 
     const Window beneath = session.RepaintingWindow()->Id();
-    const Rect still = StillDiscAwayFromTheClient(session, ClientRect(session.X(), beneath));
+    const Rect still = StillDiscAwayFromTheClientIn(session, ClientRect(session.X(), beneath));
     ASSERT_FALSE(still.Empty());
     // Nothing beneath the disc changes from here on; what changed until now
     // is renewed within two of the program's seconds of stillness.
@@ -201,105 +139,67 @@ INSTANTIATE_TEST_SUITE_P(
                       CompositorKind::Compiz),
     [](const auto& info) { return Name(info.param); });
 
-TEST(CompositedDesktop, APressAtTheStillDiscsCentreGoesToTheWindowBeneath) {
-    StreicherSession session(Scene(CompositorKind::PicomXrender, RepaintingAll));
-    const Rect still = StillDiscAwayFromTheClient(session);
-    const Point centre{(still.Left + still.Right) / 2, (still.Top + still.Bottom) / 2};
+// With shared memory, and without: the overlay's pixels then travel over the
+// connection, and the overlay must be raised all the same.
+class WindowMappedOverTheDisc : public ::testing::TestWithParam<bool> {};
 
-    const int before = session.RepaintingWindow()->Presses();
-    session.PressAt(centre);
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (session.RepaintingWindow()->Presses() == before && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
+TEST_P(WindowMappedOverTheDisc, DoesNotHideIt) {
+    SessionOptions options = Scene(CompositorKind::PicomXrender, std::nullopt);
+    if (!GetParam()) {
+        options.ServerArguments = {"-extension", "MIT-SHM"};
     }
-    EXPECT_EQ(session.RepaintingWindow()->Presses(), before + 1);
-}
-
-TEST(CompositedDesktop, AWindowMappedOverTheStillDiscDoesNotHideIt) {
-    StreicherSession session(Scene(CompositorKind::PicomXrender, std::nullopt));
-    const Rect still = StillDiscAwayFromTheClient(session);
+    StreicherSession session(options);
+    int opcode = 0, event = 0, error = 0;
+    ASSERT_EQ(XQueryExtension(session.X().Get(), "MIT-SHM", &opcode, &event, &error) != 0, GetParam());
+    const Rect still = StillDiscAwayFromTheClientIn(session);
     ASSERT_GT(still.Width(), 0);
 
-    // Another client's window of one colour, mapped over the disc and more.
+    // Another client's windows of one colour, mapped over the disc and more:
+    // one the overlay goes over at once, and a pop-up it goes over when it
+    // next shows, which a still disc does once a second.
     const XConnection other(session.Server().DisplayName());
-    const Window cover = XCreateSimpleWindow(other.Get(), other.Root(), still.Left - 4, still.Top - 4,
-                                             static_cast<unsigned>(still.Width() + 8),
-                                             static_cast<unsigned>(still.Height() + 8), 0, 0, 0x336699);
-    XMapRaised(other.Get(), cover);
-    other.Sync();
-    // Over the window, the disc shows the window inverted; the program's hide
-    // then leaves the window alone.
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    Image shown = session.Grab();
-    auto DiscOverTheCover = [&](const Image& shot) {
-        return shot.At({(still.Left + still.Right) / 2, (still.Top + still.Bottom) / 2}) == (0x336699 ^ 0xFFFFFF) &&
-               shot.At({still.Left - 2, still.Top - 2}) == 0x336699;
-    };
-    while (!DiscOverTheCover(shown) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-        shown = session.Grab();
+    Image shown;
+    for (const std::uint32_t colour : {0x336699u, 0x996633u}) {
+        XSetWindowAttributes popUp{};
+        popUp.override_redirect = colour == 0x996633u;
+        popUp.background_pixel = colour;
+        const Window cover = XCreateWindow(other.Get(), other.Root(), still.Left - 4, still.Top - 4,
+                                           static_cast<unsigned>(still.Width() + 8),
+                                           static_cast<unsigned>(still.Height() + 8), 0, CopyFromParent, InputOutput,
+                                           CopyFromParent, CWOverrideRedirect | CWBackPixel, &popUp);
+        XMapRaised(other.Get(), cover);
+        other.Sync();
+        // Over the window, the disc shows the window inverted.
+        const auto discOverTheCover = [&](const Image& shot) {
+            return shot.At({(still.Left + still.Right) / 2, (still.Top + still.Bottom) / 2}) == (colour ^ 0xFFFFFF) &&
+                   shot.At({still.Left - 2, still.Top - 2}) == colour;
+        };
+        Eventually([&] { return discOverTheCover(shown = session.Grab()); }, 3s, 20ms);
+        ASSERT_TRUE(discOverTheCover(shown)) << "the " << (popUp.override_redirect ? "pop-up" : "window")
+                                             << " mapped over the disc hides it";
     }
-    ASSERT_TRUE(DiscOverTheCover(shown)) << "the window mapped over the disc hides it";
+    // The program's hide then leaves the windows alone.
     session.PressClient();
     const Image hidden = session.WaitForChange(shown);
     EXPECT_TRUE(IsOneDisc(CompareForDisc(hidden, shown), still));
 }
 
-TEST(CompositedDesktop, ARelaunchLeavesTheShownDiscAndRunsASecondOne) {
-    StreicherSession session(Scene(CompositorKind::PicomXrender));
-    session.LaunchMovingDisc();
-    session.PressClient();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-    session.PressClient();
-    const Image oneDisc = session.WaitForChange(session.BeforeLaunch());
-    ASSERT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), oneDisc), TickArea(session.Primary())));
-
-    session.ClickSauron();
-    session.WaitForChange(oneDisc);
-    std::this_thread::sleep_for(100ms);
-    // Against the screen with the first disc, only the second one differs.
-    ExpectCleanShots(session, oneDisc, 10);
-}
-
-TEST(CompositedDesktop, AStillDiscFollowsWhatChangesBeneathIt) {
-    StreicherSession session(Scene(CompositorKind::PicomXrender, RepaintingAll));
-    session.LaunchMovingDisc();
-    session.PressClient();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-    // The scene with the window's other picture, and no disc.
-    session.RepaintingWindow()->ChangePicture();
-    ASSERT_TRUE(ChangesFrom(session, session.BeforeLaunch()));
-    session.WaitStill();
-    const Image otherScene = session.Grab();
-    session.RepaintingWindow()->ChangePicture();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-
-    session.PressClient();
-    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
-    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
-    session.RepaintingWindow()->ChangePicture();
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    bool followed = false;
-    while (!followed && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-        followed = IsOneDisc(CompareForDisc(otherScene, session.Grab()), still.Box);
-    }
-    EXPECT_TRUE(followed) << "the still disc kept inverting the old picture";
-}
+INSTANTIATE_TEST_SUITE_P(CompositedDesktop, WindowMappedOverTheDisc, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "SharedMemory" : "NoSharedMemory"); });
 
 TEST(CompositedDesktop, ACompositorStartedOrStoppedIsFollowedFromTheNextLaunch) {
     // Nothing repaints: drawn on the root, a disc over a repainting window
     // leaves patches, as it always has.
     StreicherSession session(Scene(CompositorKind::NoCompositor, std::nullopt));
     session.LaunchMovingDisc();
-    EXPECT_FALSE(OverlayOf(session.X())) << "nothing composites, yet the disc has a window";
+    EXPECT_FALSE(ProgramOverlay(session.X())) << "nothing composites, yet the disc has a window";
     session.PressClient();
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
 
     session.StartCompositor(CompositorKind::PicomGlx);
     session.Rebase();
     session.LaunchMovingDisc();
-    EXPECT_TRUE(OverlayOf(session.X())) << "the launch after the compositor started did not use it";
+    EXPECT_TRUE(ProgramOverlay(session.X())) << "the launch after the compositor started did not use it";
     ExpectCleanShots(session, session.BeforeLaunch(), 10);
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
@@ -307,7 +207,7 @@ TEST(CompositedDesktop, ACompositorStartedOrStoppedIsFollowedFromTheNextLaunch) 
     session.StopCompositor();
     session.Rebase();
     session.LaunchMovingDisc();
-    EXPECT_FALSE(OverlayOf(session.X())) << "the compositor is gone, yet the disc kept its window";
+    EXPECT_FALSE(ProgramOverlay(session.X())) << "the compositor is gone, yet the disc kept its window";
 }
 
 TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Harness.h"
 
 using namespace e2e;
@@ -91,13 +92,9 @@ Rect AroundChanges(const std::vector<Image>& before, const std::vector<Image>& a
 
 template <class Shot>
 Shot WaitUntilDiffers(const Shot& from, const std::function<Shot()>& take) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    for (;;) {
-        Shot now = take();
-        if (now != from || std::chrono::steady_clock::now() >= deadline) {
-            return now;
-        }
-    }
+    Shot now;
+    Eventually([&] { return (now = take()) != from; }, 5s, 0ms);
+    return now;
 }
 
 }  // namespace
@@ -118,10 +115,7 @@ TEST(LargestScreen, TheStoppedDiscLiesWithinTheTicksBounds) {
     std::this_thread::sleep_for(300ms);
     session.PressClient();
     const std::function<std::vector<Image>()> sample = [&] { return SampledRows(x, Step); };
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (sample() != before) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the stop did not erase the disc";
-    }
+    ASSERT_TRUE(Eventually([&] { return sample() == before; }, 5s, 0ms)) << "the stop did not erase the disc";
     session.PressClient();
     const auto shown = WaitUntilDiffers(before, sample);
     const Rect area = AroundChanges(before, shown, 60);

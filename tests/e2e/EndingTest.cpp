@@ -1,12 +1,14 @@
 // The ways a running program is ended from outside: the signals a terminal or
 // a session's log-out sends, and another client destroying its window. Each
 // ends it as a close of the window does: the window's destroy handler runs and
-// releases the screen, and the status is 0.
+// releases the screen, and the status is 0, also where another client has
+// destroyed what shows the disc.
 #include <X11/Xproto.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <functional>
+#include <thread>
 
 #include "harness/Harness.h"
 
@@ -34,6 +36,14 @@ void DestroyTheWindow(StreicherSession& session) {
 }
 
 class EndedFromOutside : public ::testing::TestWithParam<Ending> {};
+class EndedAfterTheOverlayWasDestroyed : public ::testing::TestWithParam<Ending> {};
+
+const auto EndingSignals = ::testing::Values(Ending{"SIGTERM", Signal(SIGTERM)}, Ending{"SIGINT", Signal(SIGINT)},
+                                             Ending{"SIGHUP", Signal(SIGHUP)});
+
+std::string EndingName(const ::testing::TestParamInfo<Ending>& info) {
+    return info.param.Name;
+}
 
 }  // namespace
 
@@ -70,4 +80,31 @@ INSTANTIATE_TEST_SUITE_P(SignalsAndOtherClients, EndedFromOutside,
                          ::testing::Values(Ending{"SIGTERM", Signal(SIGTERM)}, Ending{"SIGINT", Signal(SIGINT)},
                                            Ending{"SIGHUP", Signal(SIGHUP)},
                                            Ending{"WindowDestroyed", DestroyTheWindow}),
-                         [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.Name); });
+                         EndingName);
+
+// Another client destroys the window that shows the disc on a composited
+// desktop: the program's errors come up in a box, and the screen's release
+// at the end meets the window gone. The ending still ends it, as a close does.
+TEST_P(EndedAfterTheOverlayWasDestroyed, EndsWithStatusZero) {
+    SessionOptions options;
+    options.Wallpaper = true;
+    options.Compositor = CompositorKind::PicomXrender;
+    StreicherSession session(options);
+    session.LaunchMovingDisc();
+    const auto overlay = ProgramOverlay(session.X());
+    ASSERT_TRUE(overlay) << "a compositor runs, but the disc has no window of its own";
+    XDestroyWindow(session.X().Get(), *overlay);
+    session.X().Sync();
+    // A few ticks meet the loss first.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(session.Program().Running()) << session.Program().StandardError();
+
+    GetParam().End(session);
+    const auto status = session.Program().WaitFor(5s);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(ExitedWith(0, *status)) << session.Program().StandardError();
+    // The window another client destroyed is gone already: its release is no error.
+    EXPECT_EQ(session.Program().StandardError(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndedAfterTheOverlayWasDestroyed, EndingSignals, EndingName);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Harness.h"
 
 using namespace e2e;
@@ -58,21 +59,14 @@ std::vector<std::pair<Window, std::string>> OtherWindows(const StreicherSession&
 
 // The program's other windows once one has come up, or none after a while.
 std::vector<std::pair<Window, std::string>> WaitForBoxes(StreicherSession& session) {
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (OtherWindows(session).empty() && std::chrono::steady_clock::now() < deadline &&
-           session.Program().Running()) {
-        std::this_thread::sleep_for(5ms);
-    }
+    std::vector<std::pair<Window, std::string>> boxes;
+    Eventually([&] { return !(boxes = OtherWindows(session)).empty() || !session.Program().Running(); }, 3s);
     return OtherWindows(session);
 }
 
 // Whether the window leaves the screen within a while.
 bool WaitUntilGone(const StreicherSession& session, Window window) {
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (WindowIsViewable(session.X(), window) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(5ms);
-    }
-    return !WindowIsViewable(session.X(), window);
+    return Eventually([&] { return !WindowIsViewable(session.X(), window); }, 3s);
 }
 
 bool IsOneLine(const std::string& text) {
@@ -327,16 +321,18 @@ namespace {
 
 // The process the program runs as when a tool (strace) starts it as its child.
 pid_t OnlyChild(pid_t parent) {
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) + "/children");
-        pid_t child = 0;
-        if (children >> child) {
-            return child;
-        }
-        std::this_thread::sleep_for(5ms);
+    pid_t child = 0;
+    const bool started = Eventually(
+        [&] {
+            std::ifstream children("/proc/" + std::to_string(parent) + "/task/" + std::to_string(parent) +
+                                   "/children");
+            return bool(children >> child);
+        },
+        3s);
+    if (!started) {
+        throw std::runtime_error("the tool started no program");
     }
-    throw std::runtime_error("the tool started no program");
+    return child;
 }
 
 // The arrows, Tab and the other keys that toolkits use to move the focus or

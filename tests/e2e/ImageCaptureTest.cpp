@@ -4,9 +4,12 @@
 // judged on the compositor's screen against the picture painted beneath.
 #include <gtest/gtest.h>
 
+#include <wayland-client-protocol.h>
+
 #include <optional>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Harness.h"
 #include "harness/TestCompositorSession.h"
 
@@ -17,37 +20,29 @@ namespace {
 
 // The box the program shows when it cannot show the disc, once it is there.
 std::optional<Window> WaitForBox(const XConnection& x, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        for (const auto& [window, name] : ViewableNamedWindows(x)) {
-            if (name == "streicher") {
-                return window;
+    std::optional<Window> box;
+    Eventually(
+        [&] {
+            for (const auto& [window, name] : ViewableNamedWindows(x)) {
+                if (name == "streicher") {
+                    box = window;
+                }
             }
-        }
-        std::this_thread::sleep_for(10ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return std::nullopt;
+            return box.has_value();
+        },
+        timeout, 10ms);
+    return box;
 }
 
 void CloseBox(const XConnection& x, Window box) {
     SendDeleteWindow(x, box);
-    const auto closed = std::chrono::steady_clock::now() + 5s;
-    while (WindowIsViewable(x, box) && std::chrono::steady_clock::now() < closed) {
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_FALSE(WindowIsViewable(x, box)) << "the box did not close";
+    ASSERT_TRUE(Eventually([&] { return !WindowIsViewable(x, box); }, 5s, 10ms)) << "the box did not close";
 }
 
 // Whether a shot within the time shows one disc over the picture beneath.
 bool ShowsOneDiscOver(const TestCompositorSession& session, const Image& beneath, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        if (IsOneDisc(CompareForDisc(beneath, session.Shot()), TickArea(session.Primary()))) {
-            return true;
-        }
-        std::this_thread::sleep_for(5ms);
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    return Eventually([&] { return bool(IsOneDisc(CompareForDisc(beneath, session.Shot()), TickArea(session.Primary()))); },
+                      timeout);
 }
 
 }  // namespace
@@ -61,6 +56,9 @@ TEST(ImageCapture, TheDiscInvertsWhatLiesBeneathAndNeverItsOwnPixelsReadBack) {
     int shots = 0;
     const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()), &shots);
     EXPECT_GE(boxes.size(), 10u) << "in " << shots << " shots";
+    // The frames of every tick taken in two buffers made once.
+    EXPECT_GT(session.Compositor().CapturesCopied(), 10);
+    EXPECT_EQ(session.Compositor().CaptureBuffers(), 2);
 
     // A new picture beneath: the running disc inverts it.
     session.ChangeBackground();
@@ -108,6 +106,17 @@ TEST(ImageCapture, AStoppedSessionOrAFailedCaptureGivesTheBoxOnceAndTheNextLaunc
         session.ClickSauron();
         const Image relaunched = session.WaitForChange(session.BeforeLaunch());
         EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), relaunched), LaunchArea(session.Primary())));
+    }
+}
+
+TEST(ImageCapture, OnATurnedOutputTheDiscInvertsWhatTheScreenShowsBeneathIt) {
+    for (const std::uint32_t transform : {WL_OUTPUT_TRANSFORM_90, WL_OUTPUT_TRANSFORM_FLIPPED_270}) {
+        SCOPED_TRACE("transform " + std::to_string(transform));
+        TestCompositorSession session({.Output = {320, 240}, .Scale = 1, .Transform = transform});
+        ASSERT_EQ(session.Primary(), (Rect{0, 0, 320, 240})) << "Xwayland's screen is not the output's logical size";
+        session.ClickSauron();
+        const Image shot = session.WaitForChange(session.BeforeLaunch());
+        EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), shot), LaunchArea(session.Primary())));
     }
 }
 

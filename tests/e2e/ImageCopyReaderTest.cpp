@@ -8,8 +8,9 @@
 
 #include "backends/wayland/ImageCopyReader.h"
 #include "compositor/TestCompositor.h"
-#include "harness/PollLoop.h"
+#include "harness/Eventually.h"
 #include "harness/TestCompositorSession.h"
+#include "PollLoop.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -89,6 +90,21 @@ private:
     return ::testing::AssertionSuccess();
 }
 
+// Reads the box until an answer shows what pixel(x, y) gives: a compositor
+// slow to copy the change has the last frame answer in the meantime.
+::testing::AssertionResult ComesToShow(ReaderOnCompositor& on, const mask::Box& box, int scale,
+                                       const std::function<std::uint32_t(int, int)>& pixel) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    Eventually(
+        [&] {
+            const auto read = on.Read(box);
+            last = read ? Shows(*read, scale, pixel) : ::testing::AssertionFailure() << "a read got no answer";
+            return read == std::nullopt || bool(last);
+        },
+        3s);
+    return last;
+}
+
 }  // namespace
 
 TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt) {
@@ -104,9 +120,7 @@ TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt)
         EXPECT_TRUE(Shows(*first, scale, PatternPixel));
 
         on.Compositor().Paint([](int, int) { return 0x3366AAu; });
-        const auto changed = on.Read({10, 20, 70, 80});
-        ASSERT_TRUE(changed.has_value());
-        EXPECT_TRUE(Shows(*changed, scale, [](int, int) { return 0x3366AAu; }));
+        EXPECT_TRUE(ComesToShow(on, {10, 20, 70, 80}, scale, [](int, int) { return 0x3366AAu; }));
         // Nothing changed since: the compositor copies no frame, and the last one answers.
         const auto again = on.Read({100, 20, 160, 80}, 1s);
         ASSERT_TRUE(again.has_value()) << "a read of an unchanged screen got no answer";
@@ -117,10 +131,36 @@ TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt)
             return x >= 200 * scale && x < 220 * scale && y >= 100 * scale && y < 120 * scale ? 0xCC2200u : 0x3366AAu;
         };
         on.Compositor().Paint(spot);
-        const auto spotted = on.Read({180, 80, 240, 140});
-        ASSERT_TRUE(spotted.has_value());
-        EXPECT_TRUE(Shows(*spotted, scale, spot));
+        EXPECT_TRUE(ComesToShow(on, {180, 80, 240, 140}, scale, spot));
+        // Whole-output buffers, made once and taking the frames in turn.
+        EXPECT_EQ(on.Compositor().CaptureBuffers(), 2);
         EXPECT_TRUE(on.Failures().empty());
+    }
+}
+
+TEST(ImageCopyReader, EveryTurnOrFlipOfTheOutputIsHandedOverUpright) {
+    struct Case {
+        std::uint32_t Transform;
+        const char* Name;
+    };
+    for (const Case& c : {
+             Case{WL_OUTPUT_TRANSFORM_NORMAL, "normal"},
+             Case{WL_OUTPUT_TRANSFORM_90, "90"},
+             Case{WL_OUTPUT_TRANSFORM_180, "180"},
+             Case{WL_OUTPUT_TRANSFORM_270, "270"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED, "flipped"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED_90, "flipped-90"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED_180, "flipped-180"},
+             Case{WL_OUTPUT_TRANSFORM_FLIPPED_270, "flipped-270"},
+         }) {
+        SCOPED_TRACE(c.Name);
+        ReaderOnCompositor on({.Output = {320, 240}, .Scale = 2, .Transform = c.Transform});
+        // Off the centre, so that a turn or a flip puts other pixels there.
+        const auto read = on.Read({30, 170, 90, 230});
+        ASSERT_TRUE(read.has_value());
+        EXPECT_EQ(read->Width, 120);
+        EXPECT_EQ(read->Height, 120);
+        EXPECT_TRUE(Shows(*read, 2, PatternPixel));
     }
 }
 

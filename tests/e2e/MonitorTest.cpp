@@ -1,5 +1,6 @@
 // Two monitors on one X screen: the program's screen is the primary one, which
 // need not start at the root's origin.
+#include <X11/extensions/randr.h>
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.Name); });
 
 // A launch looks at the monitors once: one RandR query, whatever it then
-// needs of the primary monitor.
+// needs of the primary monitor. The screen's changes are asked for once.
 TEST(Monitors, EachLaunchAsksRandROnce) {
     StreicherSession session;
     int opcode = 0;
@@ -180,8 +181,12 @@ TEST(Monitors, EachLaunchAsksRandROnce) {
     session.ClickSauron();
     std::this_thread::sleep_for(200ms);
     int asked = 0;
+    int followed = 0;
     for (const LoggedRequest& request : log.Requests()) {
-        asked += IsOwnedBy(session.MainWindow(), request.ClientBase) ? 1 : 0;
+        if (IsOwnedBy(session.MainWindow(), request.ClientBase)) {
+            (request.Bytes.at(1) == X_RRSelectInput ? followed : asked) += 1;
+        }
     }
     EXPECT_EQ(asked, 2) << "RandR requests in two launches";
+    EXPECT_LE(followed, 1);
 }

@@ -1,14 +1,23 @@
 // The program in a Wayland session, on the compositor's Xwayland: the disc
 // shown by the program's overlay surface where the compositor offers layer
-// shell and screencopy (sway), and the box that says why where it cannot be
-// shown (weston offers neither; a program that cannot reach the compositor).
+// shell and a way to read what lies beneath (sway's screencopy, KWin's
+// screenshots to the installed program), and the box that says why where it
+// cannot be shown (weston offers neither; a program that cannot reach the
+// compositor; KWin refuses the program run from its build tree). What every
+// overlay does, here and on X, is OverlayTest's.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include "harness/Eventually.h"
+#include "harness/FinePattern.h"
 #include "harness/Harness.h"
 #include "harness/HeadlessCompositor.h"
-#include "harness/VirtualPointer.h"
 #include "harness/WaylandSession.h"
 
 using namespace e2e;
@@ -31,14 +40,28 @@ bool StaysEqual(const WaylandSession& session, const Image& image, std::chrono::
 
 }  // namespace
 
-TEST(WaylandOverlay, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsHidesAndRelaunches) {
-    WaylandSession session;
+// The moving disc under each compositor that can show it.
+class WaylandMovingDisc : public ::testing::TestWithParam<WaylandCompositor> {};
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandMovingDisc,
+                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::KWin),
+                         [](const auto& info) { return info.param == WaylandCompositor::KWin ? "KWin" : "Sway"; });
+
+TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsAndHides) {
+    WaylandSession session({.Compositor = GetParam()});
     session.LaunchMovingDisc();
     int shots = 0;
-    const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()), &shots);
+    int unclean = 0;
+    // sway's screencopy reads the screen beneath the surface; KWin 5.27's
+    // screenshots hold the disc too, and a capture races the compositor's
+    // next frame at times.
+    const bool allClean = GetParam() == WaylandCompositor::Sway;
+    const auto boxes = session.WatchDisc(allClean ? 1500ms : 2500ms, TickArea(session.Primary()), &shots,
+                                         allClean ? nullptr : &unclean);
     // 30 ticks are due, and a shot takes longer than a tick; the bound only
     // catches a disc that stands or crawls.
     EXPECT_GE(boxes.size(), 10u) << "in " << shots << " shots";
+    EXPECT_LE(unclean * 20, shots) << unclean << " of " << shots << " shots show no clean disc";
 
     session.PressClient();
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
@@ -52,79 +75,7 @@ TEST(WaylandOverlay, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsHides
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "a third press did not hide the disc";
     session.PressClient();
-    ASSERT_TRUE(session.WaitForScreen(shown)) << "a fourth press did not show it in the same place";
-
-    // A launch while the disc is shown leaves it where it is: against the
-    // screen with the old disc, the new one is one more disc of inversions.
-    session.ClickSauron();
-    const Image relaunched = session.WaitForChange(shown);
-    EXPECT_TRUE(IsOneDisc(CompareForDisc(shown, relaunched), LaunchArea(session.Primary())));
-    session.PressClient();
-    EXPECT_TRUE(session.WaitForScreen(shown)) << "the stop after a relaunch did not leave the old disc alone";
-}
-
-TEST(WaylandOverlay, AStillDiscFollowsWhatChangesBeneathIt) {
-    WaylandSession session;
-    session.LaunchMovingDisc();
-    session.PressClient();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-    // The scene with the window beneath in its other picture, and no disc.
-    session.ChangeBackground();
-    const Image otherScene = session.StillShot();
-    session.ChangeBackground();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-
-    session.PressClient();
-    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
-    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
-    session.ChangeBackground();
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    bool followed = false;
-    while (!followed && std::chrono::steady_clock::now() < deadline) {
-        followed = IsOneDisc(CompareForDisc(otherScene, session.Shot()), still.Box);
-    }
-    EXPECT_TRUE(followed) << "the still disc kept inverting the old picture";
-}
-
-TEST(WaylandOverlay, APressAtTheDiscsCentreReachesTheWindowBeneath) {
-    WaylandSession session;
-    session.LaunchMovingDisc();
-    session.PressClient();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-    session.PressClient();
-    const Image shown = session.WaitForChange(session.BeforeLaunch());
-    const auto centre = DiscCentre(CompareForDisc(session.BeforeLaunch(), shown));
-    ASSERT_TRUE(centre.has_value());
-    const bool overProgram = ClientRect(session.X(), session.MainWindow()).Contains(*centre);
-    session.BackgroundPressed();
-
-    // The compositor moves the pointer of Xwayland too, once Xwayland has
-    // taken up the new device; the press comes when it has.
-    VirtualPointer pointer(session.Compositor());
-    const auto moved = std::chrono::steady_clock::now() + 5s;
-    do {
-        pointer.MoveTo(*centre);
-        std::this_thread::sleep_for(10ms);
-    } while (PointerPosition(session.X()) != *centre && std::chrono::steady_clock::now() < moved);
-    ASSERT_EQ(PointerPosition(session.X()), *centre) << "Xwayland's pointer did not follow the virtual pointer";
-    pointer.Click();
-    if (overProgram) {
-        // The program's own window is beneath: the press hides the disc, or
-        // on the button launches another.
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
-        bool reached = false;
-        while (!(reached = session.Shot() != shown) && std::chrono::steady_clock::now() < deadline) {
-        }
-        EXPECT_TRUE(reached) << "the press did not reach the program";
-    } else {
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
-        bool reached = false;
-        while (!(reached = session.BackgroundPressed()) && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-        }
-        EXPECT_TRUE(reached) << "the press at " << centre->X << "," << centre->Y
-                             << " did not reach the window beneath the disc";
-    }
+    EXPECT_TRUE(session.WaitForScreen(shown)) << "a fourth press did not show it in the same place";
 }
 
 TEST(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryPixelOfTheOutput) {
@@ -142,6 +93,66 @@ TEST(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryP
     EXPECT_EQ(view.Changed % 4, 0);
     EXPECT_LE(view.Box.Width(), 2 * DiscSide);
     EXPECT_LE(view.Box.Height(), 2 * DiscSide);
+}
+
+TEST(WaylandOverlay, OnAnOutputTurnedOrFlippedEachWayTheDiscInvertsWhatLiesBeneathIt) {
+    // Square, so that no transform changes the screen's size; the first
+    // transform comes from the compositor's configuration, the others while
+    // the disc runs. The compositor hands out its pixels unturned.
+    WaylandSession session({.Output = {400, 400}, .Transform = "flipped-90"});
+    session.LaunchMovingDisc();
+    for (const char* transform : {"normal", "90", "180", "270", "flipped", "flipped-90", "flipped-180", "flipped-270"}) {
+        SCOPED_TRACE(std::string("transform ") + transform);
+        session.Compositor().SwayCommand(std::string("output HEADLESS-1 transform ") + transform);
+        EXPECT_GE(session.WatchDisc(400ms, TickArea(session.Primary())).size(), 2u);
+    }
+}
+
+namespace {
+
+// A disc on an output that shows each of Xwayland's pixels as scale x scale
+// of its own: every changed pixel inverted, in whole squares of them, within
+// one disc's square.
+::testing::AssertionResult IsScaledDisc(const DiscView& view, int scale) {
+    if (view.Blank() || view.NotInverted != 0 || view.Changed % (scale * scale) != 0 ||
+        view.Changed > scale * scale * 2815 || view.Box.Width() > scale * DiscSide ||
+        view.Box.Height() > scale * DiscSide) {
+        return ::testing::AssertionFailure() << view.Changed << " pixels changed, " << view.NotInverted
+                                             << " not inverted, in " << view.Box;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(WaylandOverlay, FollowsTheOutputsScaleWhileTheDiscRuns) {
+    WaylandSession session({.Output = {400, 300}});
+    session.LaunchMovingDisc();
+    // Twice the pixels on the same logical screen, so that Xwayland's screen
+    // keeps its size; then a picture in every one of them beneath the disc.
+    session.Compositor().SwayCommand("output HEADLESS-1 resolution 800x600 scale 2");
+    std::this_thread::sleep_for(200ms);
+    const FinePattern pattern(session.Compositor());
+    session.PressClient();
+    const Image beneath = session.StillShot();
+    ASSERT_EQ(beneath.Area.Width(), 800) << "the output did not take the scale";
+
+    // The disc stopped and shown again where it stood, read at the new scale.
+    session.PressClient();
+    EXPECT_TRUE(IsScaledDisc(CompareForDisc(beneath, session.WaitForChange(beneath)), 2));
+
+    // And moving at the new scale.
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(beneath)) << "the stop did not restore the screen";
+    session.ClickSauron();
+    session.WaitForChange(beneath);
+    const auto end = std::chrono::steady_clock::now() + 1s;
+    int shots = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        const auto disc = IsScaledDisc(CompareForDisc(beneath, session.Shot()), 2);
+        ++shots;
+        ASSERT_TRUE(disc) << "shot " << shots;
+    }
 }
 
 namespace {
@@ -164,20 +175,13 @@ void ExpectTheBoxAtEachLaunch(const XConnection& x, ChildProcess& program, Windo
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("launch " + std::to_string(round + 1));
         launch();
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        auto boxes = OtherWindows(x);
-        while (boxes.empty() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(10ms);
-            boxes = OtherWindows(x);
-        }
+        std::vector<std::pair<Window, std::string>> boxes;
+        Eventually([&] { return !(boxes = OtherWindows(x)).empty(); }, 5s, 10ms);
         ASSERT_EQ(boxes.size(), 1u) << "no error box; stderr:\n" << program.StandardError();
         EXPECT_EQ(boxes.front().second, "streicher");
         ASSERT_TRUE(program.Running());
         SendDeleteWindow(x, boxes.front().first);
-        const auto closed = std::chrono::steady_clock::now() + 5s;
-        while (WindowIsViewable(x, boxes.front().first) && std::chrono::steady_clock::now() < closed) {
-            std::this_thread::sleep_for(10ms);
-        }
+        Eventually([&] { return !WindowIsViewable(x, boxes.front().first); }, 5s, 10ms);
         ASSERT_FALSE(WindowIsViewable(x, boxes.front().first)) << "the box did not close";
         ASSERT_TRUE(program.Running());
         EXPECT_TRUE(WindowIsViewable(x, window));
@@ -205,4 +209,166 @@ TEST(WaylandCannotShow, AProgramThatCannotReachTheCompositorShowsTheBoxAndRunsOn
     ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] { session.ClickSauron(); });
     // The compositor repaints where the box was in a frame of its own.
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
+}
+
+TEST(WaylandCannotShow, UnderKWinTheProgramRunFromItsBuildTreeShowsTheBoxAndRunsOn) {
+    // No desktop entry names the build's own program: KWin refuses it the
+    // screenshots, and the box says to install it.
+    WaylandSession session({.Compositor = WaylandCompositor::KWin, .Installed = false});
+    // KWin hides the program's window while the box is up and shows it
+    // again after, a click before that is lost: each launch waits for the
+    // screen as it was.
+    ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] {
+        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+        session.ClickSauron();
+    });
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
+}
+
+namespace {
+
+// The expirations of the program's one timerfd that it has not read yet.
+int UnreadTicks(pid_t pid) {
+    const std::filesystem::path process = "/proc/" + std::to_string(pid);
+    for (const auto& entry : std::filesystem::directory_iterator(process / "fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[timerfd]") {
+            continue;
+        }
+        std::ifstream info(process / "fdinfo" / entry.path().filename());
+        for (std::string line; std::getline(info, line);) {
+            if (line.rfind("ticks:", 0) == 0) {
+                return std::stoi(line.substr(6));
+            }
+        }
+    }
+    return -1;
+}
+
+// The window's own pixels, as Xwayland keeps them: while KWin stands still
+// its screenshots cannot tell, and a rootless root has no pixels.
+Image WindowPixels(const XConnection& x, Window window) {
+    const Rect client = ClientRect(x, window);
+    XImage* shot = XGetImage(x.Get(), window, 0, 0, static_cast<unsigned>(client.Width()),
+                             static_cast<unsigned>(client.Height()), AllPlanes, ZPixmap);
+    if (shot == nullptr) {
+        throw std::runtime_error("XGetImage of the program's window failed");
+    }
+    Image image{client, {}};
+    for (int y = 0; y < client.Height(); ++y) {
+        for (int x0 = 0; x0 < client.Width(); ++x0) {
+            image.Pixels.push_back(static_cast<std::uint32_t>(XGetPixel(shot, x0, y)) & 0xffffffu);
+        }
+    }
+    XDestroyImage(shot);
+    return image;
+}
+
+}  // namespace
+
+TEST(KWinOverlay, AKWinStoppedForTwoSecondsStallsNoTickAndTheDiscCatchesUp) {
+    WaylandSession session({.Compositor = WaylandCompositor::KWin});
+    session.LaunchMovingDisc();
+    const pid_t kwin = session.Compositor().Pid();
+    ASSERT_EQ(kill(kwin, SIGSTOP), 0);
+    // While KWin answers nothing, the program's loop turns on: it reads each
+    // tick of its timer as it comes, and the window takes a press on its
+    // button, drawn pressed at once.
+    const Image idle = WindowPixels(session.X(), session.MainWindow());
+    int mostUnread = 0;
+    bool answered = false;
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    session.HoldSauron();
+    while (std::chrono::steady_clock::now() < end) {
+        mostUnread = std::max(mostUnread, UnreadTicks(session.Program().Pid()));
+        answered = answered || WindowPixels(session.X(), session.MainWindow()) != idle;
+        std::this_thread::sleep_for(20ms);
+    }
+    session.LetGoAwayFromSauron();
+    ASSERT_EQ(kill(kwin, SIGCONT), 0);
+    EXPECT_LE(mostUnread, 1) << "the program's timer waited for KWin";
+    EXPECT_TRUE(answered) << "the window did not answer a press while KWin stood still";
+
+    // Afterwards the disc runs on, clean.
+    int shots = 0;
+    int unclean = 0;
+    const auto boxes = session.WatchDisc(1500ms, TickArea(session.Primary()), &shots, &unclean);
+    EXPECT_GE(boxes.size(), 8u) << "in " << shots << " shots";
+    EXPECT_LE(unclean * 20, shots) << unclean << " of " << shots << " shots show no clean disc";
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
+}
+
+namespace {
+
+// The program's boxes, once the first is there: none within the timeout.
+std::vector<std::pair<Window, std::string>> WaitForBoxes(const XConnection& x, std::chrono::milliseconds timeout) {
+    std::vector<std::pair<Window, std::string>> boxes;
+    Eventually([&] { return !(boxes = OtherWindows(x)).empty(); }, timeout, 10ms);
+    return boxes;
+}
+
+}  // namespace
+
+// A compositor whose reads of the screen fail or never finish: from the
+// first read, or from one that comes once the disc runs. Each time one box
+// says so; once it is closed, no other follows, and the next launch sets up
+// afresh.
+TEST(WaylandHostileCompositor, ReadsThatFailOrNeverFinishGiveOneBoxAndTheNextLaunchSetsUpAgain) {
+    WaylandSession session({.ThroughRelay = true});
+    struct Case {
+        const char* Name;
+        FrameFault Fault;
+        bool WhileRunning;
+    };
+    for (const Case& fault : {Case{"every read fails", FrameFault::FailReady, false},
+                              Case{"no read finishes", FrameFault::DropReady, false},
+                              Case{"reads fail once the disc runs", FrameFault::FailReady, true}}) {
+        SCOPED_TRACE(fault.Name);
+        [&] {
+            if (fault.WhileRunning) {
+                session.ClickSauron();
+                ASSERT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
+                                      LaunchArea(session.Primary())));
+                session.Relay().SetFrameFault(fault.Fault);
+            } else {
+                session.Relay().SetFrameFault(fault.Fault);
+                session.ClickSauron();
+            }
+            auto boxes = WaitForBoxes(session.X(), 5s);
+            ASSERT_FALSE(boxes.empty()) << "no box; stderr:\n" << session.Program().StandardError();
+            std::this_thread::sleep_for(500ms);
+            boxes = OtherWindows(session.X());
+            ASSERT_EQ(boxes.size(), 1u);
+            SendDeleteWindow(session.X(), boxes.front().first);
+            Eventually([&] { return !WindowIsViewable(session.X(), boxes.front().first); }, 5s, 10ms);
+            EXPECT_TRUE(WaitForBoxes(session.X(), 1500ms).empty()) << "another box after the first";
+            ASSERT_TRUE(session.Program().Running());
+        }();
+        // The compositor mended: a stop, and the next launch shows the disc.
+        session.Relay().SetFrameFault(FrameFault::Relayed);
+        for (const auto& box : OtherWindows(session.X())) {
+            SendDeleteWindow(session.X(), box.first);
+        }
+        session.PressClient();
+        session.ClickSauron();
+        EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
+                              LaunchArea(session.Primary())))
+            << "the launch after the box";
+        session.PressClient();
+        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
+    }
+}
+
+// libwayland reports each unexpected event on stderr: a compositor that
+// floods them must not flood the program's stderr.
+TEST(WaylandHostileCompositor, AFloodOfUnexpectedEventsLeavesOneLineOnStandardError) {
+    WaylandSession session({.ThroughRelay = true});
+    session.Relay().FloodEachConnection(100'000);
+    session.ClickSauron();
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
+                          LaunchArea(session.Primary())));
+    const std::string written = session.Program().StandardError();
+    EXPECT_LE(std::count(written.begin(), written.end(), '\n'), 1) << written.size() << " bytes, beginning:\n"
+                                                                   << written.substr(0, 300);
 }

@@ -3,10 +3,13 @@
 # the /usr of the unpacked Debian package: the program, its desktop entry and
 # AppStream metadata as their validators judge them, the icon at every size,
 # the manual page as man renders it, and the licence.
-# Usage: CheckInstalledTree.sh PREFIX SOURCE-DIR
+# Usage: CheckInstalledTree.sh PREFIX SOURCE-DIR [RUNS-FROM]
+# RUNS-FROM is the prefix the program runs from once installed (/usr for the
+# package unpacked elsewhere); PREFIX itself by default.
 set -euo pipefail
 prefix=$1
 source_dir=$2
+runs_from=${3:-$prefix}
 fail() { echo "FAIL ($prefix): $*" >&2; exit 1; }
 id=io.github.streicher_app.Streicher
 
@@ -15,8 +18,12 @@ id=io.github.streicher_app.Streicher
 desktop=$prefix/share/applications/$id.desktop
 [ -f "$desktop" ] || fail "no desktop entry $id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
-grep -qx 'Exec=streicher' "$desktop" || fail "the desktop entry does not start streicher"
+# KWin knows the program by the path of its executable, which Exec names.
+grep -qx "Exec=$runs_from/bin/streicher" "$desktop" || fail "the desktop entry does not start $runs_from/bin/streicher"
 grep -qx 'Icon=streicher' "$desktop" || fail "the desktop entry names no streicher icon"
+# KDE Plasma's KWin hands the pixels beneath the disc only to a program whose entry names its interface.
+grep -qx 'X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2' "$desktop" ||
+    fail "the desktop entry does not ask for KWin's screenshots"
 
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 [ -f "$metainfo" ] || fail "no AppStream metadata $id.metainfo.xml"

@@ -16,7 +16,7 @@ deb=$(echo "$out"/streicher_*.deb)
 [ -f "$deb" ] || fail "cpack made no package"
 dpkg-deb -x "$deb" "$root"
 
-"$source_dir/tests/package/CheckInstalledTree.sh" "$root/usr" "$source_dir"
+"$source_dir/tests/package/CheckInstalledTree.sh" "$root/usr" "$source_dir" /usr
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libx11-6 libxft2 libfontconfig1; do
     grep -q "$library" <<<"$depends" || fail "the package does not depend on $library: $depends"

@@ -68,13 +68,20 @@ TEST_F(FailureTest, TimerThatCannotStartLeavesTheDiscStillAndALaterLaunchWorks) 
     EXPECT_TRUE(ScreenIs({{100, 70}, {61, 61}}));
 }
 
-TEST_F(FailureTest, ReleaseThatFailsRaisesFromTheFinish) {
-    LaunchAt(100, 70, 0, 0);
+// A context whose release failed may be gone all the same, and the report of
+// the failure runs the message loop: nothing may draw on it afterwards.
+TEST_F(FailureTest, ReleaseThatFailsRaisesFromTheFinishAndLeavesNoSurfaceForTheTicks) {
+    LaunchAt(100, 70, 3, 2);
     desktop->FailNextReleaseDC(6);
     const auto error = Thrown<EOSError>([&] { window->FormDestroy(nullptr); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->ErrorCode(), 6u);
-    EXPECT_TRUE(window->SurfaceOpen()) << "the fields keep their values when the release fails";
+    EXPECT_STREQ(error->what(), "Systemfehler.  Code: 6.\nFehler 6 des Speicherbildschirms.");
+    EXPECT_FALSE(window->SurfaceOpen()) << "the canvas outlives the failed release";
+    EXPECT_FALSE(window->Uhr.Enabled());
+    desktop->Tick();
+    EXPECT_TRUE(ScreenIs({{100, 70}})) << "a tick drew after the failed release";
+    EXPECT_EQ(window->State().DiscX, 100);
 }
 
 TEST_F(FailureTest, ReleaseThatFailsWhileTheWindowIsDestroyedIsReportedAndDestructionCompletes) {

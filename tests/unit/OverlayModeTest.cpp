@@ -77,7 +77,8 @@ std::uint32_t Ground(int x, int y) {
 
 // A screen of Ground, answered when the test says.
 struct FakeReader : mask::Reader {
-    explicit FakeReader(mask::ReaderEvents events) : Events(std::move(events)) {}
+    FakeReader(mask::ReaderEvents events, FakeReader*& made) : Events(std::move(events)), made_(made) { made_ = this; }
+    ~FakeReader() override { made_ = nullptr; }
     void Request(const mask::Box& box) override { Asked.push_back(box); }
 
     // Answers the last request with the screen as `at` gives it.
@@ -98,6 +99,9 @@ struct FakeReader : mask::Reader {
     mask::ReaderEvents Events;
     std::vector<mask::Box> Asked;
     int Answered = 0;
+
+private:
+    FakeReader*& made_;
 };
 
 struct Shown {
@@ -105,11 +109,15 @@ struct Shown {
     int Hidden = 0;
     const mask::OverlayPicture* Picture = nullptr;
     std::optional<std::string> Refuse;
+    int Scale = 1;  // the screen's, as the shower sees it now
 };
 
 struct FakeShower : mask::Shower {
     explicit FakeShower(Shown& shown) : shown_(shown) {}
-    mask::OverlayPicture Picture() const override { return mask::OverlayPicture({0, 0, 200, 100}, 1, 0xFFFFFFu); }
+    mask::OverlayPicture Picture() const override {
+        return mask::OverlayPicture({0, 0, 200, 100}, shown_.Scale, 0xFFFFFFu);
+    }
+    bool Fits(const mask::OverlayPicture& picture) const override { return picture.Scale() == shown_.Scale; }
     mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Clear; }
     void Show(const mask::OverlayPicture& picture, const mask::Box& box) override {
         if (shown_.Refuse) {
@@ -129,9 +137,8 @@ struct OverlayModeTest : testing::Test {
         : mask(200, 100),
           mode(loop, std::make_unique<FakeShower>(shown),
                [this](mask::EventLoop&, mask::ReaderEvents events) {
-                   auto made = std::make_unique<FakeReader>(std::move(events));
-                   reader = made.get();
-                   return made;
+                   ++readersMade;
+                   return std::make_unique<FakeReader>(std::move(events), reader);
                },
                [this](const std::string& reason) { failures.push_back(reason); }) {}
 
@@ -141,7 +148,8 @@ struct OverlayModeTest : testing::Test {
     HandLoop loop;
     mask::InversionMask mask;
     Shown shown;
-    FakeReader* reader = nullptr;
+    FakeReader* reader = nullptr;  // while one lives
+    int readersMade = 0;
     std::vector<std::string> failures;
     mask::OverlayMode mode;
 };
@@ -190,15 +198,29 @@ TEST_F(OverlayModeTest, AStillPictureIsHiddenAndReadAfreshUntilTheScreenShowsWha
     EXPECT_EQ(shown.Boxes.back(), mask.Bounds());
 }
 
-TEST_F(OverlayModeTest, AnIdleProgramDoesNotWakeForAClearMask) {
+TEST_F(OverlayModeTest, AnIdleProgramDoesNotWakeForAClearMaskAndHoldsNoReader) {
+    ASSERT_NE(reader, nullptr) << "a reader that cannot be set up fails the mode's making";
     Disc(40);
     mode.Present(mask, mask.TakeChange());
     reader->Answer();
     Disc(40);
     mode.Present(mask, mask.TakeChange());
+    ASSERT_NE(reader, nullptr) << "let go from the loop, not within the handler";
     loop.Pass(5000ms);
     EXPECT_EQ(shown.Hidden, 0);
-    EXPECT_EQ(reader->Asked.size(), 1u);
+    EXPECT_EQ(reader, nullptr) << "the reader outlived the disc";
+    EXPECT_EQ(readersMade, 1);
+
+    // The next disc has a reader of its own, asked for what it needs.
+    Disc(100);
+    mode.Present(mask, mask.TakeChange());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(readersMade, 2);
+    ASSERT_EQ(reader->Asked.size(), 1u);
+    reader->Answer();
+    EXPECT_TRUE(ShowsInverted(130, 50));
+    loop.Pass(5000ms);
+    EXPECT_NE(reader, nullptr) << "a shown disc keeps its reader";
 }
 
 TEST_F(OverlayModeTest, AReaderOrAShowerThatFailsIsReportedOnceInItsOwnWords) {
@@ -212,4 +234,31 @@ TEST_F(OverlayModeTest, AReaderOrAShowerThatFailsIsReportedOnceInItsOwnWords) {
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0], "the compositor took the overlay away");
     EXPECT_EQ(reader->Asked.size(), 1u) << "a failed mode asks for nothing more";
+}
+
+TEST_F(OverlayModeTest, AScaleChangeUnderTheDiscReadsItAllAgainAtTheNewScaleAndDropsTheReadUnderWay) {
+    Disc(40);
+    mode.Present(mask, mask.TakeChange());
+    reader->Answer();
+    ASSERT_EQ(shown.Picture->Scale(), 1);
+    // A tick's read is under way when the output doubles its scale; the next
+    // turn of the loop, with no change, finds it out.
+    Disc(40);
+    Disc(50);
+    mode.Present(mask, mask.TakeChange());
+    ASSERT_EQ(reader->Asked.size(), 2u);
+    shown.Scale = 2;
+    mode.Present(mask, {});
+    EXPECT_EQ(reader->Asked.size(), 2u) << "nothing asked while a read is under way";
+    const std::size_t showsBefore = shown.Boxes.size();
+    reader->Answer();
+    EXPECT_EQ(shown.Boxes.size(), showsBefore) << "the read at the old scale was shown";
+    ASSERT_EQ(reader->Asked.size(), 3u);
+    EXPECT_EQ(reader->Asked.back().United(mask.Bounds()), reader->Asked.back()) << "the whole disc read anew";
+    reader->Answer();
+    ASSERT_EQ(shown.Boxes.size(), showsBefore + 1);
+    EXPECT_EQ(shown.Picture->Scale(), 2);
+    EXPECT_TRUE(ShowsInverted(80, 50));
+    EXPECT_FALSE(ShowsInverted(45, 50));
+    EXPECT_TRUE(failures.empty());
 }

@@ -15,6 +15,9 @@ using x11::Shower;
 
 const std::vector<std::string> Sway{"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
                                     "zwlr_screencopy_manager_v1"};
+const std::vector<std::string> Gnome{"wl_compositor", "wl_shm", "wl_output", "gtk_shell1", "xdg_wm_base"};
+const std::vector<std::string> Plasma{"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
+                                      "org_kde_kwin_fake_input"};
 // wlroots 0.19 and later: both captures.
 const std::vector<std::string> NewWlroots{"wl_compositor",
                                           "wl_shm",
@@ -34,6 +37,8 @@ TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
     const ScreenMode root{Shower::RootXor, Reader::NotNeeded, {}};
     const ScreenMode overlay{Shower::OverlayWindow, Reader::XRoot, {}};
     const ScreenMode layer{Shower::LayerSurface, Reader::Screencopy, {}};
+    const ScreenMode gnome{Shower::OverlayWindow, Reader::MutterScreenCast, {}};
+    const ScreenMode plasma{Shower::LayerSurface, Reader::KWinScreenShot, {}};
     const ScreenMode layerOverExt{Shower::LayerSurface, Reader::ImageCopy, {}};
     struct Case {
         ScreenFacts Facts;
@@ -52,6 +57,27 @@ TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
              Case{{.RootHidden = true, .Compositor = false, .Shape = true, .WaylandReached = true,
                    .WaylandGlobals = Sway},
                   layer},
+             // GNOME: no layer shell, but Mutter's screen cast on the session
+             // bus beneath an X window that Mutter keeps above every other.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Gnome, .MutterScreenCast = true},
+                  gnome},
+             // Where layer shell is offered it shows the disc, whoever casts.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Sway, .MutterScreenCast = true},
+                  layer},
+             // KDE Plasma: layer shell, and KWin's screenshots in place of a screen copy.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Plasma, .KWinScreenShot = true},
+                  plasma},
+             // Where the compositor copies the screen itself, that is read.
+             Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
+                   .WaylandGlobals = Sway, .KWinScreenShot = true},
+                  layer},
+             // KWin on X11 composites: the overlay window, read from the root.
+             Case{{.RootHidden = false, .Compositor = true, .Shape = true, .WaylandReached = false,
+                   .WaylandGlobals = {}, .KWinScreenShot = true},
+                  overlay},
              // Where both captures are offered, the one wlroots keeps.
              Case{{.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = true,
                    .WaylandGlobals = NewWlroots},
@@ -65,30 +91,71 @@ TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
     }
 }
 
+// A launch asks the session bus for KWin only where the answer can choose.
+TEST(ScreenModeTest, OnlyLayerShellWithoutACaptureAsksForKWinsScreenshots) {
+    const auto asks = [](bool rootHidden, const std::vector<std::string>& globals) {
+        return x11::AsksForKWinScreenShot({.RootHidden = rootHidden, .Compositor = true, .Shape = true,
+                                           .WaylandReached = !globals.empty(), .WaylandGlobals = globals});
+    };
+    EXPECT_TRUE(asks(true, Plasma));
+    EXPECT_FALSE(asks(true, Sway));
+    EXPECT_FALSE(asks(true, Cosmic));
+    EXPECT_FALSE(asks(true, {"wl_compositor", "wl_shm", "wl_output"}));
+    EXPECT_FALSE(asks(true, {}));
+    EXPECT_FALSE(asks(false, {})) << "an X11 session";
+}
+
+TEST(ScreenModeTest, OnlyAReachedCompositorWithoutLayerShellAsksForMuttersScreenCast) {
+    const auto asks = [](bool rootHidden, const std::vector<std::string>& globals) {
+        return x11::AsksForMutterScreenCast({.RootHidden = rootHidden, .Compositor = true, .Shape = true,
+                                             .WaylandReached = !globals.empty(), .WaylandGlobals = globals});
+    };
+    EXPECT_TRUE(asks(true, Gnome));
+    EXPECT_TRUE(asks(true, {"wl_compositor", "wl_shm", "wl_output"})) << "Weston: no name tells it from GNOME";
+    EXPECT_FALSE(asks(true, Plasma));
+    EXPECT_FALSE(asks(true, Sway));
+    EXPECT_FALSE(asks(true, {})) << "no compositor reached";
+    EXPECT_FALSE(asks(false, {})) << "an X11 session";
+}
+
 TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLacks) {
     struct Case {
         bool Reached;
         std::vector<std::string> Globals;
+        bool KWinScreenShot;
         std::string Reason;
     };
     const std::string cannot = x11::CannotShowText;
+    const std::string noCapture =
+        "zwlr_screencopy_manager_v1 oder ext_image_copy_capture_manager_v1 mit "
+        "ext_output_image_capture_source_manager_v1";
+    const std::string noKWin = "; am Sitzungsbus fehlt org.kde.KWin.ScreenShot2.";
     for (const Case& c : {
-             Case{false, {}, cannot},
-             // KDE Plasma: layer shell, no capture; half of ext's is none.
+             Case{false, {}, false, cannot},
+             Case{false, {}, true, cannot},
+             // KDE Plasma whose KWin does not answer on the session bus:
+             // layer shell, no capture; half of ext's is none.
+             Case{true, Plasma, false, cannot + " Diesem Compositor fehlt: " + noCapture + noKWin},
              Case{true,
-                  {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1", "ext_image_copy_capture_manager_v1"},
-                  cannot + " Diesem Compositor fehlt: zwlr_screencopy_manager_v1 oder "
-                           "ext_image_copy_capture_manager_v1 mit ext_output_image_capture_source_manager_v1."},
-             // GNOME, Weston: neither.
-             Case{true, {"wl_compositor", "wl_shm", "wl_output"},
-                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, zwlr_screencopy_manager_v1 oder "
-                           "ext_image_copy_capture_manager_v1 mit ext_output_image_capture_source_manager_v1."},
+                  {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1", "ext_image_copy_capture_manager_v1"}, false,
+                  cannot + " Diesem Compositor fehlt: " + noCapture + noKWin},
+             // Weston: neither; KWin's screenshots need layer shell too.
+             Case{true, {"wl_compositor", "wl_shm", "wl_output"}, false,
+                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, " + noCapture + "."},
+             Case{true, {"wl_compositor", "wl_shm", "wl_output"}, true,
+                  cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1, " + noCapture + "."},
              // A capture, but no layer shell to show the disc with.
-             Case{true, {"wl_compositor", "wl_shm", "zwlr_screencopy_manager_v1"},
+             Case{true, {"wl_compositor", "wl_shm", "zwlr_screencopy_manager_v1"}, false,
                   cannot + " Diesem Compositor fehlt: zwlr_layer_shell_v1."},
+             // GNOME whose Mutter casts nothing on the session bus.
+             Case{true, Gnome, false, cannot + " " + x11::GnomeCannotShowText},
          }) {
-        const ScreenMode mode = x11::ChooseScreenMode(
-            {.RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = c.Reached, .WaylandGlobals = c.Globals});
+        const ScreenMode mode = x11::ChooseScreenMode({.RootHidden = true,
+                                                       .Compositor = true,
+                                                       .Shape = true,
+                                                       .WaylandReached = c.Reached,
+                                                       .WaylandGlobals = c.Globals,
+                                                       .KWinScreenShot = c.KWinScreenShot});
         EXPECT_EQ(mode.Shows, Shower::Nothing);
         EXPECT_EQ(mode.CannotShow, c.Reason);
     }

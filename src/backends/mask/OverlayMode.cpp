@@ -7,17 +7,47 @@ namespace mask {
 
 OverlayMode::OverlayMode(EventLoop& loop, std::unique_ptr<Shower> shower, const MakeReader& makeReader,
                          ShowerFailed failed)
-    : loop_(loop), shower_(std::move(shower)), picture_(shower_->Picture()), failed_(std::move(failed)) {
-    reader_ = makeReader(loop, ReaderEvents{
-                                   .Arrived = [this](const Read& read) { Arrived(read); },
-                                   .Failed = [this](const std::string& reason) { Fail(reason); },
-                                   .Changed = [this](const Box& box) { ChangedBeneath(box); },
-                               });
+    : loop_(loop),
+      shower_(std::move(shower)),
+      picture_(shower_->Picture()),
+      failed_(std::move(failed)),
+      makeReader_(makeReader) {
+    // Made at once, so that a reader that cannot be set up fails the launch.
+    TheReader();
 }
 
 // The reader goes first: it may still hold the shower's pixels in a read.
 OverlayMode::~OverlayMode() {
     reader_.reset();
+}
+
+Reader& OverlayMode::TheReader() {
+    idle_.reset();
+    if (!reader_) {
+        reader_ = makeReader_(loop_, ReaderEvents{
+                                         .Arrived = [this](const Read& read) { Arrived(read); },
+                                         .Failed = [this](const std::string& reason) { Fail(reason); },
+                                         .Changed = [this](const Box& box) { ChangedBeneath(box); },
+                                     });
+    }
+    return *reader_;
+}
+
+bool OverlayMode::Idle() const {
+    return mask_ != nullptr && mask_->Clear() && owed_.Empty() && !readUnderWay_ && !look_ && !picture_.Hidden() &&
+           picture_.Bounds().Empty();
+}
+
+void OverlayMode::LetReaderGoWhenIdle() {
+    // Not from within the reader's own callback, which may be what got here.
+    if (reader_ && !idle_ && !failedOnce_ && Idle()) {
+        idle_ = loop_.After(std::chrono::milliseconds(0), [this] {
+            idle_.reset();
+            if (Idle()) {
+                reader_.reset();
+            }
+        });
+    }
 }
 
 template <typename Action>
@@ -38,6 +68,9 @@ void OverlayMode::Enter(const InversionMask& mask) {
 
 void OverlayMode::Present(const InversionMask& mask, const Box& changed) {
     mask_ = &mask;
+    if (!failedOnce_ && !shower_->Fits(picture_)) {
+        Refit();
+    }
     const Box change = changed.Intersected(picture_.Screen());
     if (change.Empty() || failedOnce_) {
         return;
@@ -52,6 +85,7 @@ void OverlayMode::Present(const InversionMask& mask, const Box& changed) {
 
 void OverlayMode::Advance() {
     if (readUnderWay_ || picture_.Hidden() || owed_.Empty() || failedOnce_) {
+        LetReaderGoWhenIdle();
         return;
     }
     // A shower that holds the screen beneath outside its shape as well wants
@@ -66,15 +100,29 @@ void OverlayMode::Advance() {
             picture_.Show(*mask_, change);
             shower_->Show(picture_, change);
         });
+        LetReaderGoWhenIdle();
         return;
     }
     reading_ = std::exchange(owed_, {});
     readUnderWay_ = true;
-    reader_->Request(wanted);
+    TheReader().Request(wanted);
+}
+
+void OverlayMode::Refit() {
+    picture_ = shower_->Picture();
+    dropRead_ = readUnderWay_;
+    look_.reset();
+    owed_ = owed_.United(std::exchange(reading_, {})).United(mask_->Bounds()).Intersected(picture_.Screen());
+    changedSinceLastLook_ = true;
+    Advance();
 }
 
 void OverlayMode::Arrived(const Read& read) {
     readUnderWay_ = false;
+    if (std::exchange(dropRead_, false)) {
+        Advance();
+        return;
+    }
     if (picture_.Hidden()) {
         if (!picture_.TakeAfresh(read, ++looks_ == RenewalLooks)) {
             look_ = loop_.After(RenewalLook, [this] { Look(); });
@@ -123,7 +171,7 @@ void OverlayMode::Still() {
         return;
     }
     const Box shown = mask_->Bounds().United(picture_.Bounds());
-    const bool mayBeStale = !reader_->TellsChanges() || !beneath_.Intersected(shown).Empty();
+    const bool mayBeStale = !reader_ || !reader_->TellsChanges() || !beneath_.Intersected(shown).Empty();
     if (!changedSinceLastLook_ && !readUnderWay_ && !picture_.Hidden() && mayBeStale) {
         freshBox_ = shown;
         beneath_ = {};
@@ -142,7 +190,7 @@ void OverlayMode::Look() {
         return;
     }
     readUnderWay_ = true;
-    reader_->Request(freshBox_);
+    TheReader().Request(freshBox_);
 }
 
 }  // namespace mask

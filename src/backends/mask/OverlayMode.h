@@ -9,7 +9,15 @@
 // reader is asked for a fresh look until the screen shows what lies beneath
 // (every 10 ms, at most 50 times). Where the reader tells what changed
 // beneath, only a picture with a change beneath it is renewed, so that a
-// still disc over a screen that does not change never goes.
+// still disc over a screen that does not change never goes. When the
+// screen's form changes under it
+// (an output's scale), a new picture at the new form reads all of the mask
+// anew.
+//
+// The reader lives while the mask holds something or a read is owed: once
+// all is off the screen it is let go, from the loop, and the next change
+// makes a new one. A screen cast, which a desktop announces while it runs,
+// runs only while there is a disc.
 #pragma once
 
 #include <chrono>
@@ -45,9 +53,14 @@ public:
 
 private:
     void Advance();
+    void Refit();
     void Arrived(const Read& read);
     void ChangedBeneath(const Box& box);
     void Fail(const std::string& reason);
+    Reader& TheReader();
+    // Lets the reader go, from the loop, once nothing is shown or owed.
+    void LetReaderGoWhenIdle();
+    bool Idle() const;
     void WatchStill();
     void Still();
     void Look();
@@ -60,15 +73,18 @@ private:
     std::unique_ptr<Shower> shower_;
     OverlayPicture picture_;
     ShowerFailed failed_;
+    MakeReader makeReader_;
     std::unique_ptr<Reader> reader_;
+    std::unique_ptr<Watch> idle_;
     const InversionMask* mask_ = nullptr;
     Box owed_;       // changed, and not yet asked for
     Box reading_;    // the change the read under way is for
     bool readUnderWay_ = false;
+    bool dropRead_ = false;  // the read under way has the screen's old form
     bool failedOnce_ = false;
     bool changedSinceLastLook_ = false;
     Box freshBox_;   // what a fresh look reads
-    Box beneath_;    // where what lies beneath changed since the last look
+    Box beneath_;    // where what lies beneath the still picture changed since the last look
     int looks_ = 0;
     std::unique_ptr<Watch> still_;
     std::unique_ptr<Watch> look_;

@@ -32,7 +32,7 @@ struct ReaderEvents {
     // What lies beneath changed within box (the mask's coordinates): told by
     // a reader that can tell (TellsChanges), never for the program's own
     // overlay.
-    std::function<void(const Box& box)> Changed;
+    std::function<void(const Box& box)> Changed = [](const Box&) {};
 };
 
 class Reader {

@@ -21,6 +21,9 @@ public:
     // An empty picture of the part of the mask the shower covers, at its
     // screen's scale and in its pixels' form.
     virtual OverlayPicture Picture() const = 0;
+    // Whether a picture made by Picture() still has the screen's form: an
+    // output's scale can change while the overlay shows.
+    virtual bool Fits(const OverlayPicture&) const { return true; }
     // What the shower holds where the picture shows nothing: the screen
     // beneath (a window whose whole picture some compositors paint wherever
     // they repaint) or nothing.

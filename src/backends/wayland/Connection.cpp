@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "backends/wayland/LibwaylandLog.h"
 #include "platform/SysUtils.h"
 
 namespace wayland {
@@ -25,10 +26,11 @@ Proxy* Bind(wl_registry* registry, std::uint32_t name, const wl_interface& inter
 }
 
 void OutputGeometry(void* data, wl_output*, std::int32_t x, std::int32_t y, std::int32_t, std::int32_t,
-                    std::int32_t, const char*, const char*, std::int32_t) {
+                    std::int32_t, const char*, const char*, std::int32_t transform) {
     auto* output = static_cast<Output*>(data);
     output->X = x;
     output->Y = y;
+    output->Transform = transform;
 }
 void OutputMode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
 void OutputDone(void*, wl_output*) {}
@@ -55,9 +57,15 @@ void CallbackDone(void* done, wl_callback*, std::uint32_t) {
 
 constexpr wl_callback_listener CallbackEvents{.done = CallbackDone};
 
+// libwayland's log is the program's before anything comes from the compositor.
+wl_display* ConnectLogged() {
+    TakeOverLibwaylandLog();
+    return wl_display_connect(nullptr);
+}
+
 }  // namespace
 
-Connection::Connection() : display_(wl_display_connect(nullptr)) {
+Connection::Connection() : display_(ConnectLogged()) {
     if (!display_) {
         const int error = errno;
         throw NoCompositor(std::string("Wayland: no compositor answers: ") + std::strerror(error));

@@ -29,6 +29,7 @@ struct Output {
     int X = 0;         // its place in the compositor's space
     int Y = 0;
     int Scale = 1;     // the output's pixels along each side of a logical pixel
+    std::int32_t Transform = WL_OUTPUT_TRANSFORM_NORMAL;  // how its pixels are turned onto the screen
 };
 
 class Connection {

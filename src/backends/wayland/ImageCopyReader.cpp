@@ -4,7 +4,7 @@
 #include <climits>
 #include <utility>
 
-#include "backends/wayland/BufferTransform.h"
+#include "backends/wayland/OutputTransform.h"
 
 namespace wayland {
 namespace {
@@ -163,14 +163,15 @@ void ImageCopyReader::Answer() {
     const mask::Box box = wanted_;
     wanted_ = {};
     // The frame as the output shows it, which the buffer holds transformed.
-    const bool quarter = TurnsQuarter(lastTransform_);
+    const auto transform = static_cast<std::int32_t>(lastTransform_);
+    const bool quarter = Turned(transform);
     const int width = quarter ? bufferHeight_ : bufferWidth_;
     const int height = quarter ? bufferWidth_ : bufferHeight_;
     const auto [left, right] = PixelSide(box.Left, box.Right, screen_.Left, screen_.Width(), width);
     const auto [top, bottom] = PixelSide(box.Top, box.Bottom, screen_.Top, screen_.Height(), height);
     const mask::PixelRows frame = buffers_->Rows(lastSlot_);
     mask::PixelRows rows;
-    if (lastTransform_ == WL_OUTPUT_TRANSFORM_NORMAL) {
+    if (transform == WL_OUTPUT_TRANSFORM_NORMAL) {
         rows = {frame.Pixels + static_cast<std::size_t>(top) * frame.Stride + static_cast<std::size_t>(left),
                 right - left, bottom - top, frame.Stride, false};
     } else {
@@ -178,7 +179,7 @@ void ImageCopyReader::Answer() {
         rows = {turned_.data(), right - left, bottom - top, static_cast<std::size_t>(right - left), false};
         for (int y = top; y < bottom; ++y) {
             for (int x = left; x < right; ++x) {
-                const BufferPoint at = InBuffer(lastTransform_, width, height, x, y);
+                const CopiedPixel at = InCopy(transform, width, height, x, y);
                 rows.At(x - left, y - top) = frame.At(at.X, at.Y);
             }
         }

@@ -25,16 +25,13 @@ LayerShower::LayerShower(mask::EventLoop& loop, mask::ShowerFailed failed, const
       screen_(monitor.Area),
       connection_(loop, [this](const std::string& reason) { Fail(reason); }),
       output_(&OutputFor(WithLayerShell(*connection_), monitor)) {
-    const auto scale = static_cast<std::size_t>(output_->Scale);
-    buffers_ = std::make_unique<SharedBuffers>(connection_->Shm(), Slots,
-                                               static_cast<std::size_t>(monitor.Area.Width()) * scale *
-                                                   static_cast<std::size_t>(monitor.Area.Height()) * scale * 4);
-    buffers_->OnRelease(BufferReleased, this);
+    MakeBuffers(output_->Scale);
     surface_.reset(wl_compositor_create_surface(connection_->Compositor()));
     // Every press and every motion goes to whatever lies beneath.
     const OwnedRegion nothing(wl_compositor_create_region(connection_->Compositor()));
     wl_surface_set_input_region(surface_.get(), nothing.get());
-    wl_surface_set_buffer_scale(surface_.get(), output_->Scale);
+    committedScale_ = output_->Scale;
+    wl_surface_set_buffer_scale(surface_.get(), committedScale_);
     layerSurface_.reset(zwlr_layer_shell_v1_get_layer_surface(connection_->LayerShell(), surface_.get(),
                                                               output_->Proxy.get(), ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
                                                               "streicher"));
@@ -87,7 +84,24 @@ void LayerShower::Hide() {
     }
 }
 
+void LayerShower::MakeBuffers(int scale) {
+    const auto side = static_cast<std::size_t>(scale);
+    buffers_ = std::make_unique<SharedBuffers>(connection_->Shm(), Slots,
+                                               static_cast<std::size_t>(screen_.Width()) * side *
+                                                   static_cast<std::size_t>(screen_.Height()) * side * 4);
+    buffers_->OnRelease(BufferReleased, this);
+    nextSlot_ = 0;
+}
+
 void LayerShower::Commit() {
+    // A picture at a larger scale than the buffers were made for (the
+    // output's scale grew) gets new ones; the compositor lets go of the old.
+    const int scale = picture_->Scale();
+    const auto bytes = static_cast<std::size_t>(screen_.Width()) * static_cast<std::size_t>(scale) *
+                       static_cast<std::size_t>(screen_.Height()) * static_cast<std::size_t>(scale) * 4;
+    if (bytes > buffers_->SlotBytes()) {
+        MakeBuffers(scale);
+    }
     int slot = nextSlot_;
     if (buffers_->Busy(slot)) {
         slot = 1 - slot;
@@ -97,7 +111,6 @@ void LayerShower::Commit() {
         }
     }
     commitOwed_ = false;
-    const int scale = output_->Scale;
     mask::Box box = picture_->Bounds();
     const bool nothing = box.Empty();
     if (nothing) {
@@ -127,6 +140,10 @@ void LayerShower::Commit() {
     }
     if (box.Left != committedBox_.Left || box.Top != committedBox_.Top) {
         zwlr_layer_surface_v1_set_margin(layer, box.Top - screen_.Top, 0, 0, box.Left - screen_.Left);
+    }
+    if (scale != committedScale_) {
+        wl_surface_set_buffer_scale(surface_.get(), scale);
+        committedScale_ = scale;
     }
     wl_surface_attach(surface_.get(), buffers_->Buffer(slot), 0, 0);
     wl_surface_damage(surface_.get(), 0, 0, INT32_MAX, INT32_MAX);

@@ -26,6 +26,7 @@ public:
     ~LayerShower() override;
 
     mask::OverlayPicture Picture() const override;
+    bool Fits(const mask::OverlayPicture& picture) const override { return picture.Scale() == output_->Scale; }
     mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Clear; }
     void Show(const mask::OverlayPicture& picture, const mask::Box& box) override;
     void Hide() override;
@@ -37,6 +38,7 @@ private:
     static void BufferReleased(void* self);
 
     void Commit();
+    void MakeBuffers(int scale);
     void Fail(const std::string& reason);
 
     mask::ShowerFailed failed_;
@@ -52,6 +54,7 @@ private:
     bool commitOwed_ = false;
     int nextSlot_ = 0;
     mask::Box committedBox_;
+    int committedScale_ = 1;
     std::string failure_;
     bool failedOnce_ = false;
 };

@@ -6,14 +6,18 @@
 #include <string>
 #include <utility>
 
+#include "backends/wayland/OutputTransform.h"
+
 namespace wayland {
 namespace {
 
 // A compositor that cannot copy the screen for a moment (an output being
-// switched off) is asked again after a while; one that keeps failing this
-// long reads nothing any more.
+// switched off) is asked again after a while, and so is one whose copy does
+// not come (a copy takes a frame or two); one that has given no copy for
+// this long reads nothing any more.
 constexpr auto RetryAfter = std::chrono::milliseconds(250);
-constexpr int FailuresToGiveUp = 20;
+constexpr auto FrameTimeout = std::chrono::milliseconds(500);
+constexpr auto GiveUpAfter = std::chrono::seconds(2);
 
 // One side of a read: at least ReadSide long where the screen allows, kept
 // within [low, high).
@@ -49,9 +53,10 @@ ScreencopyReader::ScreencopyReader(mask::EventLoop& loop, mask::ReaderEvents eve
       screen_(monitor.Area),
       connection_(loop, [this](const std::string& reason) { Fail(reason); }),
       output_(&OutputFor(WithScreenCopy(*connection_), monitor)),
-      buffer_(connection_->Shm(), 1,
-              static_cast<std::size_t>(monitor.Area.Width()) * static_cast<std::size_t>(output_->Scale) *
-                  static_cast<std::size_t>(monitor.Area.Height()) * static_cast<std::size_t>(output_->Scale) * 4) {}
+      buffer_(std::make_unique<SharedBuffers>(
+          connection_->Shm(), 1,
+          static_cast<std::size_t>(monitor.Area.Width()) * static_cast<std::size_t>(output_->Scale) *
+              static_cast<std::size_t>(monitor.Area.Height()) * static_cast<std::size_t>(output_->Scale) * 4)) {}
 
 ScreencopyReader::~ScreencopyReader() {
     EndCapture();
@@ -68,7 +73,9 @@ void ScreencopyReader::Capture() {
     if (owed_.Empty() || failedOnce_) {
         return;
     }
-    reading_ = Widened(std::exchange(owed_, {}), screen_);
+    readingTransform_ = output_->Transform;
+    reading_ = RegionToCopy(Widened(std::exchange(owed_, {}), screen_), screen_, readingTransform_);
+    askedAt_ = std::chrono::steady_clock::now();
     frame_.reset(zwlr_screencopy_manager_v1_capture_output_region(
         connection_->ScreenCopy(), 0, output_->Proxy.get(), reading_.Left - screen_.Left, reading_.Top - screen_.Top,
         reading_.Width(), reading_.Height()));
@@ -84,10 +91,15 @@ void ScreencopyReader::Capture() {
     zwlr_screencopy_frame_v1_add_listener(frame_.get(), &events, this);
     bottomUp_ = false;
     copied_ = false;
+    timeout_ = loop_.After(std::chrono::duration_cast<std::chrono::milliseconds>(FrameTimeout), [this] {
+        CaptureFailed("Wayland: Der Compositor liefert seit " + std::to_string(GiveUpAfter.count()) +
+                      " Sekunden keine Kopie des Bildschirms: keine kommt an.");
+    });
     connection_.Flush();
 }
 
 void ScreencopyReader::EndCapture() {
+    timeout_.reset();
     frame_.reset();
 }
 
@@ -97,15 +109,21 @@ void ScreencopyReader::FrameBuffer(void* self, zwlr_screencopy_frame_v1* frame, 
     if (reader.copied_) {
         return;
     }
+    const auto bytes = static_cast<std::size_t>(stride) * height;
+    if (Readable(format) && width <= INT_MAX && height <= INT_MAX && stride <= INT_MAX &&
+        bytes > reader.buffer_->SlotBytes()) {
+        // The output's scale has grown since the reader was made.
+        reader.buffer_ = std::make_unique<SharedBuffers>(reader.connection_->Shm(), 1, bytes);
+    }
     if (!Readable(format) || width > INT_MAX || height > INT_MAX || stride > INT_MAX ||
-        !reader.buffer_.Shape(0, static_cast<int>(width), static_cast<int>(height), static_cast<int>(stride),
-                              format)) {
+        !reader.buffer_->Shape(0, static_cast<int>(width), static_cast<int>(height), static_cast<int>(stride),
+                               format)) {
         reader.EndCapture();
         reader.Fail("Wayland: the compositor offers the screen's pixels only as " + std::to_string(width) + "x" +
                     std::to_string(height) + " in format " + std::to_string(format));
         return;
     }
-    zwlr_screencopy_frame_v1_copy(frame, reader.buffer_.Buffer(0));
+    zwlr_screencopy_frame_v1_copy(frame, reader.buffer_->Buffer(0));
     reader.copied_ = true;
 }
 
@@ -117,22 +135,45 @@ void ScreencopyReader::FrameReady(void* self, zwlr_screencopy_frame_v1*, std::ui
                                   std::uint32_t) {
     auto& reader = *static_cast<ScreencopyReader*>(self);
     reader.EndCapture();
-    reader.failuresInARow_ = 0;
+    reader.failingSince_.reset();
+    const std::int32_t transform = reader.output_->Transform;
+    if (transform != reader.readingTransform_) {
+        // The output turned while it was read: which way the copy lies is
+        // not known, so it is read again.
+        reader.owed_ = reader.owed_.United(reader.reading_);
+        reader.Capture();
+        return;
+    }
+    mask::PixelRows rows = reader.buffer_->Rows(0, reader.bottomUp_);
+    if (transform != WL_OUTPUT_TRANSFORM_NORMAL) {
+        const bool turned = Turned(transform);
+        const int width = turned ? rows.Height : rows.Width;
+        const int height = turned ? rows.Width : rows.Height;
+        reader.upright_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        const mask::PixelRows upright{reader.upright_.data(), width, height, static_cast<std::size_t>(width)};
+        Upright(rows, transform, upright);
+        rows = upright;
+    }
     reader.delivering_ = true;
-    reader.events_.Arrived({reader.reading_, reader.buffer_.Rows(0, reader.bottomUp_)});
+    reader.events_.Arrived({reader.reading_, rows});
     reader.delivering_ = false;
     reader.Capture();
 }
 
 void ScreencopyReader::FrameFailed(void* self, zwlr_screencopy_frame_v1*) {
-    static_cast<ScreencopyReader*>(self)->CaptureFailed();
+    static_cast<ScreencopyReader*>(self)->CaptureFailed(
+        "Wayland: Der Compositor liefert seit " + std::to_string(GiveUpAfter.count()) +
+        " Sekunden keine Kopie des Bildschirms: jede schlägt fehl.");
 }
 
-void ScreencopyReader::CaptureFailed() {
+void ScreencopyReader::CaptureFailed(const std::string& reason) {
     EndCapture();
     owed_ = owed_.United(reading_);
-    if (++failuresInARow_ == FailuresToGiveUp) {
-        Fail("Wayland: the compositor gives no copy of the screen");
+    if (!failingSince_) {
+        failingSince_ = askedAt_;
+    }
+    if (std::chrono::steady_clock::now() - *failingSince_ >= GiveUpAfter) {
+        Fail(reason);
         return;
     }
     retry_ = loop_.After(RetryAfter, [this] {
@@ -145,6 +186,7 @@ void ScreencopyReader::Fail(const std::string& reason) {
     if (!failedOnce_) {
         failedOnce_ = true;
         retry_.reset();
+        timeout_.reset();
         events_.Failed(reason);
     }
 }

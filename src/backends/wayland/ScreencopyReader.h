@@ -3,8 +3,11 @@
 // of the reader's own, on a connection of its own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "backends/mask/EventLoop.h"
 #include "backends/mask/Reader.h"
@@ -31,7 +34,7 @@ public:
 private:
     void Capture();
     void EndCapture();
-    void CaptureFailed();
+    void CaptureFailed(const std::string& reason);
     void Fail(const std::string& reason);
 
     static void FrameBuffer(void* self, zwlr_screencopy_frame_v1* frame, std::uint32_t format, std::uint32_t width,
@@ -46,16 +49,22 @@ private:
     mask::Box screen_;
     WatchedConnection connection_;
     const Output* output_;
-    SharedBuffers buffer_;
+    std::unique_ptr<SharedBuffers> buffer_;
     OwnedScreencopyFrame frame_;
     mask::Box owed_;
     mask::Box reading_;
+    std::int32_t readingTransform_ = 0;
+    std::chrono::steady_clock::time_point askedAt_;
     bool bottomUp_ = false;
     bool copied_ = false;
     bool delivering_ = false;
     bool failedOnce_ = false;
-    int failuresInARow_ = 0;
+    // When the first of the reads that have failed since the last one that
+    // came was asked for.
+    std::optional<std::chrono::steady_clock::time_point> failingSince_;
     std::unique_ptr<mask::Watch> retry_;
+    std::unique_ptr<mask::Watch> timeout_;
+    std::vector<std::uint32_t> upright_;  // a read of a turned or flipped output, laid upright
 };
 
 }  // namespace wayland

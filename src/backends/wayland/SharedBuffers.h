@@ -20,6 +20,7 @@ public:
     SharedBuffers(const SharedBuffers&) = delete;
     SharedBuffers& operator=(const SharedBuffers&) = delete;
 
+    std::size_t SlotBytes() const { return slotBytes_; }
     // Called whenever the compositor gives a buffer back.
     void OnRelease(void (*released)(void*), void* data) {
         released_ = released;

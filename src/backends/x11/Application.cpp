@@ -21,7 +21,7 @@ std::string ApplicationTitle() {
 }
 
 void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
-    if (x11::TheDisplay() != nullptr) {
+    if (x11::TheDisplay() != nullptr && !x11::MessageBoxesEnded()) {
         try {
             // The box takes the keyboard focus; the button gets it back, as
             // it holds it for the window's whole life.
@@ -37,8 +37,12 @@ void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
             // No memory for the box: the message still reaches stderr below.
         }
     }
-    std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(title.size()), title.data(),
-                 static_cast<int>(message.size()), message.data());
+    // One line, as the program's other words on stderr.
+    std::fprintf(stderr, "%.*s: ", static_cast<int>(title.size()), title.data());
+    for (const char character : message) {
+        std::fputc(character == '\n' ? ' ' : character, stderr);
+    }
+    std::fputc('\n', stderr);
 }
 
 }  // namespace platform::backend

@@ -2,6 +2,9 @@
 // monitor, shown over every window in the mode each launch finds right.
 #include "backends/x11/ScreenContext.h"
 
+#include <FL/Fl.H>
+#include <X11/extensions/Xrandr.h>
+
 #include "backends/x11/OSError.h"
 #include "backends/x11/connection/Display.h"
 #include "backends/x11/connection/XErrors.h"
@@ -22,6 +25,21 @@ mask::Box MonitorBox(const LaunchScreen& screen) {
     return mask::Box{m.X, m.Y, m.X + m.Width, m.Y + m.Height}.Intersected({0, 0, screen.RootWidth, screen.RootHeight});
 }
 
+// The event RandR sends when the screen changes, asked for once for the
+// connection; -1 where the server has no RandR.
+int ScreenChangeEvent(Display* display) {
+    static const int event = [display] {
+        int first = 0;
+        int error = 0;
+        if (!XRRQueryExtension(display, &first, &error)) {
+            return -1;
+        }
+        XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
+        return first + RRScreenChangeNotify;
+    }();
+    return event;
+}
+
 bool SameMonitor(const MonitorArea& a, const MonitorArea& b) {
     return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height && a.Name == b.Name;
 }
@@ -31,12 +49,24 @@ bool SameMonitor(const MonitorArea& a, const MonitorArea& b) {
 ScreenContext::ScreenContext(Display* display, const LaunchScreen& screen)
     : MaskContext(MonitorBox(screen)), display_(display) {
     Follow(screen);
+    screenChangeEvent_ = ScreenChangeEvent(display);
+    Fl::add_system_handler(WatchScreen, this);
     turn_ = FltkLoop().EachTurn([this] { TurnOfTheLoop(); });
     madeContext = this;
 }
 
 ScreenContext::~ScreenContext() {
+    Fl::remove_system_handler(WatchScreen);
     madeContext = nullptr;
+}
+
+int ScreenContext::WatchScreen(void* event, void* self) {
+    auto* x = static_cast<XEvent*>(event);
+    if (x->type == static_cast<ScreenContext*>(self)->screenChangeEvent_) {
+        XRRUpdateConfiguration(x);
+        static_cast<ScreenContext*>(self)->screenChanged_ = true;
+    }
+    return 0;
 }
 
 void ScreenContext::Launch(Display* display, const LaunchScreen& screen) {
@@ -108,19 +138,44 @@ void ScreenContext::Recorded(int left, int top, int right, int bottom) {
 }
 
 void ScreenContext::TurnOfTheLoop() {
-    if (failure_) {
-        // Not within a handler: a mode that fails is reported here, and the
-        // next launch sets one up afresh.
-        const std::string reason = *std::exchange(failure_, std::nullopt);
-        mode_.reset();
-        platform::Application.Dispatch(
-            [&] { throw CannotShow("Die Scheibe lässt sich nicht mehr zeigen: " + reason); });
+    if (failure_ || screenChanged_) {
+        LookAgain();
         return;
     }
     const mask::Box changed = Mask().TakeChange();
     if (mode_) {
         platform::Application.Dispatch([&] { mode_->Present(Mask(), changed); });
     }
+}
+
+void ScreenContext::LookAgain() {
+    screenChanged_ = false;
+    const std::optional<std::string> failure = std::exchange(failure_, std::nullopt);
+    if (!mode_) {
+        // Gone after a failure: the next launch sets one up afresh.
+        return;
+    }
+    // Not within a handler: what fails here is reported once, the mode is
+    // gone, and the next launch sets one up afresh.
+    platform::Application.Dispatch([&] {
+        const LaunchScreen& screen = LookAtScreen(display_);
+        if (Fits(screen)) {
+            if (failure) {
+                mode_.reset();
+                throw CannotShow("Die Scheibe lässt sich nicht mehr zeigen: " + *failure);
+            }
+            return;
+        }
+        // The screen changed under the disc, and a failure of the old mode
+        // came from that as often as not (a read outside a shrunk root). The
+        // old mode goes before the new one is made, since it cannot go on.
+        mode_->Leave(Mask());
+        mode_.reset();
+        if (!screen.Mode.CannotShow.empty()) {
+            throw CannotShow(screen.Mode.CannotShow);
+        }
+        Follow(screen);
+    });
 }
 
 }  // namespace x11

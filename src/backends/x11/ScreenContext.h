@@ -45,12 +45,19 @@ public:
 private:
     void Recorded(int left, int top, int right, int bottom) override;
     void TurnOfTheLoop();
+    // After a change of the screen, or a failure of the mode: follows the
+    // screen as it is now where it changed, as a launch would, and otherwise
+    // drops the mode and says why, once.
+    void LookAgain();
+    static int WatchScreen(void* event, void* self);
     bool Fits(const LaunchScreen& screen) const;
 
     Display* display_;
     std::unique_ptr<mask::Mode> mode_;
     LaunchScreen madeFor_;
     std::optional<std::string> failure_;
+    bool screenChanged_ = false;
+    int screenChangeEvent_ = -1;
     std::unique_ptr<mask::Watch> turn_;
     bool handedOut_ = false;
 };

@@ -14,6 +14,7 @@
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/window/FrameHints.h"
 #include "backends/x11/window/Icon.h"
+#include "backends/x11/window/MessageBox.h"
 #include "backends/x11/launch/PrimaryMonitor.h"
 #include "platform/SysUtils.h"
 #include "platform/Types.h"
@@ -141,6 +142,7 @@ void FormWindow::RunMessageLoop() {
                                             platform::SysErrorMessageText(*error));
         }
     }
+    EndMessageBoxes();
 }
 
 void FormWindow::PlaceOnPrimaryMonitor() {

@@ -3,7 +3,8 @@
 // session's first at once, each later one once the screen has changed since
 // the session's last frame, unless the test says otherwise. Like a compositor
 // that tracks damage, it copies only what changed since the session's last
-// frame and what the client says changed in its buffer.
+// frame and what the client says changed in its buffer. What it copies is
+// the output's own pixels: the screen as the output's transform lays it.
 #include <time.h>
 
 #include <algorithm>
@@ -32,7 +33,7 @@ Rect United(const Rect& a, const Rect& b) {
 
 // The smallest rectangle around the pixels that differ; all of it without a before.
 Rect Changed(const Scene& scene, const std::vector<std::uint32_t>& before, const std::vector<std::uint32_t>& after) {
-    const Rect all{0, 0, scene.PixelWidth(), scene.PixelHeight()};
+    const Rect all{0, 0, scene.OwnWidth(), scene.OwnHeight()};
     if (before.size() != after.size()) {
         return all;
     }
@@ -85,6 +86,12 @@ void FrameAttachBuffer(wl_client*, wl_resource* resource, wl_resource* buffer) {
         return;
     }
     frame.Buffer.Watch(buffer);
+    if (frame.Of != nullptr) {
+        std::list<BufferWatch>& known = frame.Of->Owner->CaptureBuffers;
+        if (std::none_of(known.begin(), known.end(), [&](const BufferWatch& seen) { return seen.Buffer == buffer; })) {
+            known.emplace_back().Watch(buffer);
+        }
+    }
 }
 
 void FrameDamageBuffer(wl_client*, wl_resource* resource, std::int32_t x, std::int32_t y, std::int32_t width,
@@ -186,8 +193,8 @@ void ManagerCreateSession(wl_client* client, wl_resource* resource, std::uint32_
     session->Resource = made;
     scene.Sessions.push_back(session);
     wl_resource_set_implementation(made, &SessionRequests, session, SessionGone);
-    ext_image_copy_capture_session_v1_send_buffer_size(made, static_cast<std::uint32_t>(scene.PixelWidth()),
-                                                       static_cast<std::uint32_t>(scene.PixelHeight()));
+    ext_image_copy_capture_session_v1_send_buffer_size(made, static_cast<std::uint32_t>(scene.OwnWidth()),
+                                                       static_cast<std::uint32_t>(scene.OwnHeight()));
     ext_image_copy_capture_session_v1_send_shm_format(made, WL_SHM_FORMAT_XRGB8888);
     ext_image_copy_capture_session_v1_send_shm_format(made, WL_SHM_FORMAT_ARGB8888);
     ext_image_copy_capture_session_v1_send_done(made);
@@ -216,17 +223,17 @@ void Bind(wl_client* client, void* scene, std::uint32_t version, std::uint32_t i
 // that copies only what changed does; false when the buffer does not fit.
 bool Copy(const Scene& scene, const std::vector<std::uint32_t>& screen, const Rect& region, Frame& frame) {
     wl_shm_buffer* shm = wl_shm_buffer_get(frame.Buffer.Buffer);
-    if (shm == nullptr || wl_shm_buffer_get_width(shm) != scene.PixelWidth() ||
-        wl_shm_buffer_get_height(shm) != scene.PixelHeight() ||
+    if (shm == nullptr || wl_shm_buffer_get_width(shm) != scene.OwnWidth() ||
+        wl_shm_buffer_get_height(shm) != scene.OwnHeight() ||
         (wl_shm_buffer_get_format(shm) != WL_SHM_FORMAT_XRGB8888 &&
          wl_shm_buffer_get_format(shm) != WL_SHM_FORMAT_ARGB8888)) {
         return false;
     }
     const auto stride = static_cast<std::size_t>(wl_shm_buffer_get_stride(shm));
-    const auto width = static_cast<std::size_t>(scene.PixelWidth());
+    const auto width = static_cast<std::size_t>(scene.OwnWidth());
     wl_shm_buffer_begin_access(shm);
     auto* rows = static_cast<std::uint8_t*>(wl_shm_buffer_get_data(shm));
-    const Rect inside = region.Intersection({0, 0, scene.PixelWidth(), scene.PixelHeight()});
+    const Rect inside = region.Intersection({0, 0, scene.OwnWidth(), scene.OwnHeight()});
     for (int y = inside.Top; y < inside.Bottom; ++y) {
         std::memcpy(rows + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(inside.Left) * 4,
                     screen.data() + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(inside.Left),
@@ -236,11 +243,11 @@ bool Copy(const Scene& scene, const std::vector<std::uint32_t>& screen, const Re
     return true;
 }
 
-void SendReady(Frame& frame, const Rect& damage) {
+void SendReady(const Scene& scene, Frame& frame, const Rect& damage) {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const auto seconds = static_cast<std::uint64_t>(now.tv_sec);
-    ext_image_copy_capture_frame_v1_send_transform(frame.Resource, WL_OUTPUT_TRANSFORM_NORMAL);
+    ext_image_copy_capture_frame_v1_send_transform(frame.Resource, scene.Transform);
     if (!damage.Empty()) {
         ext_image_copy_capture_frame_v1_send_damage(frame.Resource, damage.Left, damage.Top, damage.Width(),
                                                     damage.Height());
@@ -279,7 +286,7 @@ void AnswerCaptures(Scene& scene) {
             continue;
         }
         if (screen.empty()) {
-            screen = scene.Composite();
+            screen = scene.AsTheOutputHoldsIt(scene.Composite());
         }
         session->Pending = nullptr;
         const Rect damage = Changed(scene, session->LastCopied, screen);
@@ -292,7 +299,7 @@ void AnswerCaptures(Scene& scene) {
         session->CopiedVersion = scene.Version;
         session->LastCopied = screen;
         ++scene.CapturesCopied;
-        SendReady(*frame, damage);
+        SendReady(scene, *frame, damage);
     }
 }
 

@@ -29,10 +29,10 @@ void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint3
         return;
     }
     wl_resource_set_implementation(resource, &OutputRequests, &scene, nullptr);
-    wl_output_send_geometry(resource, 0, 0, scene.PixelWidth() / 4, scene.PixelHeight() / 4,
-                            WL_OUTPUT_SUBPIXEL_UNKNOWN, "streicher", "test", WL_OUTPUT_TRANSFORM_NORMAL);
-    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, scene.PixelWidth(),
-                        scene.PixelHeight(), 60000);
+    wl_output_send_geometry(resource, 0, 0, scene.OwnWidth() / 4, scene.OwnHeight() / 4, WL_OUTPUT_SUBPIXEL_UNKNOWN,
+                            "streicher", "test", static_cast<std::int32_t>(scene.Transform));
+    wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, scene.OwnWidth(),
+                        scene.OwnHeight(), 60000);
     if (version >= WL_OUTPUT_SCALE_SINCE_VERSION) {
         wl_output_send_scale(resource, scene.Scale);
     }

@@ -100,4 +100,36 @@ std::vector<std::uint32_t> Scene::Composite() const {
     return screen;
 }
 
+std::vector<std::uint32_t> Scene::AsTheOutputHoldsIt(const std::vector<std::uint32_t>& screen) const {
+    // A flip about the vertical axis first, then a quarter turn against the
+    // clock for each 90 degrees.
+    std::vector<std::uint32_t> pixels = screen;
+    int width = PixelWidth();
+    int height = PixelHeight();
+    const auto at = [](std::vector<std::uint32_t>& image, int rowWidth, int x, int y) -> std::uint32_t& {
+        return image[static_cast<std::size_t>(y) * static_cast<std::size_t>(rowWidth) + static_cast<std::size_t>(x)];
+    };
+    if ((Transform & WL_OUTPUT_TRANSFORM_FLIPPED) != 0) {
+        std::vector<std::uint32_t> flipped(pixels.size());
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                at(flipped, width, width - 1 - x, y) = at(pixels, width, x, y);
+            }
+        }
+        pixels = std::move(flipped);
+    }
+    for (std::uint32_t turns = Transform & 3u; turns > 0; --turns) {
+        // What was at (x, y) goes to (y, width - 1 - x) of a picture height wide.
+        std::vector<std::uint32_t> turned(pixels.size());
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                at(turned, height, y, width - 1 - x) = at(pixels, width, x, y);
+            }
+        }
+        pixels = std::move(turned);
+        std::swap(width, height);
+    }
+    return pixels;
+}
+
 }  // namespace e2e::compositor

@@ -119,6 +119,11 @@ struct Scene {
     int Scale = 1;
     int PixelWidth() const { return Width * Scale; }
     int PixelHeight() const { return Height * Scale; }
+    // The output's own pixels, as its transform lays the screen into them.
+    std::uint32_t Transform = WL_OUTPUT_TRANSFORM_NORMAL;
+    bool QuarterTurned() const { return (Transform & WL_OUTPUT_TRANSFORM_90) != 0; }
+    int OwnWidth() const { return QuarterTurned() ? PixelHeight() : PixelWidth(); }
+    int OwnHeight() const { return QuarterTurned() ? PixelWidth() : PixelHeight(); }
 
     // What lies beneath every surface, in the output's pixels, 0xFFRRGGBB.
     std::vector<std::uint32_t> Background;
@@ -129,6 +134,8 @@ struct Scene {
     CaptureAnswer Captures = CaptureAnswer::Copy;
     int CapturesCopied = 0;
     int CapturesAsked = 0;
+    // One for each buffer ever attached to a capture, watching it while it lives.
+    std::list<BufferWatch> CaptureBuffers;
 
     wl_event_source* RepaintTimer = nullptr;
     bool RepaintDue = false;
@@ -142,6 +149,8 @@ struct Scene {
     void Repaint();
     // The screen: the background with the layer surfaces over it.
     std::vector<std::uint32_t> Composite() const;
+    // The screen in the output's own pixels, OwnWidth by OwnHeight.
+    std::vector<std::uint32_t> AsTheOutputHoldsIt(const std::vector<std::uint32_t>& screen) const;
 };
 
 // The surface a wl_surface resource of this compositor stands for.

@@ -65,6 +65,7 @@ TestCompositor::TestCompositor(TestCompositorOptions options)
     scene.Width = options.Output.Width;
     scene.Height = options.Output.Height;
     scene.Scale = options.Scale;
+    scene.Transform = options.Transform;
     scene.Background.assign(static_cast<std::size_t>(scene.PixelWidth()) * static_cast<std::size_t>(scene.PixelHeight()),
                             0xFF808080u);
     scene.Display = wl_display_create();
@@ -203,6 +204,12 @@ int TestCompositor::CapturesCopied() const {
     int copied = 0;
     Run([&](compositor::Scene& scene) { copied = scene.CapturesCopied; });
     return copied;
+}
+
+int TestCompositor::CaptureBuffers() const {
+    int buffers = 0;
+    Run([&](compositor::Scene& scene) { buffers = static_cast<int>(scene.CaptureBuffers.size()); });
+    return buffers;
 }
 
 }  // namespace e2e

@@ -34,6 +34,9 @@ struct TestCompositorOptions {
     // The output in logical pixels, which is Xwayland's screen.
     ScreenSize Output{640, 480};
     int Scale = 1;
+    // A wl_output.transform: the output's own pixels, which the captures
+    // copy, are the screen turned and flipped so.
+    std::uint32_t Transform = 0;
 };
 
 class TestCompositor {
@@ -68,6 +71,8 @@ public:
     // Captures asked for and copied so far.
     int CapturesAsked() const;
     int CapturesCopied() const;
+    // The buffers clients have attached to captures so far, each counted once.
+    int CaptureBuffers() const;
 
 private:
     // Runs work on the compositor's thread and waits for it.

@@ -4,18 +4,23 @@
 #include <stdexcept>
 #include <thread>
 
+#include "harness/Eventually.h"
+
 namespace e2e {
 namespace {
 
 template <typename Condition>
 void WaitUntil(Condition condition, const char* what, ChildProcess* process) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline || (process != nullptr && !process->Running())) {
-            throw std::runtime_error(std::string(what) +
-                                     (process != nullptr ? ":\n" + process->StandardError() : std::string()));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    bool ended = false;
+    const bool held = Eventually(
+        [&] {
+            ended = process != nullptr && !process->Running();
+            return ended || condition();
+        },
+        std::chrono::seconds(10));
+    if (!held || ended) {
+        throw std::runtime_error(std::string(what) +
+                                 (process != nullptr ? ":\n" + process->StandardError() : std::string()));
     }
 }
 

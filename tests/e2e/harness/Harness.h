@@ -28,4 +28,5 @@
 #include "harness/WinePrefix.h"
 #include "harness/Windows.h"
 #include "harness/XConnection.h"
+#include "harness/XephyrServer.h"
 #include "harness/XvfbServer.h"

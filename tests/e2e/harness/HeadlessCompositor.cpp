@@ -1,13 +1,17 @@
 #include "harness/HeadlessCompositor.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/XServerStart.h"
 
 namespace e2e {
@@ -29,22 +33,26 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 }  // namespace
 
-HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale)
-    : kind_(kind), output_(output), scale_(scale) {
+HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale, std::string transform,
+                                       const std::vector<std::filesystem::path>& installed)
+    : kind_(kind), output_(output), scale_(scale), transform_(std::move(transform)) {
     std::string pattern = (std::filesystem::temp_directory_path() / "streicher-wayland-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "mkdtemp");
     }
     folder_ = pattern;
-    // A runtime folder belongs to its user alone.
-    if (Root() && chown(folder_.c_str(), CompositorUser, CompositorGroup) != 0) {
+    // A runtime folder belongs to its user alone. KWin runs as the test's
+    // user: its screenshots go to the callers it knows by their executables.
+    if (Root() && kind != WaylandCompositor::KWin && chown(folder_.c_str(), CompositorUser, CompositorGroup) != 0) {
         throw std::system_error(errno, std::generic_category(), "chown " + folder_.string());
     }
     try {
         if (kind == WaylandCompositor::Sway) {
             StartSway();
-        } else {
+        } else if (kind == WaylandCompositor::Weston) {
             StartWeston();
+        } else {
+            StartKWin(installed);
         }
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string(error.what()) + "\ncompositor log:\n" + Log());
@@ -54,6 +62,8 @@ HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output
 HeadlessCompositor::~HeadlessCompositor() {
     xwayland_.reset();
     compositor_.reset();
+    pipewire_.reset();
+    busDaemon_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
@@ -67,7 +77,12 @@ std::vector<std::string> HeadlessCompositor::AsCompositorUser(std::vector<std::s
 }
 
 std::vector<std::string> HeadlessCompositor::ClientEnvironment() const {
-    return {"DISPLAY=" + xDisplay_, "WAYLAND_DISPLAY=" + waylandSocket_, "XDG_RUNTIME_DIR=" + folder_.string()};
+    std::vector<std::string> environment{"DISPLAY=" + xDisplay_, "WAYLAND_DISPLAY=" + waylandSocket_,
+                                         "XDG_RUNTIME_DIR=" + folder_.string()};
+    if (!sessionBus_.empty()) {
+        environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + sessionBus_);
+    }
+    return environment;
 }
 
 std::string HeadlessCompositor::Log() const {
@@ -78,6 +93,9 @@ std::string HeadlessCompositor::Log() const {
     if (xwayland_) {
         log += "Xwayland:\n" + xwayland_->StandardError();
     }
+    if (pipewire_) {
+        log += "pipewire:\n" + pipewire_->StandardError();
+    }
     return log;
 }
 
@@ -87,7 +105,7 @@ void HeadlessCompositor::StartSway() {
     {
         std::ofstream out(config);
         out << "output HEADLESS-1 resolution " << output_.Width * scale_ << "x" << output_.Height * scale_
-            << " position 0 0 scale " << scale_ << "\n"
+            << " position 0 0 scale " << scale_ << " transform " << transform_ << "\n"
             << "default_border none\n"
             << "default_floating_border none\n"
             << "focus_follows_mouse no\n"
@@ -102,12 +120,9 @@ void HeadlessCompositor::StartSway() {
                              "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
                      .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}});
     WaitForSocket();
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!std::filesystem::exists(display)) {
-        if (!compositor_->Running() || std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("sway did not start its Xwayland");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!Eventually([&] { return std::filesystem::exists(display) || !compositor_->Running(); }, StartTimeout) ||
+        !std::filesystem::exists(display)) {
+        throw std::runtime_error("sway did not start its Xwayland");
     }
     xDisplay_ = ReadWhole(display);
 }
@@ -128,6 +143,98 @@ void HeadlessCompositor::StartWeston() {
         "Xwayland on weston");
     xwayland_ = std::move(xwayland.Process);
     xDisplay_ = xwayland.DisplayName;
+}
+
+void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& installed) {
+    // A session bus of its own, whose address the daemon tells through a pipe.
+    int address[2];
+    if (pipe2(address, O_CLOEXEC) != 0) {
+        throw std::system_error(errno, std::generic_category(), "pipe2");
+    }
+    busDaemon_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                 "--print-address=" + std::to_string(address[1])},
+        ChildOptions{.Set = {}, .Unset = {}, .InheritedFd = address[1]});
+    close(address[1]);
+    pollfd told{address[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&told, 1, static_cast<int>(StartTimeout.count() * 1000)) == 1 && read(address[0], &c, 1) == 1 &&
+           c != '\n') {
+        sessionBus_ += c;
+    }
+    close(address[0]);
+    if (sessionBus_.empty()) {
+        throw std::runtime_error("dbus-daemon told no address: " + busDaemon_->StandardError());
+    }
+
+    // The test's own program judges what KWin shows and moves its pointer:
+    // KWin hands both only to a program a desktop entry names.
+    const std::filesystem::path judge = folder_ / "judge";
+    std::filesystem::create_directories(judge / "share" / "applications");
+    {
+        std::ofstream entry(judge / "share" / "applications" / "streicher-e2e-judge.desktop");
+        entry << "[Desktop Entry]\nType=Application\nName=Judge\nExec="
+              << std::filesystem::canonical("/proc/self/exe").string() << "\n"
+              << "X-KDE-DBUS-Restricted-Interfaces=org.kde.KWin.ScreenShot2\n"
+              << "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n";
+    }
+    std::string dataDirs;
+    std::string path;
+    for (const auto& prefix : installed) {
+        dataDirs += (prefix / "share").string() + ":";
+        path += (prefix / "bin").string() + ":";
+    }
+    dataDirs += (judge / "share").string() + ":/usr/local/share:/usr/share";
+    const char* systemPath = std::getenv("PATH");
+    path += systemPath != nullptr ? systemPath : "/usr/bin:/bin";
+    // No animations: a window is there in the first frame that shows it.
+    std::filesystem::create_directories(folder_ / "config");
+    std::ofstream(folder_ / "config" / "kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
+    const ChildOptions session{
+        .Set = {"XDG_RUNTIME_DIR=" + folder_.string(), "HOME=" + folder_.string(),
+                "XDG_CONFIG_HOME=" + (folder_ / "config").string(), "XDG_CACHE_HOME=" + (folder_ / "cache").string(),
+                "XDG_DATA_DIRS=" + dataDirs, "PATH=" + path, "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_},
+        .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_DATA_HOME", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS"}};
+    // What a login does: KDE's service cache learns the installed entries.
+    RunCommand({"kbuildsycoca5", "--noincremental"}, session);
+    pipewire_ = std::make_unique<ChildProcess>(std::vector<std::string>{"pipewire"}, session);
+
+    // The installed kwin_wayland has file capabilities, which an ordinary
+    // user may not exec; a copy has none.
+    const std::filesystem::path kwin = folder_ / "kwin_wayland";
+    std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
+    const std::filesystem::path display = File("x-display");
+    const std::filesystem::path tell = File("tell-display");
+    std::ofstream(tell) << "#!/bin/sh\nprintf %s \"$DISPLAY\" > " << display.string() << ".new && mv "
+                        << display.string() << ".new " << display.string() << "\n";
+    std::filesystem::permissions(tell, std::filesystem::perms::owner_all);
+    std::vector<std::string> argv{kwin.string(),
+                                  "--virtual",
+                                  "--xwayland",
+                                  "--socket",
+                                  "wayland-kwin",
+                                  "--width",
+                                  std::to_string(output_.Width * scale_),
+                                  "--height",
+                                  std::to_string(output_.Height * scale_),
+                                  "--no-lockscreen",
+                                  "--no-global-shortcuts",
+                                  "--no-kactivities"};
+    if (scale_ != 1) {
+        argv.insert(argv.end(), {"--scale", std::to_string(scale_)});
+    }
+    // Run once its Xwayland is up, with its DISPLAY.
+    argv.push_back(tell.string());
+    compositor_ = std::make_unique<ChildProcess>(argv, session);
+    WaitForSocket();
+    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
+    while (!std::filesystem::exists(display)) {
+        if (!compositor_->Running() || std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("KWin did not start its Xwayland");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    xDisplay_ = ReadWhole(display);
 }
 
 void HeadlessCompositor::WaitForSocket() {

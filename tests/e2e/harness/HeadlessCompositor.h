@@ -15,6 +15,9 @@ enum class WaylandCompositor {
     Sway,
     // Weston, with an Xwayland of the test's own that no window manager serves.
     Weston,
+    // KDE Plasma's KWin with its own Xwayland, in a D-Bus session of its own,
+    // knowing the desktop entries of the folders it is given, as after a login.
+    KWin,
 };
 
 // A Wayland compositor on a headless output of its own, rendering in software,
@@ -23,27 +26,42 @@ enum class WaylandCompositor {
 // runtime folder of its own, which goes with it.
 class HeadlessCompositor {
 public:
-    HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale = 1);
+    // transform (sway only): how the output is turned or flipped, in sway's
+    // words ("90", "flipped-180", ...); `output` is its unturned size.
+    // installed: prefixes (with bin and share/applications) of programs the
+    // desktop knows, as it knows what lies in /usr; KWin only. The test's own
+    // program is among them, with the interfaces of KWin's that a judge
+    // needs: its screenshots and its fake input.
+    HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale = 1, std::string transform = "normal",
+                       const std::vector<std::filesystem::path>& installed = {});
     HeadlessCompositor(const HeadlessCompositor&) = delete;
     HeadlessCompositor& operator=(const HeadlessCompositor&) = delete;
     ~HeadlessCompositor();
 
     // ":N", the Xwayland that X clients use.
     const std::string& XDisplayName() const { return xDisplay_; }
-    // NAME=value for a client of both: DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR.
+    // NAME=value for a client of both: DISPLAY, WAYLAND_DISPLAY, XDG_RUNTIME_DIR,
+    // and under KWin DBUS_SESSION_BUS_ADDRESS.
     std::vector<std::string> ClientEnvironment() const;
     // The output's size in logical pixels, which is Xwayland's screen.
     ScreenSize Output() const { return output_; }
     int Scale() const { return scale_; }
     // A file of the test's own in the compositor's folder.
     std::filesystem::path File(const std::string& name) const { return folder_ / name; }
+    // The compositor's own socket.
+    const std::string& WaylandSocket() const { return waylandSocket_; }
     // sway's own command language, through swaymsg.
     void SwayCommand(const std::string& command) const;
     std::string Log() const;
+    // The compositor's own process, for a test that stops it for a while.
+    pid_t Pid() const { return compositor_->Pid(); }
+    // The session bus KWin is on; empty under the others.
+    const std::string& SessionBus() const { return sessionBus_; }
 
 private:
     void StartSway();
     void StartWeston();
+    void StartKWin(const std::vector<std::filesystem::path>& installed);
     // Waits for the compositor's socket in the folder, as it makes it.
     void WaitForSocket();
     std::vector<std::string> AsCompositorUser(std::vector<std::string> argv) const;
@@ -51,11 +69,15 @@ private:
     WaylandCompositor kind_;
     ScreenSize output_;
     int scale_;
+    std::string transform_;
     std::filesystem::path folder_;
     std::string waylandSocket_;
     std::string xDisplay_;
     std::unique_ptr<ChildProcess> compositor_;
     std::unique_ptr<ChildProcess> xwayland_;
+    std::unique_ptr<ChildProcess> busDaemon_;
+    std::unique_ptr<ChildProcess> pipewire_;
+    std::string sessionBus_;
 };
 
 }  // namespace e2e

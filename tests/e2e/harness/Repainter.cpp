@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "harness/ChildProcess.h"
+#include "harness/Eventually.h"
 
 namespace e2e {
 
@@ -21,12 +22,8 @@ Repainter::Repainter(const std::string& displayName, const Rect& area)
 Repainter::~Repainter() = default;
 
 void Repainter::WaitShown() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!shown_) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the repainting window did not show");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!Eventually([this] { return shown_.load(); }, std::chrono::seconds(10))) {
+        throw std::runtime_error("the repainting window did not show");
     }
 }
 

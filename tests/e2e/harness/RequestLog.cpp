@@ -3,6 +3,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "harness/Eventually.h"
+
 namespace e2e {
 
 std::uint32_t LoggedRequest::Field(std::size_t offset) const {
@@ -46,18 +48,14 @@ RequestLog::RequestLog(const std::string& displayName, std::initializer_list<std
     XSync(control_, False);
     reader_ = std::thread([this] { XRecordEnableContext(data_, context_, Record, reinterpret_cast<XPointer>(this)); });
     // Recording has begun once the server has sent the context's start.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (true) {
-        {
+    const bool started = Eventually(
+        [this] {
             const std::lock_guard lock(mutex_);
-            if (started_) {
-                break;
-            }
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("RECORD did not start");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return started_;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(2));
+    if (!started) {
+        throw std::runtime_error("RECORD did not start");
     }
 }
 
@@ -94,21 +92,18 @@ std::vector<LoggedRequest> RequestLog::Requests() const {
 
 bool RequestLog::WaitFor(const std::function<bool(const LoggedRequest&)>& wanted,
                          std::chrono::milliseconds timeout) const {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (std::size_t seen = 0;;) {
-        {
+    std::size_t seen = 0;
+    return Eventually(
+        [&] {
             const std::lock_guard lock(mutex_);
             for (; seen < requests_.size(); ++seen) {
                 if (wanted(requests_[seen])) {
                     return true;
                 }
             }
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
             return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        },
+        timeout);
 }
 
 bool IsOwnedBy(XID resource, XID clientBase) {

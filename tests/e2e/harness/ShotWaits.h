@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +45,35 @@ Image LaunchMovingDiscIn(Session& session) {
         }
     }
     throw std::runtime_error("four launches gave no moving disc");
+}
+
+// Runs the disc and stops it, shown, where the program's own window is not
+// beneath it nor within a few pixels (a disc that stops there has that window
+// beneath it: it runs again) and, when given, with its centre over `over`;
+// its box.
+template <class Session>
+Rect StillDiscAwayFromTheClientIn(Session& session, std::optional<Rect> over = std::nullopt) {
+    for (int run = 0; run < 12; ++run) {
+        session.LaunchMovingDisc();
+        session.PressClient();
+        EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+        session.PressClient();
+        const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()),
+                                              session.Tolerance());
+        EXPECT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+        constexpr int margin = 8;
+        const Rect client = session.Client();
+        const bool apart = still.Box.Right + margin <= client.Left || client.Right + margin <= still.Box.Left ||
+                           still.Box.Bottom + margin <= client.Top || client.Bottom + margin <= still.Box.Top;
+        const Point centre{(still.Box.Left + still.Box.Right) / 2, (still.Box.Top + still.Box.Bottom) / 2};
+        if (apart && (!over || over->Contains(centre))) {
+            return still.Box;
+        }
+        session.PressClient();
+        EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    }
+    ADD_FAILURE() << "every run stopped over the program's window or away from " << over.value_or(Rect{});
+    return {};
 }
 
 }  // namespace e2e

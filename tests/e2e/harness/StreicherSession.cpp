@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Input.h"
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
@@ -15,6 +16,7 @@
 #include "harness/ShotWaits.h"
 #include "harness/Windows.h"
 #include "harness/WinePrefix.h"
+#include "harness/XephyrServer.h"
 
 namespace e2e {
 namespace {
@@ -70,7 +72,11 @@ void WaitForWindowManager(const XConnection& x, ChildProcess& manager) {
 }  // namespace
 
 StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Settle) {
-    server_ = std::make_unique<XvfbServer>(options.Screen);
+    if (options.ResizableRoot) {
+        server_ = std::make_unique<XephyrServer>(options.Screen);
+    } else {
+        server_ = std::make_unique<XvfbServer>(options.Screen, 24, options.ServerArguments);
+    }
     x_ = std::make_unique<XConnection>(server_->DisplayName());
     if (options.Wallpaper) {
         PaintWallpaper(server_->DisplayName());
@@ -105,12 +111,9 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
         const Image without = e2e::Grab(*x_, *options.Repainting);
         repainter_ = std::make_unique<Repainter>(server_->DisplayName(), *options.Repainting);
         // A compositor shows the window a little after it is painted.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (Near(e2e::Grab(*x_, *options.Repainting), without, tolerance_)) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                throw std::runtime_error("the repainting window did not appear on the screen");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!Eventually([&] { return !Near(e2e::Grab(*x_, *options.Repainting), without, tolerance_); },
+                        std::chrono::seconds(5))) {
+            throw std::runtime_error("the repainting window did not appear on the screen");
         }
         WaitStill();
     }
@@ -122,7 +125,12 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
     stopsWine_ = underTest && TheProgramUnderTest().UnderWine;
     const auto startTimeout =
         underTest ? std::max(options.StartTimeout, TheProgramUnderTest().StartTimeout) : options.StartTimeout;
-    program_ = std::make_unique<ChildProcess>(underTest ? ProgramCommand() : options.Program, onServer);
+    ChildOptions onProgramsServer = onServer;
+    if (options.ThroughSlowLink) {
+        link_ = std::make_unique<SlowLink>(server_->DisplayName());
+        onProgramsServer.Set = {"DISPLAY=" + link_->DisplayName()};
+    }
+    program_ = std::make_unique<ChildProcess>(underTest ? ProgramCommand() : options.Program, onProgramsServer);
     try {
         window_ = WaitForWindow(*x_, "Streicher", startTimeout);
         const auto deadline = std::chrono::steady_clock::now() + startTimeout;
@@ -147,6 +155,7 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
 
 StreicherSession::~StreicherSession() {
     program_.reset();
+    link_.reset();
     if (stopsWine_) {
         try {
             StopWineServer(TheProgramUnderTest().WinePrefix);
@@ -179,18 +188,16 @@ void StreicherSession::StopCompositor() {
 }
 
 void StreicherSession::WaitStill() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     Image previous = Grab();
-    for (;;) {
+    const auto still = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         Image now = Grab();
-        if (Near(now, previous, tolerance_)) {
-            return;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the screen did not settle");
-        }
+        const bool same = Near(now, previous, tolerance_);
         previous = std::move(now);
+        return same;
+    };
+    if (!Eventually(still, std::chrono::seconds(5), std::chrono::milliseconds(0))) {
+        throw std::runtime_error("the screen did not settle");
     }
 }
 

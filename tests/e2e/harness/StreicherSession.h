@@ -14,6 +14,7 @@
 #include "harness/Geometry.h"
 #include "harness/Repainter.h"
 #include "harness/Screenshot.h"
+#include "harness/SlowLink.h"
 #include "harness/XConnection.h"
 #include "harness/XvfbServer.h"
 
@@ -21,6 +22,11 @@ namespace e2e {
 
 struct SessionOptions {
     ScreenSize Screen{640, 480};
+    // A server whose root can change its size (Xephyr), instead of Xvfb.
+    bool ResizableRoot = false;
+    // More of Xvfb's arguments, e.g. {"-extension", "MIT-SHM"} for a server
+    // without shared memory.
+    std::vector<std::string> ServerArguments;
     // Lines for `xrdb -merge`, e.g. "Xft.dpi: 192".
     std::vector<std::string> Resources;
     // Arguments of `xrandr --setmonitor`, each e.g. "*Right 800/200x800/200+800+0 none".
@@ -35,6 +41,9 @@ struct SessionOptions {
     // Off for screens too large to read whole; PatternOnly and BeforeLaunch stay empty.
     bool WholeScreenShots = true;
     std::vector<std::string> Program = {};  // empty: the program under test
+    // The program reaches the server through a SlowLink, which delays nothing
+    // until the test asks it to.
+    bool ThroughSlowLink = false;
     // At least the program under test's own, when it is the one started.
     std::chrono::milliseconds StartTimeout{10000};
     // How long the window must look the same to count as painted; a slow
@@ -51,9 +60,11 @@ public:
     explicit StreicherSession(SessionOptions options = {});
     ~StreicherSession();
 
-    XvfbServer& Server() { return *server_; }
+    XServer& Server() { return *server_; }
     const XConnection& X() const { return *x_; }
     ChildProcess& Program() { return *program_; }
+    // The link the program goes through, where the options ask for one.
+    SlowLink& Link() { return *link_; }
     Window MainWindow() const { return window_; }
     Rect Client() const;
     Rect Primary() const { return primary_; }
@@ -105,11 +116,12 @@ public:
     void DropConnection();
 
 private:
-    std::unique_ptr<XvfbServer> server_;
+    std::unique_ptr<XServer> server_;
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<ChildProcess> windowManager_;
     std::unique_ptr<Compositor> compositor_;
     std::unique_ptr<Repainter> repainter_;
+    std::unique_ptr<SlowLink> link_;
     std::unique_ptr<ChildProcess> program_;
     Window window_ = 0;
     Rect primary_;

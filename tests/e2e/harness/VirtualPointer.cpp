@@ -8,11 +8,21 @@ namespace {
 
 constexpr std::uint32_t LeftButton = 0x110;  // BTN_LEFT
 
-void RegistryGlobal(void* self, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
-    auto** manager = static_cast<zwlr_virtual_pointer_manager_v1**>(self);
+struct Devices {
+    zwlr_virtual_pointer_manager_v1* Manager = nullptr;
+    org_kde_kwin_fake_input* FakeInput = nullptr;
+};
+
+void RegistryGlobal(void* self, wl_registry* registry, std::uint32_t name, const char* interface,
+                    std::uint32_t version) {
+    auto* devices = static_cast<Devices*>(self);
     if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
-        *manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
+        devices->Manager = static_cast<zwlr_virtual_pointer_manager_v1*>(
             wl_registry_bind(registry, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
+    } else if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 3) {
+        // Absolute motion came with version 3.
+        devices->FakeInput = static_cast<org_kde_kwin_fake_input*>(
+            wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 3));
     }
 }
 void RegistryGlobalRemove(void*, wl_registry*, std::uint32_t) {}
@@ -35,12 +45,18 @@ VirtualPointer::VirtualPointer(const HeadlessCompositor& compositor) : output_(c
         .global_remove = RegistryGlobalRemove,
     };
     registry_ = wl_display_get_registry(display_);
-    wl_registry_add_listener(registry_, &events, &manager_);
+    Devices devices;
+    wl_registry_add_listener(registry_, &events, &devices);
     wl_display_roundtrip(display_);
-    if (manager_ == nullptr) {
+    manager_ = devices.Manager;
+    fakeInput_ = devices.FakeInput;
+    if (manager_ != nullptr) {
+        pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, nullptr);
+    } else if (fakeInput_ != nullptr) {
+        org_kde_kwin_fake_input_authenticate(fakeInput_, "Streicher tests", "judging the disc");
+    } else {
         throw std::runtime_error("the compositor offers no virtual pointers");
     }
-    pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(manager_, nullptr);
     wl_display_roundtrip(display_);
 }
 
@@ -51,11 +67,24 @@ VirtualPointer::~VirtualPointer() {
     if (manager_ != nullptr) {
         zwlr_virtual_pointer_manager_v1_destroy(manager_);
     }
+    if (fakeInput_ != nullptr) {
+        org_kde_kwin_fake_input_destroy(fakeInput_);
+    }
     wl_registry_destroy(registry_);
     wl_display_disconnect(display_);
 }
 
 void VirtualPointer::MoveTo(Point at) {
+    if (fakeInput_ != nullptr) {
+        // KWin's Xwayland rounds the position: a pixel's centre would land on
+        // its neighbour.
+        org_kde_kwin_fake_input_pointer_motion_absolute(fakeInput_, wl_fixed_from_int(at.X),
+                                                        wl_fixed_from_int(at.Y));
+        if (wl_display_roundtrip(display_) < 0) {
+            throw std::runtime_error("the fake input's connection failed");
+        }
+        return;
+    }
     const auto width = static_cast<std::uint32_t>(output_.Width);
     const auto height = static_cast<std::uint32_t>(output_.Height);
     // A pixel's centre, so that rounding cannot land on its neighbour.
@@ -68,6 +97,14 @@ void VirtualPointer::MoveTo(Point at) {
 }
 
 void VirtualPointer::Click() {
+    if (fakeInput_ != nullptr) {
+        org_kde_kwin_fake_input_button(fakeInput_, LeftButton, 1);
+        org_kde_kwin_fake_input_button(fakeInput_, LeftButton, 0);
+        if (wl_display_roundtrip(display_) < 0) {
+            throw std::runtime_error("the fake input's connection failed");
+        }
+        return;
+    }
     zwlr_virtual_pointer_v1_button(pointer_, 1, LeftButton, WL_POINTER_BUTTON_STATE_PRESSED);
     zwlr_virtual_pointer_v1_frame(pointer_);
     zwlr_virtual_pointer_v1_button(pointer_, 2, LeftButton, WL_POINTER_BUTTON_STATE_RELEASED);

@@ -1,9 +1,14 @@
 #include "harness/WaylandSession.h"
 
+#include <X11/Xatom.h>
+
 #include <stdexcept>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Input.h"
+#include "harness/InstalledProgram.h"
+#include "harness/KWinScreenshot.h"
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
 #include "harness/RootPattern.h"
@@ -19,23 +24,23 @@ constexpr auto StartTimeout = std::chrono::seconds(20);
 
 template <typename Condition>
 void WaitUntil(Condition&& condition, const char* what) {
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error(what);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!Eventually(std::forward<Condition>(condition), StartTimeout, std::chrono::milliseconds(10))) {
+        throw std::runtime_error(what);
     }
 }
 
 }  // namespace
 
-WaylandSession::WaylandSession(WaylandSessionOptions options) {
-    compositor_ = std::make_unique<HeadlessCompositor>(WaylandCompositor::Sway, options.Output, options.Scale);
+WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Compositor) {
+    const bool kwin = kind_ == WaylandCompositor::KWin;
+    const bool installed = kwin && options.Installed;
+    compositor_ = std::make_unique<HeadlessCompositor>(
+        kind_, options.Output, options.Scale, options.Transform,
+        installed ? std::vector<std::filesystem::path>{InstalledPrefix()} : std::vector<std::filesystem::path>{});
     x_ = std::make_unique<XConnection>(compositor_->XDisplayName());
-    // sway's window manager on Xwayland announces itself on the root.
+    // The window manager on Xwayland announces itself on the root.
     WaitUntil([&] { return LongProperty(*x_, x_->Root(), "_NET_SUPPORTING_WM_CHECK").has_value(); },
-              "sway's window manager did not come up on its Xwayland");
+              "the window manager did not come up on the compositor's Xwayland");
     primary_ = PrimaryMonitor(*x_);
 
     XSetWindowAttributes attributes{};
@@ -46,20 +51,38 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) {
                                 CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
     XFreePixmap(x_->Get(), attributes.background_pixmap);
     XStoreName(x_->Get(), background_, "pattern");
+    if (kwin) {
+        // KWin keeps a desktop window where it asks to be, beneath all others.
+        const Atom type = XInternAtom(x_->Get(), "_NET_WM_WINDOW_TYPE", False);
+        const Atom desktop = XInternAtom(x_->Get(), "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+        XChangeProperty(x_->Get(), background_, type, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&desktop), 1);
+    }
     XMapWindow(x_->Get(), background_);
     x_->Sync();
-    // Tiled alone, it fills the output.
+    // Tiled alone by sway, or as a desktop by KWin, it fills the output.
     WaitUntil([&] { return WindowIsViewable(*x_, background_) && ClientRect(*x_, background_) == primary_; },
-              "sway did not tile the patterned window over the output");
+              "the patterned window does not fill the output");
 
     std::vector<std::string> environment = compositor_->ClientEnvironment();
     ChildOptions onDesktop;
     onDesktop.Set = environment;
+    if (options.ThroughRelay) {
+        relay_ = std::make_unique<WaylandRelay>(compositor_->WaylandSocket(), compositor_->File("relay"));
+        for (std::string& assignment : onDesktop.Set) {
+            if (assignment.rfind("WAYLAND_DISPLAY=", 0) == 0) {
+                assignment = "WAYLAND_DISPLAY=" + relay_->Socket().string();
+            }
+        }
+    }
     if (!options.ProgramReachesCompositor) {
         onDesktop.Set = {"DISPLAY=" + compositor_->XDisplayName()};
         onDesktop.Unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"};
     }
-    program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), onDesktop);
+    program_ = std::make_unique<ChildProcess>(
+        installed ? std::vector<std::string>{(InstalledPrefix() / "bin" / "streicher").string()}
+                  : NativeProgramCommand(),
+        onDesktop);
     try {
         window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
         // Shown once the compositor's picture holds still with it.
@@ -82,11 +105,12 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) {
 
 WaylandSession::~WaylandSession() {
     program_.reset();
+    relay_.reset();
     x_.reset();
 }
 
 Image WaylandSession::Shot() const {
-    return WaylandShot(*compositor_);
+    return kind_ == WaylandCompositor::KWin ? KWinShot(*compositor_) : WaylandShot(*compositor_);
 }
 
 void WaylandSession::RepaintBackground() {
@@ -142,6 +166,16 @@ void WaylandSession::PressClient() {
     ClickAt(*x_, ClientPoint(10, 10));
 }
 
+void WaylandSession::HoldSauron() {
+    MovePointer(*x_, ClientPoint(48 + 30, 24 + 10));
+    PressButton(*x_, Button1);
+}
+
+void WaylandSession::LetGoAwayFromSauron() {
+    MovePointer(*x_, ClientPoint(10, 10));
+    ReleaseButton(*x_, Button1);
+}
+
 Image WaylandSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {
     return WaitForInversions([this] { return Shot(); }, reference, timeout);
 }
@@ -150,7 +184,8 @@ bool WaylandSession::WaitForScreen(const Image& expected, std::chrono::milliseco
     return WaitForShot([this] { return Shot(); }, expected, timeout);
 }
 
-std::vector<Rect> WaylandSession::WatchDisc(std::chrono::milliseconds duration, const Rect& within, int* shots) {
+std::vector<Rect> WaylandSession::WatchDisc(std::chrono::milliseconds duration, const Rect& within, int* shots,
+                                            int* unclean) {
     std::vector<Rect> boxes;
     int taken = 0;
     const auto end = std::chrono::steady_clock::now() + duration;
@@ -159,6 +194,10 @@ std::vector<Rect> WaylandSession::WatchDisc(std::chrono::milliseconds duration, 
         const DiscView view = CompareForDisc(beforeLaunch_, Shot());
         ++taken;
         const auto oneDisc = IsOneDisc(view, within);
+        if (!oneDisc && unclean != nullptr) {
+            ++*unclean;
+            continue;
+        }
         if (!oneDisc) {
             ADD_FAILURE() << "shot " << taken << " while the disc runs: " << oneDisc.message();
             break;

@@ -11,6 +11,7 @@
 #include "harness/Geometry.h"
 #include "harness/HeadlessCompositor.h"
 #include "harness/Screenshot.h"
+#include "harness/WaylandRelay.h"
 #include "harness/XConnection.h"
 
 namespace e2e {
@@ -18,20 +19,33 @@ namespace e2e {
 struct WaylandSessionOptions {
     ScreenSize Output{640, 480};
     int Scale = 1;
+    std::string Transform = "normal";
+    // On: the program reaches the compositor through a relay of the test's
+    // own, which can play a hostile compositor.
+    bool ThroughRelay = false;
     // Off: the program gets no WAYLAND_DISPLAY and knows only its Xwayland.
     bool ProgramReachesCompositor = true;
+    // Sway or KWin.
+    WaylandCompositor Compositor = WaylandCompositor::Sway;
+    // Under KWin: the program installed (cmake --install) into a prefix the
+    // desktop knows, and started by its installed path; off, the build's
+    // own, which no desktop entry names.
+    bool Installed = true;
 };
 
-// One run of the program under a headless sway, on sway's Xwayland: a
-// patterned window of the test's own tiled over the whole output beneath the
-// program's floating window, judged by grim's shots of what the compositor
-// shows. The program's buttons get XTest input through Xwayland.
+// One run of the program under a headless sway or KWin, on its Xwayland: a
+// patterned window of the test's own over the whole output beneath the
+// program's window (tiled by sway; a desktop window under KWin), judged by
+// the compositor's own shots of what it shows (grim; KWin's ScreenShot2).
+// The program's buttons get XTest input through Xwayland.
 class WaylandSession {
 public:
     explicit WaylandSession(WaylandSessionOptions options = {});
     ~WaylandSession();
 
     HeadlessCompositor& Compositor() { return *compositor_; }
+    // Only with ThroughRelay.
+    WaylandRelay& Relay() { return *relay_; }
     const XConnection& X() const { return *x_; }
     ChildProcess& Program() { return *program_; }
     Window MainWindow() const { return window_; }
@@ -57,6 +71,10 @@ public:
 
     void ClickSauron();
     void PressClient();
+    // A press on Sauron held, and let go once the pointer has left it, which
+    // launches nothing.
+    void HoldSauron();
+    void LetGoAwayFromSauron();
 
     // The first shot that differs from reference; fails the test on timeout.
     Image WaitForChange(const Image& reference, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
@@ -65,13 +83,17 @@ public:
     Image LaunchMovingDisc();
     // The distinct disc boxes seen against BeforeLaunch over the time, with
     // the window beneath repainted before every shot; each shot must show one
-    // disc inside `within`. Counts the shots in `shots`.
-    std::vector<Rect> WatchDisc(std::chrono::milliseconds duration, const Rect& within, int* shots = nullptr);
+    // disc inside `within`, or with `unclean` given, those that do not are
+    // counted there. Counts the shots in `shots`.
+    std::vector<Rect> WatchDisc(std::chrono::milliseconds duration, const Rect& within, int* shots = nullptr,
+                                int* unclean = nullptr);
 
 private:
     Point ClientPoint(int x, int y) const;
 
+    WaylandCompositor kind_;
     std::unique_ptr<HeadlessCompositor> compositor_;
+    std::unique_ptr<WaylandRelay> relay_;
     std::unique_ptr<XConnection> x_;
     Window background_ = 0;
     bool plainBackground_ = false;

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "harness/Eventually.h"
+
 namespace e2e {
 namespace {
 
@@ -63,19 +65,38 @@ std::vector<Window> ViewableWindowsNamed(const XConnection& x, const std::string
 }
 
 Window WaitForWindow(const XConnection& x, const std::string& title, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        const auto found = ViewableWindowsNamed(x, title);
-        if (found.size() == 1) {
-            return found.front();
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("no single viewable window \"" + title + "\" after " +
-                                     std::to_string(timeout.count()) + " ms (found " +
-                                     std::to_string(found.size()) + ")");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    std::vector<Window> found;
+    if (!Eventually([&] { return (found = ViewableWindowsNamed(x, title)).size() == 1; }, timeout,
+                    std::chrono::milliseconds(3))) {
+        throw std::runtime_error("no single viewable window \"" + title + "\" after " +
+                                 std::to_string(timeout.count()) + " ms (found " + std::to_string(found.size()) + ")");
     }
+    return found.front();
+}
+
+std::optional<Window> ProgramOverlay(const XConnection& x) {
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(x.Get(), x.Root(), &root, &parent, &children, &count);
+    std::optional<Window> found;
+    for (unsigned i = 0; i < count; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(x.Get(), children[i], &hint) != 0) {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(x.Get(), children[i], &attributes);
+            if (std::string(hint.res_name) == "streicher" && attributes.override_redirect) {
+                found = children[i];
+            }
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return found;
 }
 
 bool WindowIsViewable(const XConnection& x, Window window) {

@@ -24,6 +24,9 @@ Window WaitForWindow(const XConnection& x, const std::string& title, std::chrono
 // The window's inside, in root coordinates.
 Rect ClientRect(const XConnection& x, Window window);
 bool WindowIsViewable(const XConnection& x, Window window);
+// The program's own window that shows the disc (override-redirect, of class
+// "streicher"), if there is one.
+std::optional<Window> ProgramOverlay(const XConnection& x);
 
 // A property as 32-bit items (format 32 comes back as longs from Xlib).
 std::optional<std::vector<long>> LongProperty(const XConnection& x, Window window, const char* name);

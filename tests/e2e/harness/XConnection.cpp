@@ -37,8 +37,16 @@ XConnection::~XConnection() {
 }
 
 ScreenSize XConnection::Size() const {
-    const int screen = DefaultScreen(display_);
-    return {DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+    // Asked of the server: RandR may have changed the root since the connection opened.
+    Window root = None;
+    int x = 0;
+    int y = 0;
+    unsigned width = 0;
+    unsigned height = 0;
+    unsigned border = 0;
+    unsigned depth = 0;
+    XGetGeometry(display_, Root(), &root, &x, &y, &width, &height, &border, &depth);
+    return {static_cast<int>(width), static_cast<int>(height)};
 }
 
 void XConnection::Sync() const {

@@ -2,18 +2,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "harness/ChildProcess.h"
 #include "harness/Geometry.h"
 
 namespace e2e {
 
-// An Xvfb of its own on a free display number, which it reports through
-// -displayfd, so tests can run side by side. It does not reset when its last
-// client leaves, so what a program drew stays for the test to read.
-class XvfbServer {
+// An X server of the test's own: Xvfb here, Xephyr (XephyrServer.h) where
+// the root must change its size.
+class XServer {
 public:
-    explicit XvfbServer(ScreenSize size, int depth = 24);
+    XServer() = default;
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+    virtual ~XServer() = default;
 
     // ":N"
     const std::string& DisplayName() const { return displayName_; }
@@ -21,9 +24,18 @@ public:
     void Kill();
     std::string Log() const { return process_->StandardError(); }
 
-private:
+protected:
     std::unique_ptr<ChildProcess> process_;
     std::string displayName_;
+};
+
+// An Xvfb of its own on a free display number, which it reports through
+// -displayfd, so tests can run side by side. It does not reset when its last
+// client leaves, so what a program drew stays for the test to read.
+class XvfbServer : public XServer {
+public:
+    // arguments go after the server's own, e.g. {"-extension", "MIT-SHM"}.
+    explicit XvfbServer(ScreenSize size, int depth = 24, const std::vector<std::string>& arguments = {});
 };
 
 }  // namespace e2e

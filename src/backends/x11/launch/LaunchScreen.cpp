@@ -3,10 +3,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "backends/kwin/ScreenShotOffered.h"
+#include "backends/screencast/MutterScreenCastOffered.h"
 #include "backends/wayland/Connection.h"
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/connection/XObjects.h"
@@ -57,6 +60,11 @@ const ServerFacts& FactsOf(Display* display, const MonitorArea& primary) {
     return facts;
 }
 
+// KWin and Mutter answer in milliseconds; a launch waits no longer than this
+// for either.
+constexpr std::chrono::milliseconds KWinAnswerLimit{500};
+constexpr std::chrono::milliseconds MutterAnswerLimit{500};
+
 std::optional<LaunchScreen> lastSeen;
 
 }  // namespace
@@ -76,6 +84,12 @@ const LaunchScreen& LookAtScreen(Display* display) {
             facts.WaylandGlobals = compositor.Offered();
         } catch (const wayland::NoCompositor&) {
             facts.WaylandReached = false;
+        }
+        if (AsksForKWinScreenShot(facts)) {
+            facts.KWinScreenShot = kwin::ScreenShotOffered(KWinAnswerLimit);
+        }
+        if (AsksForMutterScreenCast(facts)) {
+            facts.MutterScreenCast = screencast::MutterScreenCastOffered(MutterAnswerLimit);
         }
     }
     lastSeen = LaunchScreen{root.Width, root.Height, primary, ChooseScreenMode(facts)};

@@ -23,18 +23,44 @@ bool OffersAll(const ScreenFacts& facts, const std::array<std::string_view, N>& 
     return std::all_of(needs.begin(), needs.end(), [&](std::string_view need) { return Offers(facts, need); });
 }
 
+// Only GNOME's Mutter offers GTK's own protocol.
+constexpr std::string_view GnomeShell = "gtk_shell1";
+
 }  // namespace
 
 const char* const CannotShowText =
     "Dieser Desktop lässt kein Programm über andere Fenster zeichnen: Unter Wayland erscheint "
     "nichts, was ein Programm auf den Bildschirm von Xwayland selbst zeichnet. Die Scheibe erscheint "
-    "in einer X11-Sitzung oder unter einem Wayland-Compositor, der Layer-Shell und eine Aufnahme des "
-    "Bildschirms anbietet, etwa sway oder COSMIC.";
+    "in einer X11-Sitzung, unter einem Wayland-Compositor, der Layer-Shell und eine Aufnahme des "
+    "Bildschirms anbietet, etwa sway oder COSMIC, unter GNOME und, wenn Streicher installiert ist, "
+    "unter KDE Plasma.";
+
+bool AsksForKWinScreenShot(const ScreenFacts& facts) {
+    return facts.RootHidden && Offers(facts, "zwlr_layer_shell_v1") && !OffersAll(facts, ImageCopyNeeds) &&
+           !Offers(facts, ScreencopyNeeds);
+}
+
+bool AsksForMutterScreenCast(const ScreenFacts& facts) {
+    return facts.RootHidden && facts.WaylandReached && !Offers(facts, "zwlr_layer_shell_v1");
+}
+
+const char* const GnomeCannotShowText =
+    "Unter GNOME zeigt Streicher die Scheibe mit Hilfe der Bildschirmübertragung von Mutter, "
+    "doch am Sitzungsbus antwortet org.gnome.Mutter.ScreenCast nicht.";
 
 ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
     if (facts.RootHidden) {
         if (!facts.WaylandReached) {
             return {.CannotShow = CannotShowText};
+        }
+        // GNOME: Mutter keeps an X window that asks for no manager above
+        // every window (its Xwayland shapes windows), and casts what lies
+        // beneath it.
+        if (AsksForMutterScreenCast(facts) && facts.MutterScreenCast) {
+            return {Shower::OverlayWindow, Reader::MutterScreenCast, {}};
+        }
+        if (Offers(facts, GnomeShell)) {
+            return {.CannotShow = std::string(CannotShowText) + " " + GnomeCannotShowText};
         }
         std::string missing;
         for (const std::string_view need : LayerSurfaceNeeds) {
@@ -43,16 +69,24 @@ ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
             }
         }
         Reader reader = Reader::NotNeeded;
+        std::string kwin;
         if (OffersAll(facts, ImageCopyNeeds)) {
             reader = Reader::ImageCopy;
         } else if (Offers(facts, ScreencopyNeeds)) {
             reader = Reader::Screencopy;
+        } else if (AsksForKWinScreenShot(facts) && facts.KWinScreenShot) {
+            reader = Reader::KWinScreenShot;
         } else {
             missing += (missing.empty() ? "" : ", ") + std::string(ScreencopyNeeds) + " oder " +
                        std::string(ImageCopyNeeds[0]) + " mit " + std::string(ImageCopyNeeds[1]);
+            // Layer shell and no capture protocol: KDE Plasma's KWin, whose
+            // own way to the screen's pixels is not on the session bus either.
+            if (AsksForKWinScreenShot(facts)) {
+                kwin = "; am Sitzungsbus fehlt org.kde.KWin.ScreenShot2";
+            }
         }
         if (!missing.empty()) {
-            return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + "."};
+            return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + kwin + "."};
         }
         return {Shower::LayerSurface, reader, {}};
     }

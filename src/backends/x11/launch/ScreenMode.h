@@ -34,6 +34,10 @@ enum class Reader {
     // ext-image-copy-capture of the output that shows the monitor: where a
     // compositor offers it, wlroots from 0.19 and COSMIC, before screencopy.
     ImageCopy,
+    // KDE Plasma's KWin: its screenshots of the area beneath, over D-Bus.
+    KWinScreenShot,
+    // GNOME's Mutter: its screen cast of the monitor, over D-Bus and PipeWire.
+    MutterScreenCast,
 };
 
 struct ScreenMode {
@@ -58,11 +62,26 @@ struct ScreenFacts {
     // compositor, and the globals it offers.
     bool WaylandReached = false;
     std::vector<std::string> WaylandGlobals;
+    // KWin's screenshot service (org.kde.KWin.ScreenShot2) answers on the
+    // session bus; looked at only where AsksForKWinScreenShot.
+    bool KWinScreenShot = false;
+    // Mutter's screen cast (org.gnome.Mutter.ScreenCast) answers on the
+    // session bus; looked at only where AsksForMutterScreenCast.
+    bool MutterScreenCast = false;
 };
 
+// Whether the choice turns on KWin's screenshots: on a rootless Xwayland
+// whose compositor offers layer shell and no way to capture the screen, as
+// KDE Plasma's KWin does.
+bool AsksForKWinScreenShot(const ScreenFacts& facts);
+// Whether the choice turns on Mutter's screen cast: on a rootless Xwayland
+// whose compositor offers no layer shell, as GNOME's Mutter does.
+bool AsksForMutterScreenCast(const ScreenFacts& facts);
 ScreenMode ChooseScreenMode(const ScreenFacts& facts);
 
 // Why nothing can show the disc under a rootless Xwayland, as the box says it.
 extern const char* const CannotShowText;
+// What a GNOME user reads besides, where Mutter casts nothing.
+extern const char* const GnomeCannotShowText;
 
 }  // namespace x11

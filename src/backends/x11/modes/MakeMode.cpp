@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 
+#include "backends/kwin/ScreenShotReader.h"
 #include "backends/mask/OverlayMode.h"
 #include "backends/wayland/ImageCopyReader.h"
+#include "backends/screencast/MutterScreenCast.h"
 #include "backends/wayland/LayerShower.h"
 #include "backends/wayland/ScreencopyReader.h"
 #include "backends/x11/modes/OverlayWindow.h"
@@ -31,6 +33,14 @@ mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& sc
     case Reader::ImageCopy:
         return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
             return std::make_unique<wayland::ImageCopyReader>(loop, std::move(events), monitor);
+        };
+    case Reader::KWinScreenShot:
+        return [](mask::EventLoop& loop, mask::ReaderEvents events) {
+            return std::make_unique<kwin::ScreenShotReader>(loop, std::move(events));
+        };
+    case Reader::MutterScreenCast:
+        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
+            return std::make_unique<screencast::MutterScreenCast>(loop, std::move(events), monitor.Area);
         };
     case Reader::NotNeeded:
         break;

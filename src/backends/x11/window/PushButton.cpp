@@ -34,7 +34,11 @@ int PushButton::handle(int event) {
                 Press(Fl::event_inside(this) != 0);
             } else if (pressed_) {
                 Press(false);
-                Click();
+                // A window manager that takes the press first may keep the
+                // drag away from it: the release says where the pointer is.
+                if (Fl::event_inside(this) != 0) {
+                    Click();
+                }
             }
             return 1;
         case FL_KEYBOARD:

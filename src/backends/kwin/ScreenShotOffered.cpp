@@ -1,0 +1,30 @@
+#include "backends/kwin/ScreenShotOffered.h"
+
+#include <systemd/sd-bus.h>
+
+#include <cstdint>
+
+#include "backends/dbus/Pointers.h"
+
+namespace kwin {
+
+bool ScreenShotOffered(std::chrono::milliseconds limit) {
+    sd_bus* opened = nullptr;
+    if (sd_bus_open_user(&opened) < 0) {
+        return false;
+    }
+    const dbus::BusPtr bus(opened);
+    const auto microseconds = std::chrono::duration_cast<std::chrono::microseconds>(limit).count();
+    if (sd_bus_set_method_call_timeout(bus.get(), static_cast<std::uint64_t>(microseconds > 0 ? microseconds : 1)) <
+        0) {
+        return false;
+    }
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    std::uint32_t version = 0;
+    const int got = sd_bus_get_property_trivial(bus.get(), "org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                                "org.kde.KWin.ScreenShot2", "Version", &error, 'u', &version);
+    sd_bus_error_free(&error);
+    return got >= 0;
+}
+
+}  // namespace kwin

@@ -1,0 +1,220 @@
+#include "backends/kwin/ScreenShotReader.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace kwin {
+namespace {
+
+constexpr const char* Service = "org.kde.KWin";
+constexpr const char* Path = "/org/kde/KWin/ScreenShot2";
+constexpr const char* Interface = "org.kde.KWin.ScreenShot2";
+
+constexpr const char* RefusedError = "org.kde.KWin.ScreenShot2.Error.NoAuthorized";
+
+// No screen of today gives a picture this large of a box the program asks for.
+constexpr std::size_t MostBytes = std::size_t{1} << 28;
+
+// A line of a box holds no line breaks.
+std::string OneLine(std::string text) {
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+    return text;
+}
+
+std::string Seconds(std::chrono::milliseconds time) {
+    const auto tenths = (time.count() + 50) / 100;
+    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "," + std::to_string(tenths % 10) : "") + " s";
+}
+
+}  // namespace
+
+const char* const RefusedText =
+    "KWin gibt das Bild unter der Scheibe nur Programmen heraus, die KDE an ihrem Desktop-Eintrag kennt: "
+    "Installieren Sie Streicher (als Paket oder mit „cmake --install“), lassen Sie KDE den Eintrag lesen "
+    "(neu anmelden oder „kbuildsycoca5“, unter Plasma 6 „kbuildsycoca6“, aufrufen) und starten Sie das "
+    "installierte Programm.";
+
+// The read end of the pipe KWin writes the picture into.
+class ScreenShotReader::Pipe {
+public:
+    explicit Pipe(int fd) : fd_(fd) {}
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    ~Pipe() { close(fd_); }
+    int Fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+ScreenShotReader::ScreenShotReader(mask::EventLoop& loop, mask::ReaderEvents events,
+                                   std::chrono::milliseconds patience)
+    : loop_(loop), events_(std::move(events)), patience_(patience), bus_(std::make_unique<dbus::Bus>(loop)) {
+    bus_->OnLost([this](const dbus::Error& error) {
+        Fail("Die Verbindung zum Sitzungsbus ist abgebrochen (" + OneLine(error.what()) + ").");
+    });
+    dbus::MessagePtr get =
+        bus_->MethodCall(Service, Path, "org.freedesktop.DBus.Properties", "Get");
+    dbus::Check(sd_bus_message_append(get.get(), "ss", Interface, "Version"), "Asking for KWin's version");
+    versionCall_ = bus_->Call(std::move(get), patience_, [this](const dbus::Reply& reply) { VersionReplied(reply); });
+}
+
+ScreenShotReader::~ScreenShotReader() = default;
+
+void ScreenShotReader::Request(const mask::Box& box) {
+    if (failed_) {
+        return;
+    }
+    owed_ = owed_.United(box);
+    Advance();
+}
+
+void ScreenShotReader::VersionReplied(const dbus::Reply& reply) {
+    if (reply.Failure()) {
+        Fail("KWin bietet " + std::string(Interface) + " nicht an (" + OneLine(reply.Failure()->what()) + ").");
+        return;
+    }
+    std::uint32_t version = 0;
+    try {
+        dbus::Check(sd_bus_message_enter_container(reply.Message(), 'v', "u"), "Reading KWin's version");
+        dbus::Check(sd_bus_message_read_basic(reply.Message(), 'u', &version), "Reading KWin's version");
+    } catch (const dbus::Error& error) {
+        Fail("KWin nennt keine Version von " + std::string(Interface) + " (" + OneLine(error.what()) + ").");
+        return;
+    }
+    version_ = version;
+    Advance();
+}
+
+void ScreenShotReader::Advance() {
+    if (failed_ || !version_ || pipe_ || call_ || owed_.Empty()) {
+        return;
+    }
+    area_ = owed_;
+    owed_ = {};
+    reply_.reset();
+    pipeEnded_ = false;
+    bytes_ = 0;
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        Fail("Für das Bild von KWin gibt es keine Leitung (" + std::string(std::strerror(errno)) + ").");
+        return;
+    }
+    pipe_ = std::make_unique<Pipe>(ends[0]);
+    // The message takes a copy of the write end; KWin's closing its own is
+    // the picture's end.
+    const Pipe writeEnd(ends[1]);
+    try {
+        dbus::MessagePtr call = bus_->MethodCall(Service, Path, Interface, "CaptureArea");
+        constexpr const char* what = "Asking KWin for a picture";
+        sd_bus_message* message = call.get();
+        dbus::Check(sd_bus_message_append(message, "iiuu", area_.Left, area_.Top,
+                                          static_cast<std::uint32_t>(area_.Width()),
+                                          static_cast<std::uint32_t>(area_.Height())),
+                    what);
+        dbus::Check(sd_bus_message_open_container(message, 'a', "{sv}"), what);
+        // The output's own pixels, where it scales the screen.
+        dbus::Check(sd_bus_message_append(message, "{sv}", "native-resolution", "b", 1), what);
+        if (*version_ >= HidesCallerFrom) {
+            dbus::Check(sd_bus_message_append(message, "{sv}", "hide-caller-windows", "b", 1), what);
+        }
+        dbus::Check(sd_bus_message_close_container(message), what);
+        dbus::Check(sd_bus_message_append(message, "h", writeEnd.Fd()), what);
+        // The capture's own deadline, reply and pixels, comes first.
+        call_ = bus_->Call(std::move(call), 2 * patience_,
+                           [this](const dbus::Reply& reply) { CaptureReplied(reply); });
+    } catch (const dbus::Error& error) {
+        Fail("KWin lässt sich nicht um ein Bild bitten (" + OneLine(error.what()) + ").");
+        return;
+    }
+    pipeWatch_ = loop_.WatchFd(pipe_->Fd(), mask::EventLoop::Ready::Readable, [this] { PipeReadable(); });
+    deadline_ = loop_.After(patience_, [this] {
+        Fail("KWin hat das Bild nicht binnen " + Seconds(patience_) + " geliefert.");
+    });
+}
+
+void ScreenShotReader::CaptureReplied(const dbus::Reply& reply) {
+    if (reply.Failure() && reply.Failure()->Name() == RefusedError) {
+        Fail(std::string(RefusedText) + " KWin: " + OneLine(reply.Failure()->what()) + ".");
+        return;
+    }
+    if (reply.Failure()) {
+        Fail("KWin gibt kein Bild des Bildschirms heraus (" + OneLine(reply.Failure()->what()) + ").");
+        return;
+    }
+    try {
+        reply_ = ReadCaptureReply(reply.Message());
+    } catch (const dbus::Error& error) {
+        Fail("KWin beschreibt das Bild unlesbar (" + OneLine(error.what()) + ").");
+        return;
+    }
+    if (pipeEnded_) {
+        // Not from within sd-bus's turn: the owner may ask for more.
+        later_ = loop_.After(std::chrono::milliseconds(0), [this] { Finish(); });
+    }
+}
+
+void ScreenShotReader::PipeReadable() {
+    for (;;) {
+        if (bytes_ == pixels_.size() * sizeof(std::uint32_t)) {
+            if (bytes_ >= MostBytes) {
+                Fail("KWin liefert mehr als " + std::to_string(MostBytes) + " Bytes für ein Bild.");
+                return;
+            }
+            pixels_.resize(std::max<std::size_t>(pixels_.size() * 2, 4096));
+        }
+        char* into = reinterpret_cast<char*>(pixels_.data()) + bytes_;
+        const ssize_t got = read(pipe_->Fd(), into, pixels_.size() * sizeof(std::uint32_t) - bytes_);
+        if (got > 0) {
+            bytes_ += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            pipeEnded_ = true;
+            pipeWatch_.reset();
+            pipe_.reset();
+            if (reply_) {
+                Finish();
+            }
+            return;
+        } else if (errno == EAGAIN) {
+            return;
+        } else if (errno != EINTR) {
+            Fail("Das Bild von KWin ließ sich nicht lesen (" + std::string(std::strerror(errno)) + ").");
+            return;
+        }
+    }
+}
+
+void ScreenShotReader::Finish() {
+    deadline_.reset();
+    call_.reset();
+    const CaptureReply reply = *reply_;
+    reply_.reset();
+    if (const std::string flaw = Flaw(reply, bytes_); !flaw.empty()) {
+        Fail(flaw);
+        return;
+    }
+    const mask::Read read{area_, mask::PixelRows{pixels_.data(), static_cast<int>(reply.Width),
+                                                 static_cast<int>(reply.Height), reply.Stride / 4, false}};
+    events_.Arrived(read);
+    Advance();
+}
+
+void ScreenShotReader::Fail(std::string reason) {
+    if (failed_) {
+        return;
+    }
+    failed_ = true;
+    versionCall_.reset();
+    call_.reset();
+    pipeWatch_.reset();
+    pipe_.reset();
+    deadline_.reset();
+    later_ = loop_.After(std::chrono::milliseconds(0), [this, reason = std::move(reason)] { events_.Failed(reason); });
+}
+
+}  // namespace kwin

@@ -1,0 +1,87 @@
+// The pixels beneath a box, from KWin's ScreenShot2 service on the session
+// bus (org.kde.KWin.ScreenShot2): CaptureArea is sent with the write end of a
+// pipe, KWin answers with the picture's size and format and writes the
+// picture into the pipe, which the loop reads to its end. One capture is
+// under way at a time; boxes asked for meanwhile are united and captured
+// next. Nothing waits: the reply and the pipe come through the event loop.
+//
+// KWin hands pictures only to a program it knows by an installed desktop
+// entry that names the interface (X-KDE-DBUS-Restricted-Interfaces); others
+// are refused, which the reader tells as its failure.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/dbus/Bus.h"
+#include "backends/kwin/CaptureReply.h"
+#include "backends/mask/EventLoop.h"
+#include "backends/mask/Reader.h"
+
+namespace kwin {
+
+// The interface's version from which CaptureArea can leave the caller's own
+// surfaces out (hide-caller-windows).
+inline constexpr std::uint32_t HidesCallerFrom = 5;
+
+// What a user does about KWin's refusal: KWin 5.27 to 6.7 hands screenshots
+// only to a program whose executable an installed desktop entry names, with
+// the interface among its X-KDE-DBUS-Restricted-Interfaces, once KDE's
+// service cache has read the entry.
+extern const char* const RefusedText;
+
+class ScreenShotReader : public mask::Reader {
+public:
+    // How long a capture may take, reply and pixels, before KWin counts as
+    // not answering. KWin stalls for a second or two at times; a capture
+    // takes some milliseconds.
+    static constexpr std::chrono::milliseconds Patience{5000};
+
+    // Connects to the session bus and asks for the interface's version.
+    // Throws dbus::Error where no session bus can be reached.
+    ScreenShotReader(mask::EventLoop& loop, mask::ReaderEvents events,
+                     std::chrono::milliseconds patience = Patience);
+    ~ScreenShotReader() override;
+
+    void Request(const mask::Box& box) override;
+
+private:
+    class Pipe;
+
+    void VersionReplied(const dbus::Reply& reply);
+    // Starts a capture of what is owed, when nothing is under way.
+    void Advance();
+    void CaptureReplied(const dbus::Reply& reply);
+    void PipeReadable();
+    void Finish();
+    void Fail(std::string reason);
+
+    mask::EventLoop& loop_;
+    mask::ReaderEvents events_;
+    std::chrono::milliseconds patience_;
+    std::unique_ptr<dbus::Bus> bus_;
+    dbus::SlotPtr versionCall_;
+    std::optional<std::uint32_t> version_;
+    mask::Box owed_;
+
+    // The capture under way.
+    mask::Box area_;
+    dbus::SlotPtr call_;
+    std::unique_ptr<Pipe> pipe_;
+    std::unique_ptr<mask::Watch> pipeWatch_;
+    std::unique_ptr<mask::Watch> deadline_;
+    std::optional<CaptureReply> reply_;
+    bool pipeEnded_ = false;
+    // The pipe's bytes as words, kept from one capture to the next.
+    std::vector<std::uint32_t> pixels_;
+    std::size_t bytes_ = 0;
+
+    std::unique_ptr<mask::Watch> later_;
+    bool failed_ = false;
+};
+
+}  // namespace kwin

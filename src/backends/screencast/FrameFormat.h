@@ -1,0 +1,28 @@
+// The frames the program takes from a screen cast: raw video of 32-bit
+// pixels whose bytes in memory are blue, green, red and a fourth (padding or
+// alpha), which is X's and wl_shm's 0xXXRRGGBB word on a little-endian
+// machine; at most MaxFramesPerSecond of them, in shared memory.
+#pragma once
+
+#include <spa/pod/builder.h>
+#include <spa/pod/pod.h>
+
+namespace screencast {
+
+inline constexpr int MaxFramesPerSecond = 20;
+
+struct FrameFormat {
+    int Width = 0;
+    int Height = 0;
+};
+
+// The formats the program takes, as one EnumFormat parameter built in builder.
+const spa_pod* OfferFormats(spa_pod_builder& builder);
+// The buffers it takes: mapped memory (MemFd or MemPtr), one plane, rows of
+// four bytes a pixel.
+const spa_pod* AskBuffers(spa_pod_builder& builder, const FrameFormat& format);
+// The format the stream settled on; throws StreamError when it is not one
+// the program offered.
+FrameFormat ParseFrameFormat(const spa_pod* format);
+
+}  // namespace screencast

@@ -1,0 +1,216 @@
+#include "backends/screencast/MutterScreenCast.h"
+
+#include <cstring>
+#include <utility>
+
+#include "backends/dbus/Error.h"
+#include "backends/screencast/StreamError.h"
+
+namespace screencast {
+namespace {
+
+constexpr const char* Service = "org.gnome.Mutter.ScreenCast";
+constexpr const char* RootPath = "/org/gnome/Mutter/ScreenCast";
+constexpr const char* RootInterface = "org.gnome.Mutter.ScreenCast";
+constexpr const char* SessionInterface = "org.gnome.Mutter.ScreenCast.Session";
+constexpr const char* StreamInterface = "org.gnome.Mutter.ScreenCast.Stream";
+// Mutter's cursor modes: 0 leaves the pointer out of the frames, as it is
+// drawn above the disc, not beneath it.
+constexpr std::uint32_t CursorHidden = 0;
+
+std::string Signature(sd_bus_message* message) {
+    const char* signature = sd_bus_message_get_signature(message, 1);
+    return signature != nullptr ? signature : "";
+}
+
+// Throws where the answer's body is not of the signature this reader knows.
+void Expect(sd_bus_message* message, const char* signature, const char* what) {
+    if (Signature(message) != signature) {
+        throw StreamError(std::string(what) + " kommt als (" + Signature(message) + ") statt (" + signature + ")");
+    }
+}
+
+std::string Described(const dbus::Error& error) {
+    if (error.Name() == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+        error.Name() == "org.freedesktop.DBus.Error.NameHasNoOwner") {
+        return std::string(Service) + " fehlt auf dem Sitzungsbus";
+    }
+    return error.Message().empty() ? error.Name() : error.Message();
+}
+
+std::string ReadPath(sd_bus_message* message) {
+    const char* path = nullptr;
+    dbus::Check(sd_bus_message_read(message, "o", &path), "Reading an object path");
+    return path;
+}
+
+}  // namespace
+
+MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor)
+    : loop_(loop), events_(std::move(events)), monitor_(monitor) {
+    try {
+        bus_ = std::make_unique<dbus::Bus>(loop_);
+        bus_->OnLost([this](const dbus::Error& error) {
+            Fail("Die Verbindung zum Sitzungsbus ist abgerissen: " + std::string(error.what()));
+        });
+        ownerChanged_ = bus_->MatchSignal(
+            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+            [this](sd_bus_message* signal) {
+                const char* name = nullptr;
+                const char* before = nullptr;
+                const char* after = nullptr;
+                if (sd_bus_message_read(signal, "sss", &name, &before, &after) >= 0 && std::strcmp(name, Service) == 0 &&
+                    *after == '\0') {
+                    Fail("GNOME (Mutter) ist nicht mehr da, und mit ihm seine Bildschirmübertragung");
+                }
+            });
+        auto call = MethodCall(RootPath, "org.freedesktop.DBus.Properties", "Get");
+        dbus::Check(sd_bus_message_append(call.get(), "ss", RootInterface, "Version"), "Asking for Version");
+        Call("Version", std::move(call), &MutterScreenCast::Version);
+    } catch (const dbus::Error& error) {
+        Fail("GNOME (Mutter) überträgt den Bildschirm nicht: " + Described(error));
+    }
+}
+
+MutterScreenCast::~MutterScreenCast() {
+    stream_.reset();
+    // The cast ends with the session; a bus connection that closes would end
+    // it too, and nothing waits for Mutter's answer.
+    if (bus_ && !session_.empty()) {
+        sd_bus_message* stop = nullptr;
+        if (sd_bus_message_new_method_call(bus_->Raw(), &stop, Service, session_.c_str(), SessionInterface, "Stop") >=
+            0) {
+            sd_bus_message_set_expect_reply(stop, 0);
+            sd_bus_send(bus_->Raw(), stop, nullptr);
+            sd_bus_message_unref(stop);
+        }
+    }
+}
+
+dbus::MessagePtr MutterScreenCast::MethodCall(const char* path, const char* interface, const char* member) {
+    return bus_->MethodCall(Service, path, interface, member);
+}
+
+void MutterScreenCast::Call(const char* member, dbus::MessagePtr call, void (MutterScreenCast::*next)(sd_bus_message*)) {
+    pending_ = bus_->Call(std::move(call), StepLimit, [this, member, next](const dbus::Reply& reply) {
+        if (failed_) {
+            return;
+        }
+        try {
+            if (const auto& failure = reply.Failure()) {
+                throw *failure;
+            }
+            (this->*next)(reply.Message());
+        } catch (const dbus::Error& error) {
+            Fail("GNOME (Mutter) überträgt den Bildschirm nicht (" + std::string(member) + "): " + Described(error));
+        } catch (const StreamError& error) {
+            Fail("Mutters Bildschirmübertragung passt nicht zu diesem Programm: " + std::string(error.what()));
+        }
+    });
+}
+
+void MutterScreenCast::Version(sd_bus_message* reply) {
+    Expect(reply, "v", "Version");
+    char type = 0;
+    const char* contents = nullptr;
+    dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), "Reading Version");
+    if (contents == nullptr || std::strcmp(contents, "i") != 0) {
+        throw StreamError("Version kommt als (" + std::string(contents != nullptr ? contents : "") + ") statt (i)");
+    }
+    std::int32_t version = 0;
+    dbus::Check(sd_bus_message_read(reply, "v", "i", &version), "Reading Version");
+    if (version < OldestVersion) {
+        throw StreamError("Version " + std::to_string(version) + ", das Programm braucht mindestens " +
+                          std::to_string(OldestVersion));
+    }
+    auto call = MethodCall(RootPath, RootInterface, "CreateSession");
+    dbus::Check(sd_bus_message_append(call.get(), "a{sv}", 0), "Asking for a session");
+    Call("CreateSession", std::move(call), &MutterScreenCast::SessionCreated);
+}
+
+void MutterScreenCast::SessionCreated(sd_bus_message* reply) {
+    Expect(reply, "o", "CreateSession");
+    session_ = ReadPath(reply);
+    closed_ = bus_->MatchSignal(Service, session_.c_str(), SessionInterface, "Closed", [this](sd_bus_message*) {
+        Fail("GNOME (Mutter) hat die Bildschirmübertragung beendet");
+    });
+    auto call = MethodCall(session_.c_str(), SessionInterface, "RecordArea");
+    dbus::Check(sd_bus_message_append(call.get(), "iiiia{sv}", monitor_.Left, monitor_.Top, monitor_.Width(),
+                                      monitor_.Height(), 1, "cursor-mode", "u", CursorHidden),
+                "Asking for the area");
+    Call("RecordArea", std::move(call), &MutterScreenCast::AreaRecorded);
+}
+
+void MutterScreenCast::AreaRecorded(sd_bus_message* reply) {
+    Expect(reply, "o", "RecordArea");
+    castStream_ = ReadPath(reply);
+    // Listened for before Start: the bus takes the match before it passes
+    // the call on, so the signal cannot come first.
+    streamAdded_ = bus_->MatchSignal(Service, castStream_.c_str(), StreamInterface, "PipeWireStreamAdded",
+                                     [this](sd_bus_message* signal) { StreamAdded(signal); });
+    Call("Start", MethodCall(session_.c_str(), SessionInterface, "Start"), &MutterScreenCast::Started);
+}
+
+void MutterScreenCast::Started(sd_bus_message* reply) {
+    Expect(reply, "", "Start");
+}
+
+void MutterScreenCast::StreamAdded(sd_bus_message* signal) {
+    if (failed_ || stream_) {
+        return;
+    }
+    std::uint32_t node = 0;
+    if (Signature(signal) != "u" || sd_bus_message_read(signal, "u", &node) < 0) {
+        Fail("Mutters Bildschirmübertragung nennt ihren Strom als (" + Signature(signal) + ") statt (u)");
+        return;
+    }
+    stream_ = std::make_unique<PipeWireStream>(loop_, node, StreamHandlers{
+        .FrameArrived = [this] { if (wanted_) { Answer(); } },
+        .Failed = [this](const std::string& reason) { Fail(reason); },
+    });
+}
+
+void MutterScreenCast::Request(const mask::Box& box) {
+    wanted_ = wanted_ ? wanted_->United(box) : box;
+    if (!unchanged_ && !failed_) {
+        unchanged_ = loop_.After(UnchangedAfter, [this] { Unchanged(); });
+    }
+}
+
+void MutterScreenCast::Unchanged() {
+    unchanged_.reset();
+    if (!wanted_ || failed_) {
+        return;
+    }
+    if (stream_ && stream_->Latest()) {
+        Answer();
+    } else {
+        // No frame yet: the first one answers.
+        unchanged_ = loop_.After(UnchangedAfter, [this] { Unchanged(); });
+    }
+}
+
+void MutterScreenCast::Answer() {
+    const std::optional<Frame> frame = stream_->Latest();
+    if (!frame) {
+        return;
+    }
+    const BoxPixels pixels = CopyBox(*frame, monitor_, *wanted_, store_);
+    wanted_.reset();
+    unchanged_.reset();
+    // Told last: the owner may ask again or end the reader from within.
+    events_.Arrived({pixels.Area, pixels.Pixels});
+}
+
+void MutterScreenCast::Fail(std::string reason) {
+    if (failed_) {
+        return;
+    }
+    failed_ = std::move(reason);
+    unchanged_.reset();
+    // From a turn of its own: the bus or the stream that told of the failure
+    // is still at work around this call, and the owner may end the reader.
+    failure_ = loop_.After(std::chrono::milliseconds(0), [this] { events_.Failed(*failed_); });
+}
+
+}  // namespace screencast

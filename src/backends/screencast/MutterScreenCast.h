@@ -1,0 +1,81 @@
+// The pixels beneath from GNOME's own screen cast: Mutter's
+// org.gnome.Mutter.ScreenCast on the session bus casts an area of its stage
+// (the X monitor's, as Xwayland's screen is Mutter's stage) into a PipeWire
+// stream, which the program takes in shared memory.
+//
+// The road: CreateSession, RecordArea, Start, then the stream's
+// PipeWireStreamAdded names the PipeWire node; every step is a call answered
+// through the loop. Mutter promises nothing between versions, so each answer
+// is checked against what this program knows; what does not fit fails the
+// reader with what was found. The cast lives as long as the reader: GNOME
+// shows its screen-sharing indicator for exactly as long.
+//
+// A request is answered with the first frame that comes after it: Mutter
+// sends one whenever the screen has changed. Where none comes within a few
+// frames' time the screen has not changed, and the latest frame is the answer.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/dbus/Bus.h"
+#include "backends/mask/EventLoop.h"
+#include "backends/mask/Reader.h"
+#include "backends/screencast/PipeWireStream.h"
+
+namespace screencast {
+
+class MutterScreenCast : public mask::Reader {
+public:
+    // Casts monitor, the X monitor's box in the mask's coordinates. Never
+    // waits; a cast that cannot start fails through events, from the loop.
+    MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor);
+    ~MutterScreenCast() override;
+
+    void Request(const mask::Box& box) override;
+
+    // The oldest version of Mutter's interface whose calls this reader makes
+    // as it makes them (RecordArea with a cursor mode).
+    static constexpr int OldestVersion = 2;
+    // How long a step may take before the cast counts as failed.
+    static constexpr std::chrono::milliseconds StepLimit{5000};
+    // How long a request waits for a frame before the latest one answers it.
+    static constexpr std::chrono::milliseconds UnchangedAfter{3 * 1000 / MaxFramesPerSecond};
+
+private:
+    // Sends call; its answer goes to next, a failure fails the reader.
+    void Call(const char* member, dbus::MessagePtr call, void (MutterScreenCast::*next)(sd_bus_message*));
+    dbus::MessagePtr MethodCall(const char* path, const char* interface, const char* member);
+    void Version(sd_bus_message* reply);
+    void SessionCreated(sd_bus_message* reply);
+    void AreaRecorded(sd_bus_message* reply);
+    void Started(sd_bus_message* reply);
+    void StreamAdded(sd_bus_message* signal);
+    void Answer();
+    void Unchanged();
+    void Fail(std::string reason);
+
+    mask::EventLoop& loop_;
+    mask::ReaderEvents events_;
+    mask::Box monitor_;
+    std::unique_ptr<dbus::Bus> bus_;
+    dbus::SlotPtr ownerChanged_;
+    dbus::SlotPtr closed_;
+    dbus::SlotPtr streamAdded_;
+    dbus::SlotPtr pending_;
+    std::string session_;
+    std::string castStream_;
+    std::unique_ptr<PipeWireStream> stream_;
+
+    std::optional<mask::Box> wanted_;
+    std::unique_ptr<mask::Watch> unchanged_;
+    std::vector<std::uint32_t> store_;
+
+    std::optional<std::string> failed_;
+    std::unique_ptr<mask::Watch> failure_;
+};
+
+}  // namespace screencast

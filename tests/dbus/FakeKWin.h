@@ -1,0 +1,58 @@
+// KWin's ScreenShot2 as the reader meets it, on a connection of the test's
+// own: it answers CaptureArea as it is told to, and keeps what it was asked.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "backends/dbus/Bus.h"
+#include "backends/mask/InversionMask.h"
+#include "PollLoop.h"
+
+class FakeKWin {
+public:
+    enum class Answer {
+        PixelsThenReply,  // writes the picture, closes the pipe, replies
+        ReplyThenPixels,  // replies, and writes the picture a little later
+        Refuse,           // NoAuthorized, as for a caller without a desktop entry
+        ShortPixels,      // replies, and writes a row too few
+        Silent,           // neither replies nor closes the pipe
+    };
+
+    struct Asked {
+        mask::Box Area;
+        bool NativeResolution = false;
+        bool HideCallerWindows = false;
+    };
+
+    // Takes KWin's name on the bus the environment names.
+    FakeKWin(PollLoop& loop, std::uint32_t version);
+    ~FakeKWin();
+
+    Answer Answers = Answer::PixelsThenReply;
+    int Scale = 1;
+    std::vector<Asked> Calls;
+
+    // The pixel KWin shows at (x, y) in its own pixels.
+    static std::uint32_t PixelAt(int x, int y) { return 0xff000000u | (static_cast<std::uint32_t>(y) << 12) | static_cast<std::uint32_t>(x); }
+
+private:
+    static int CaptureArea(sd_bus_message* call, void* self, sd_bus_error* error);
+    static int Version(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* self,
+                       sd_bus_error*);
+    void Write(int fd, const mask::Box& area, int rows) const;
+
+    PollLoop& loop_;
+    std::uint32_t version_;
+    dbus::Bus bus_;
+    dbus::SlotPtr table_;
+    dbus::SlotPtr ping_;
+    std::vector<std::unique_ptr<mask::Watch>> later_;
+    // What a silent KWin holds on to.
+    std::vector<dbus::MessagePtr> unanswered_;
+    std::vector<int> openPipes_;
+};

@@ -1,0 +1,217 @@
+// The reader of KWin's ScreenShot2 against a KWin of the test's own on a
+// session bus of the test's own.
+#include "backends/kwin/ScreenShotReader.h"
+#include "backends/kwin/ScreenShotOffered.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "FakeKWin.h"
+#include "PollLoop.h"
+#include "PrivateSessionBus.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Arrival {
+    mask::Box Area;
+    int Width = 0;
+    int Height = 0;
+    bool Right = true;  // every pixel the one KWin showed there
+};
+
+class ScreenShotReaderTest : public ::testing::Test {
+protected:
+    std::unique_ptr<kwin::ScreenShotReader> Reader(std::chrono::milliseconds patience = 5s) {
+        return std::make_unique<kwin::ScreenShotReader>(
+            loop_,
+            mask::ReaderEvents{
+                .Arrived =
+                    [this](const mask::Read& read) {
+                        Arrival arrival{read.Area, read.Pixels.Width, read.Pixels.Height};
+                        const int scale = read.Pixels.Width / std::max(1, read.Area.Width());
+                        for (int y = 0; y < read.Pixels.Height; ++y) {
+                            for (int x = 0; x < read.Pixels.Width; ++x) {
+                                arrival.Right = arrival.Right && read.Pixels.At(x, y) ==
+                                                                     FakeKWin::PixelAt(read.Area.Left * scale + x,
+                                                                                       read.Area.Top * scale + y);
+                            }
+                        }
+                        arrived_.push_back(arrival);
+                    },
+                .Failed = [this](const std::string& reason) { failures_.push_back(reason); },
+            },
+            patience);
+    }
+
+    bool TurnUntilArrived(std::size_t count) {
+        return loop_.TurnUntil([&] { return arrived_.size() >= count || !failures_.empty(); }, 5s) &&
+               arrived_.size() >= count;
+    }
+
+    PrivateSessionBus session_;
+    PollLoop loop_;
+    std::vector<Arrival> arrived_;
+    std::vector<std::string> failures_;
+};
+
+TEST_F(ScreenShotReaderTest, ThePixelsOfTheBoxArriveThroughTheLoopWhicheverComesFirst) {
+    for (const auto answer : {FakeKWin::Answer::PixelsThenReply, FakeKWin::Answer::ReplyThenPixels}) {
+        FakeKWin kwin(loop_, 4);
+        kwin.Answers = answer;
+        arrived_.clear();
+        auto reader = Reader();
+        reader->Request({100, 200, 160, 260});
+        EXPECT_TRUE(arrived_.empty()) << "told from within Request";
+        ASSERT_TRUE(TurnUntilArrived(1)) << (failures_.empty() ? "" : failures_.front());
+        ASSERT_EQ(arrived_.size(), 1u);
+        EXPECT_EQ(arrived_[0].Area, (mask::Box{100, 200, 160, 260}));
+        EXPECT_EQ(arrived_[0].Width, 60);
+        EXPECT_EQ(arrived_[0].Height, 60);
+        EXPECT_TRUE(arrived_[0].Right);
+        ASSERT_EQ(kwin.Calls.size(), 1u);
+        EXPECT_EQ(kwin.Calls[0].Area, (mask::Box{100, 200, 160, 260}));
+        EXPECT_TRUE(kwin.Calls[0].NativeResolution);
+        // Version 4 knows no hide-caller-windows.
+        EXPECT_FALSE(kwin.Calls[0].HideCallerWindows);
+        EXPECT_TRUE(failures_.empty());
+    }
+}
+
+TEST_F(ScreenShotReaderTest, FromVersionFiveTheCallersOwnSurfacesAreLeftOut) {
+    FakeKWin kwin(loop_, 5);
+    auto reader = Reader();
+    reader->Request({0, 0, 60, 60});
+    ASSERT_TRUE(TurnUntilArrived(1));
+    ASSERT_EQ(kwin.Calls.size(), 1u);
+    EXPECT_TRUE(kwin.Calls[0].HideCallerWindows);
+}
+
+TEST_F(ScreenShotReaderTest, AScaledOutputGivesItsOwnPixels) {
+    FakeKWin kwin(loop_, 4);
+    kwin.Scale = 2;
+    auto reader = Reader();
+    reader->Request({10, 20, 70, 80});
+    ASSERT_TRUE(TurnUntilArrived(1));
+    EXPECT_EQ(arrived_[0].Area, (mask::Box{10, 20, 70, 80}));
+    EXPECT_EQ(arrived_[0].Width, 120);
+    EXPECT_EQ(arrived_[0].Height, 120);
+    EXPECT_TRUE(arrived_[0].Right);
+}
+
+TEST_F(ScreenShotReaderTest, BoxesAskedForDuringACaptureAreUnitedAndCapturedNext) {
+    FakeKWin kwin(loop_, 4);
+    kwin.Answers = FakeKWin::Answer::ReplyThenPixels;
+    auto reader = Reader();
+    reader->Request({0, 0, 60, 60});
+    loop_.TurnUntil([&] { return !kwin.Calls.empty(); }, 5s);
+    reader->Request({100, 100, 160, 160});
+    reader->Request({120, 90, 180, 150});
+    ASSERT_TRUE(TurnUntilArrived(2));
+    loop_.TurnUntil([] { return false; }, 50ms);
+    ASSERT_EQ(kwin.Calls.size(), 2u);
+    EXPECT_EQ(kwin.Calls[1].Area, (mask::Box{100, 90, 180, 160}));
+    EXPECT_EQ(arrived_[1].Area, (mask::Box{100, 90, 180, 160}));
+    EXPECT_TRUE(arrived_[1].Right);
+}
+
+TEST_F(ScreenShotReaderTest, AFailureIsToldOnceWithKWinsReasonAndTheReaderAsksNoMore) {
+    struct Case {
+        const char* name;
+        std::optional<FakeKWin::Answer> answer;  // none: no KWin on the bus
+        bool kwinGoes;                           // KWin ends while the capture is under way
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"refused", FakeKWin::Answer::Refuse, false,
+         "KWin gibt das Bild unter der Scheibe nur Programmen heraus, die KDE an ihrem Desktop-Eintrag kennt: "
+         "Installieren Sie Streicher"},
+        {"short", FakeKWin::Answer::ShortPixels, false, "KWin liefert 14160 statt 14400 Bytes für das Bild."},
+        {"too slow", FakeKWin::Answer::Silent, false, "KWin hat das Bild nicht binnen 0,3 s geliefert."},
+        {"absent", std::nullopt, false, "KWin bietet org.kde.KWin.ScreenShot2 nicht an (org.freedesktop.DBus.Error.ServiceUnknown"},
+        {"gone", FakeKWin::Answer::Silent, true, "KWin gibt kein Bild des Bildschirms heraus (org.freedesktop.DBus.Error.NoReply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        failures_.clear();
+        arrived_.clear();
+        std::optional<FakeKWin> kwin;
+        if (c.answer) {
+            kwin.emplace(loop_, 4);
+            kwin->Answers = *c.answer;
+        }
+        auto reader = Reader(300ms);
+        reader->Request({0, 0, 60, 60});
+        EXPECT_TRUE(failures_.empty()) << "told from within Request";
+        if (c.kwinGoes) {
+            ASSERT_TRUE(loop_.TurnUntil([&] { return !kwin->Calls.empty(); }, 5s));
+            kwin.reset();
+        }
+        ASSERT_TRUE(loop_.TurnUntil([&] { return !failures_.empty(); }, 5s));
+        reader->Request({0, 0, 60, 60});
+        loop_.TurnUntil([] { return false; }, 400ms);
+        ASSERT_EQ(failures_.size(), 1u);
+        EXPECT_EQ(failures_[0].rfind(c.reason, 0), 0u) << failures_[0];
+        EXPECT_EQ(failures_[0].find('\n'), std::string::npos);
+        if (c.answer == FakeKWin::Answer::Refuse) {
+            // KWin's own words close it.
+            EXPECT_NE(failures_[0].find("KWin: org.kde.KWin.ScreenShot2.Error.NoAuthorized: The process is not "
+                                        "authorized to take a screenshot."),
+                      std::string::npos)
+                << failures_[0];
+        }
+        EXPECT_TRUE(arrived_.empty());
+        if (kwin) {
+            EXPECT_EQ(kwin->Calls.size(), 1u);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The probe waits for its answer; the KWin of the test answers from the
+// loop, turned meanwhile.
+bool OfferedWhileTurning(PollLoop& loop) {
+    std::atomic<int> offered = -1;
+    std::thread probe([&] { offered = kwin::ScreenShotOffered(1s) ? 1 : 0; });
+    // The probe's end wakes no poll: the loop turns in short steps.
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (offered < 0 && std::chrono::steady_clock::now() < end) {
+        loop.Turn(10ms);
+    }
+    probe.join();
+    return offered == 1;
+}
+
+TEST(ScreenShotOfferedTest, OnlyAKWinThatAnswersOnTheSessionBusOffersScreenshots) {
+    {
+        PrivateSessionBus session;
+        PollLoop loop;
+        {
+            FakeKWin kwin(loop, 4);
+            EXPECT_TRUE(OfferedWhileTurning(loop));
+        }
+        EXPECT_FALSE(OfferedWhileTurning(loop)) << "no KWin on the bus";
+    }
+    const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const std::string kept = previous != nullptr ? previous : "";
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
+    EXPECT_FALSE(kwin::ScreenShotOffered(1s)) << "no session bus";
+    if (previous != nullptr) {
+        setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+    } else {
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+}
+
+}  // namespace

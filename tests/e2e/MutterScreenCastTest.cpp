@@ -1,0 +1,141 @@
+// The reader of Mutter's screen cast on its own, in the test's process,
+// against a headless Mutter: what it reads is what the screen shows, the cast
+// goes with it, and where the cast cannot run it says why, once.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "PollLoop.h"
+#include "backends/screencast/MutterScreenCast.h"
+#include "harness/HeadlessMutter.h"
+#include "harness/ScreenCastTap.h"
+
+using namespace e2e;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The reader's own environment: the session's bus and PipeWire.
+void EnterSession(const HeadlessMutter& mutter) {
+    for (const std::string& assignment : mutter.ClientEnvironment()) {
+        const auto equals = assignment.find('=');
+        setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
+    }
+}
+
+struct Heard {
+    std::vector<std::string> Failures;
+    std::optional<mask::Box> Area;
+    std::vector<std::uint32_t> Pixels;
+    int Reads = 0;
+};
+
+std::unique_ptr<screencast::MutterScreenCast> Reader(PollLoop& loop, Heard& heard, const mask::Box& monitor) {
+    return std::make_unique<screencast::MutterScreenCast>(
+        loop,
+        mask::ReaderEvents{.Arrived =
+                               [&heard](const mask::Read& read) {
+                                   ++heard.Reads;
+                                   heard.Area = read.Area;
+                                   heard.Pixels.clear();
+                                   for (int y = 0; y < read.Pixels.Height; ++y) {
+                                       for (int x = 0; x < read.Pixels.Width; ++x) {
+                                           heard.Pixels.push_back(read.Pixels.At(x, y) & 0xFFFFFF);
+                                       }
+                                   }
+                               },
+                           .Failed = [&heard](const std::string& reason) { heard.Failures.push_back(reason); }},
+        monitor);
+}
+
+TEST(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
+    HeadlessMutter mutter({320, 240});
+    ScreenCastTap tap(mutter);
+    EnterSession(mutter);
+    PollLoop loop;
+    Heard heard;
+    auto reader = Reader(loop, heard, {0, 0, 320, 240});
+    const mask::Box box{100, 50, 160, 110};
+    reader->Request(box);
+    ASSERT_TRUE(loop.TurnUntil([&] { return heard.Reads > 0 || !heard.Failures.empty(); }, 10s)) << mutter.Log();
+    ASSERT_TRUE(heard.Failures.empty()) << heard.Failures.front();
+    ASSERT_EQ(*heard.Area, box);
+    ASSERT_EQ(heard.Pixels.size(), 60u * 60u);
+    const Image shot = tap.Shot();
+    int differing = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 60; ++x) {
+            differing += heard.Pixels[static_cast<std::size_t>(y * 60 + x)] != shot.At({box.Left + x, box.Top + y});
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(mutter.CastNodes(), 2);
+
+    // A still screen sends no frame: the latest answers.
+    reader->Request(box);
+    EXPECT_TRUE(loop.TurnUntil([&] { return heard.Reads == 2; }, 2s));
+
+    reader.reset();
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (mutter.CastNodes() != 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(mutter.CastNodes(), 1) << "the reader's stream outlived it";
+}
+
+TEST(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {
+    HeadlessMutter mutter({320, 240}, false);
+    EnterSession(mutter);
+    PollLoop loop;
+    Heard heard;
+    auto reader = Reader(loop, heard, {0, 0, 320, 240});
+    reader->Request({0, 0, 10, 10});
+    EXPECT_TRUE(loop.TurnUntil([&] { return !heard.Failures.empty(); }, 10s));
+    loop.TurnUntil([] { return false; }, 200ms);
+    ASSERT_EQ(heard.Failures.size(), 1u);
+    EXPECT_EQ(heard.Failures[0].find('\n'), std::string::npos) << heard.Failures[0];
+    // Mutter's own words, which name PipeWire in its own spelling.
+    std::string reason = heard.Failures[0];
+    std::transform(reason.begin(), reason.end(), reason.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(reason.find("pipewire"), std::string::npos) << heard.Failures[0];
+    EXPECT_EQ(heard.Reads, 0);
+}
+
+TEST(MutterScreenCast, MutterGoneFailsOnceAndAStoppedMutterStopsNoTurn) {
+    HeadlessMutter mutter({320, 240});
+    EnterSession(mutter);
+    PollLoop loop;
+    Heard heard;
+    auto reader = Reader(loop, heard, {0, 0, 320, 240});
+    reader->Request({0, 0, 10, 10});
+    ASSERT_TRUE(loop.TurnUntil([&] { return heard.Reads > 0; }, 10s));
+
+    kill(mutter.MutterPid(), SIGSTOP);
+    reader->Request({0, 0, 10, 10});
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::duration longest{};
+    for (int turn = 0; turn < 100; ++turn) {
+        const auto before = std::chrono::steady_clock::now();
+        loop.Turn(10ms);
+        longest = std::max(longest, std::chrono::steady_clock::now() - before);
+    }
+    kill(mutter.MutterPid(), SIGCONT);
+    EXPECT_LT(longest, 200ms) << "a turn waited on Mutter";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+
+    kill(mutter.MutterPid(), SIGKILL);
+    EXPECT_TRUE(loop.TurnUntil([&] { return !heard.Failures.empty(); }, 10s));
+    loop.TurnUntil([] { return false; }, 300ms);
+    ASSERT_EQ(heard.Failures.size(), 1u);
+    EXPECT_EQ(heard.Failures[0].find('\n'), std::string::npos) << heard.Failures[0];
+}
+
+}  // namespace

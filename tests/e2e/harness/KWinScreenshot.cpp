@@ -1,0 +1,137 @@
+#include "harness/KWinScreenshot.h"
+
+#include <systemd/sd-bus.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+
+namespace e2e {
+namespace {
+
+struct BusRelease {
+    void operator()(sd_bus* bus) const { sd_bus_flush_close_unref(bus); }
+};
+struct MessageRelease {
+    void operator()(sd_bus_message* message) const { sd_bus_message_unref(message); }
+};
+using BusPtr = std::unique_ptr<sd_bus, BusRelease>;
+using MessagePtr = std::unique_ptr<sd_bus_message, MessageRelease>;
+
+void Check(int result, const char* what) {
+    if (result < 0) {
+        throw std::runtime_error(std::string(what) + ": " + std::strerror(-result));
+    }
+}
+
+BusPtr Connect(const std::string& address) {
+    sd_bus* bus = nullptr;
+    Check(sd_bus_new(&bus), "sd_bus_new");
+    BusPtr owned(bus);
+    Check(sd_bus_set_address(bus, address.c_str()), "sd_bus_set_address");
+    Check(sd_bus_set_bus_client(bus, 1), "sd_bus_set_bus_client");
+    Check(sd_bus_start(bus), "sd_bus_start");
+    return owned;
+}
+
+std::uint32_t Number(sd_bus_message* reply, std::string_view wanted) {
+    std::uint32_t found = 0;
+    Check(sd_bus_message_rewind(reply, 1), "rewind");
+    Check(sd_bus_message_enter_container(reply, 'a', "{sv}"), "reply");
+    while (sd_bus_message_enter_container(reply, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        Check(sd_bus_message_read(reply, "s", &key), "reply key");
+        const char* contents = nullptr;
+        Check(sd_bus_message_peek_type(reply, nullptr, &contents), "reply value");
+        if (std::string_view(key) == wanted && std::string_view(contents) == "u") {
+            Check(sd_bus_message_read(reply, "v", "u", &found), "reply value");
+        } else {
+            Check(sd_bus_message_skip(reply, "v"), "reply value");
+        }
+        Check(sd_bus_message_exit_container(reply), "reply");
+    }
+    return found;
+}
+
+// One capture, or the name of the error KWin answered with.
+std::string TryShot(sd_bus* bus, Image& image) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe2 failed");
+    }
+    // KWin writes the picture from a thread of its own once it has replied;
+    // it is read meanwhile, as it outgrows the pipe.
+    std::string bytes;
+    std::thread reading([&bytes, fd = ends[0]] {
+        char chunk[65536];
+        ssize_t got;
+        while ((got = read(fd, chunk, sizeof chunk)) > 0) {
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        close(fd);
+    });
+    sd_bus_message* made = nullptr;
+    int r = sd_bus_message_new_method_call(bus, &made, "org.kde.KWin", "/org/kde/KWin/ScreenShot2",
+                                           "org.kde.KWin.ScreenShot2", "CaptureActiveScreen");
+    MessagePtr call(made);
+    r = r < 0 ? r : sd_bus_message_append(made, "a{sv}h", 1, "native-resolution", "b", 1, ends[1]);
+    close(ends[1]);
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_message* answered = nullptr;
+    r = r < 0 ? r : sd_bus_call(bus, made, 10'000'000, &error, &answered);
+    MessagePtr reply(answered);
+    call.reset();
+    reading.join();
+    if (r < 0) {
+        std::string name = error.name != nullptr ? error.name : std::strerror(-r);
+        sd_bus_error_free(&error);
+        return name;
+    }
+    const std::uint32_t width = Number(answered, "width");
+    const std::uint32_t height = Number(answered, "height");
+    const std::uint32_t stride = Number(answered, "stride");
+    if (width == 0 || stride < width * 4 || bytes.size() != std::size_t{stride} * height) {
+        throw std::runtime_error("KWin's picture is not what its reply says: " + std::to_string(bytes.size()) +
+                                 " bytes for " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    image = Image{{0, 0, static_cast<int>(width), static_cast<int>(height)},
+                  std::vector<std::uint32_t>(std::size_t{width} * height)};
+    for (std::size_t y = 0; y < height; ++y) {
+        for (std::size_t x = 0; x < width; ++x) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, bytes.data() + y * stride + x * 4, 4);
+            image.Pixels[y * width + x] = pixel & 0xFFFFFF;
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+Image KWinShot(const HeadlessCompositor& kwin) {
+    const BusPtr bus = Connect(kwin.SessionBus());
+    // Just started, KWin may not serve its screenshots yet.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        Image image;
+        const std::string failure = TryShot(bus.get(), image);
+        if (failure.empty()) {
+            return image;
+        }
+        const bool starting = failure == "org.freedesktop.DBus.Error.ServiceUnknown" ||
+                              failure == "org.freedesktop.DBus.Error.UnknownObject" ||
+                              failure == "org.freedesktop.DBus.Error.UnknownMethod";
+        if (!starting || std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error("KWin gave no screenshot: " + failure);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+}  // namespace e2e

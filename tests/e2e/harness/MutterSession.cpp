@@ -1,0 +1,206 @@
+#include "harness/MutterSession.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+#include "harness/Eventually.h"
+#include "harness/Input.h"
+#include "harness/Monitors.h"
+#include "harness/ProgramUnderTest.h"
+#include "harness/RootPattern.h"
+#include "harness/ShotWaits.h"
+#include "harness/Windows.h"
+
+namespace e2e {
+namespace {
+
+constexpr int DesignClientWidth = 168;
+constexpr auto StartTimeout = std::chrono::seconds(20);
+
+template <typename Condition>
+void WaitUntil(Condition&& condition, const char* what) {
+    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            throw std::runtime_error(what);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+}  // namespace
+
+MutterSession::MutterSession(MutterSessionOptions options) {
+    mutter_ = std::make_unique<HeadlessMutter>(options.Output, options.PipeWire);
+    try {
+        // The test's own X connection needs the cookie too.
+        setenv("XAUTHORITY", mutter_->XAuthority().c_str(), 1);
+        x_ = std::make_unique<XConnection>(mutter_->XDisplayName());
+        primary_ = PrimaryMonitor(*x_);
+        if (options.PipeWire) {
+            tap_ = std::make_unique<ScreenCastTap>(*mutter_);
+        }
+        ChildOptions inSession;
+        inSession.Set = mutter_->ClientEnvironment();
+        patternWindow_ = std::make_unique<ChildProcess>(std::vector<std::string>{STREICHER_E2E_PATTERN_WINDOW}, inSession);
+        WaitUntil([&] { return patternWindow_->StandardError().find("shown") != std::string::npos; },
+                  "the Wayland window did not show");
+
+        XSetWindowAttributes attributes{};
+        attributes.background_pixmap = PatternTile(*x_);
+        attributes.event_mask = ButtonPressMask;
+        beneath_ = XCreateWindow(x_->Get(), x_->Root(), 0, 0, static_cast<unsigned>(primary_.Width() / 2),
+                                 static_cast<unsigned>(primary_.Height() / 2), 0, CopyFromParent, InputOutput,
+                                 CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+        XFreePixmap(x_->Get(), attributes.background_pixmap);
+        XStoreName(x_->Get(), beneath_, "pattern");
+        XMapWindow(x_->Get(), beneath_);
+        x_->Sync();
+        WaitUntil([&] { return WindowIsViewable(*x_, beneath_); }, "Mutter did not map the X window");
+        ActivateBeneath();
+
+        program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), inSession);
+        window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
+        if (tap_) {
+            WaitUntil(
+                [&] { return ClientRect(*x_, window_).Width() > 0; }, "the program's window has no size");
+            beforeLaunch_ = StillShot();
+        }
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string(error.what()) + "\nprogram stderr:\n" +
+                                 (program_ ? program_->StandardError() : std::string()) + "\n" + mutter_->Log());
+    }
+}
+
+MutterSession::~MutterSession() {
+    program_.reset();
+    patternWindow_.reset();
+    tap_.reset();
+    x_.reset();
+}
+
+Image MutterSession::Shot() const {
+    return tap_->Shot();
+}
+
+Image MutterSession::StillShot() const {
+    Image previous = Shot();
+    WaitUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            Image now = Shot();
+            const bool still = now == previous;
+            previous = std::move(now);
+            return still;
+        },
+        "the screen did not hold still");
+    return previous;
+}
+
+void MutterSession::RepaintBeneath() {
+    XClearArea(x_->Get(), beneath_, 0, 0, 0, 0, False);
+    x_->Sync();
+}
+
+void MutterSession::ChangeBeneath() {
+    plainBeneath_ = !plainBeneath_;
+    if (plainBeneath_) {
+        XSetWindowBackground(x_->Get(), beneath_, 0x3366AA);
+    } else {
+        const Pixmap tile = PatternTile(*x_);
+        XSetWindowBackgroundPixmap(x_->Get(), beneath_, tile);
+        XFreePixmap(x_->Get(), tile);
+    }
+    RepaintBeneath();
+}
+
+bool MutterSession::BeneathPressed() {
+    x_->Sync();
+    XEvent event;
+    bool pressed = false;
+    while (XCheckTypedWindowEvent(x_->Get(), beneath_, ButtonPress, &event)) {
+        pressed = true;
+    }
+    return pressed;
+}
+
+// Mutter keeps a window that maps or moves without the user's doing below
+// the focused one; a pager's request brings it up.
+void MutterSession::ActivateBeneath() {
+    XEvent activate{};
+    activate.xclient.type = ClientMessage;
+    activate.xclient.window = beneath_;
+    activate.xclient.message_type = x_->Intern("_NET_ACTIVE_WINDOW");
+    activate.xclient.format = 32;
+    activate.xclient.data.l[0] = 2;
+    activate.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_->Get(), x_->Root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &activate);
+    x_->Sync();
+}
+
+bool MutterSession::PutBeneathAt(Point point) {
+    const Rect now = ClientRect(*x_, beneath_);
+    XMoveWindow(x_->Get(), beneath_, std::max(point.X - now.Width() / 2, 0), std::max(point.Y - now.Height() / 2, 0));
+    ActivateBeneath();
+    return Eventually([&] { return ClientRect(*x_, beneath_).Contains(point); }, std::chrono::seconds(3));
+}
+
+Point MutterSession::ClientPoint(int x, int y) const {
+    const Rect client = ClientRect(*x_, window_);
+    return {client.Left + x * client.Width() / DesignClientWidth, client.Top + y * client.Width() / DesignClientWidth};
+}
+
+void MutterSession::ClickSauron() {
+    ClickAt(*x_, ClientPoint(48 + 30, 24 + 10));
+}
+
+void MutterSession::PressClient() {
+    ClickAt(*x_, ClientPoint(10, 10));
+}
+
+Image MutterSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {
+    return WaitForInversions([this] { return Shot(); }, reference, timeout);
+}
+
+bool MutterSession::WaitForScreen(const Image& expected, std::chrono::milliseconds timeout) const {
+    return WaitForShot([this] { return Shot(); }, expected, timeout);
+}
+
+DiscWatch MutterSession::Watch(std::chrono::milliseconds duration, const Rect& within) {
+    DiscWatch watch;
+    const auto end = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < end) {
+        RepaintBeneath();
+        const DiscView view = CompareForDisc(beforeLaunch_, Shot());
+        ++watch.Shots;
+        const auto oneDisc = IsOneDisc(view, within);
+        if (!oneDisc) {
+            if (watch.FirstFault.empty()) {
+                watch.FirstFault = "shot " + std::to_string(watch.Shots) + ": " + oneDisc.message();
+            }
+            continue;
+        }
+        ++watch.Clean;
+        if (watch.Boxes.empty() || watch.Boxes.back() != view.Box) {
+            watch.Boxes.push_back(view.Box);
+        }
+    }
+    return watch;
+}
+
+std::vector<Rect> MutterSession::WatchDisc(std::chrono::milliseconds duration, const Rect& within) {
+    const DiscWatch watch = Watch(duration, within);
+    if (watch.Clean != watch.Shots) {
+        ADD_FAILURE() << watch.FirstFault;
+    }
+    return watch.Boxes;
+}
+
+Image MutterSession::LaunchMovingDisc() {
+    return LaunchMovingDiscIn(*this);
+}
+
+}  // namespace e2e

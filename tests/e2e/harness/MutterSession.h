@@ -1,0 +1,94 @@
+#pragma once
+
+#include "harness/Xlib.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "harness/ChildProcess.h"
+#include "harness/DiscCheck.h"
+#include "harness/Geometry.h"
+#include "harness/HeadlessMutter.h"
+#include "harness/ScreenCastTap.h"
+#include "harness/Screenshot.h"
+#include "harness/XConnection.h"
+
+namespace e2e {
+
+struct MutterSessionOptions {
+    ScreenSize Output{640, 480};
+    // Off: the session runs no PipeWire, and the test takes no frames.
+    bool PipeWire = true;
+};
+
+// What a watch of the moving disc saw.
+struct DiscWatch {
+    int Shots = 0;
+    int Clean = 0;        // shots that showed one clean disc
+    std::vector<Rect> Boxes;  // the distinct places of the clean ones
+    std::string FirstFault;
+};
+
+// One run of the program under a headless Mutter, on its Xwayland: beneath
+// the program's window a Wayland-native window of the test's own, maximized
+// over the monitor and repainting its pattern at every frame, and a
+// patterned X window over part of it; judged by the frames of a screen cast
+// of the test's own.
+class MutterSession {
+public:
+    explicit MutterSession(MutterSessionOptions options = {});
+    ~MutterSession();
+
+    HeadlessMutter& Mutter() { return *mutter_; }
+    const XConnection& X() const { return *x_; }
+    ChildProcess& Program() { return *program_; }
+    Window MainWindow() const { return window_; }
+    Window Beneath() const { return beneath_; }
+    Rect Primary() const { return primary_; }
+    const Image& BeforeLaunch() const { return beforeLaunch_; }
+    // Its shots are judged exactly.
+    int Tolerance() const { return 0; }
+
+    Image Shot() const;
+    Image StillShot() const;
+    // Repaints the patterned X window, as a busy window would.
+    void RepaintBeneath();
+    // Gives the X window another picture, or its pattern back.
+    void ChangeBeneath();
+    // Whether a button press reached the X window beneath since last asked.
+    bool BeneathPressed();
+    // Moves the X window beneath so that it holds the point, above the
+    // program's window; true once the server has it there.
+    bool PutBeneathAt(Point point);
+
+    void ClickSauron();
+    void PressClient();
+
+    Image WaitForChange(const Image& reference, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+    Image LaunchMovingDisc();
+    // Shots against BeforeLaunch over the time, the X window repainted before
+    // each; counts those that show one clean disc inside `within`.
+    DiscWatch Watch(std::chrono::milliseconds duration, const Rect& within);
+    // The distinct places of the disc, each shot required to be clean.
+    std::vector<Rect> WatchDisc(std::chrono::milliseconds duration, const Rect& within);
+
+private:
+    Point ClientPoint(int x, int y) const;
+    void ActivateBeneath();
+
+    std::unique_ptr<HeadlessMutter> mutter_;
+    std::unique_ptr<XConnection> x_;
+    std::unique_ptr<ScreenCastTap> tap_;
+    std::unique_ptr<ChildProcess> patternWindow_;
+    Window beneath_ = 0;
+    bool plainBeneath_ = false;
+    std::unique_ptr<ChildProcess> program_;
+    Window window_ = 0;
+    Rect primary_;
+    Image beforeLaunch_;
+};
+
+}  // namespace e2e
