@@ -120,6 +120,26 @@ TEST(ImageCapture, OnATurnedOutputTheDiscInvertsWhatTheScreenShowsBeneathIt) {
     }
 }
 
+TEST(ImageCapture, WhenTheOutputsScaleDoublesWhileTheDiscRunsItGoesOnInvertingEveryPixelBeneath) {
+    TestCompositorSession session({.Output = {320, 240}, .Scale = 1});
+    session.LaunchMovingDisc();
+    session.Compositor().SetScale(2);
+    session.Compositor().Paint(PatternPixel);
+    const Image beneath = session.Compositor().Beneath();
+    // A shot of the doubled screen with a whole disc over the new picture:
+    // each of Xwayland's pixels two by two of the output's, all inverted.
+    DiscView last;
+    const bool doubled = Eventually(
+        [&] {
+            last = CompareForDisc(beneath, session.Shot());
+            return last.Changed > 0 && last.NotInverted == 0 && last.Changed % 4 == 0 &&
+                   last.Box.Width() > DiscSide && last.Box.Width() <= 2 * DiscSide;
+        },
+        3s);
+    EXPECT_TRUE(doubled) << last.Changed << " changed, " << last.NotInverted << " not inverted, in " << last.Box;
+    EXPECT_TRUE(session.Program().Running());
+}
+
 TEST(ImageCapture, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryPixelOfTheOutput) {
     TestCompositorSession session({.Output = {320, 240}, .Scale = 2});
     ASSERT_EQ(session.Primary(), (Rect{0, 0, 320, 240})) << "Xwayland's screen is not the output's logical size";

@@ -138,6 +138,21 @@ TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt)
     }
 }
 
+TEST(ImageCopyReader, AfterTheOutputsScaleChangesTheReadsComeAtItsNewSize) {
+    ReaderOnCompositor on({.Output = {320, 240}, .Scale = 1});
+    ASSERT_TRUE(on.Read({10, 20, 70, 80}).has_value());
+    on.Compositor().SetScale(2);
+    on.Compositor().Paint(PatternPixel);
+    EXPECT_TRUE(ComesToShow(on, {10, 20, 70, 80}, 2, PatternPixel));
+    const auto read = on.Read({100, 100, 160, 160});
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->Width, 120);
+    EXPECT_TRUE(Shows(*read, 2, PatternPixel));
+    // Two buffers for each size.
+    EXPECT_EQ(on.Compositor().CaptureBuffers(), 4);
+    EXPECT_TRUE(on.Failures().empty()) << on.Failures().front();
+}
+
 TEST(ImageCopyReader, EveryTurnOrFlipOfTheOutputIsHandedOverUpright) {
     struct Case {
         std::uint32_t Transform;

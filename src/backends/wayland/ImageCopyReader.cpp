@@ -17,7 +17,6 @@ constexpr auto FrameWait = std::chrono::milliseconds(50);
 constexpr const char* StoppedText = "Der Compositor hat die Aufnahme des Bildschirms beendet.";
 constexpr const char* FailedText = "Der Compositor konnte den Bildschirm nicht aufnehmen.";
 constexpr const char* NoFrameText = "Der Compositor liefert kein Bild des Bildschirms.";
-constexpr const char* ResizedText = "Der Bildschirm des Compositors hat seine Größe geändert.";
 
 bool Readable(std::uint32_t format) {
     return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888;
@@ -77,6 +76,12 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
     if (failed_) {
         throw platform::Exception(StoppedText);
     }
+    MakeBuffers();
+    StartCapture();
+    connection_->RoundTrip(SetUpTimeout);
+}
+
+void ImageCopyReader::MakeBuffers() {
     if (!Readable(offeredFormat_) || offeredWidth_ == 0 || offeredHeight_ == 0 || offeredWidth_ > INT_MAX / 4 ||
         offeredHeight_ > INT_MAX) {
         throw platform::Exception("Wayland: the compositor offers the screen's frames only as " +
@@ -85,24 +90,31 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
     }
     bufferWidth_ = static_cast<int>(offeredWidth_);
     bufferHeight_ = static_cast<int>(offeredHeight_);
+    bufferFormat_ = offeredFormat_;
     const int stride = bufferWidth_ * 4;
     buffers_ = std::make_unique<SharedBuffers>(
         connection_->Shm(), 2, static_cast<std::size_t>(stride) * static_cast<std::size_t>(bufferHeight_));
     for (int slot = 0; slot < 2; ++slot) {
-        if (!buffers_->Shape(slot, bufferWidth_, bufferHeight_, stride, offeredFormat_)) {
+        if (!buffers_->Shape(slot, bufferWidth_, bufferHeight_, stride, bufferFormat_)) {
             throw platform::Exception("Wayland: no buffer for the screen's frames");
         }
         stale_[static_cast<std::size_t>(slot)] = {0, 0, bufferWidth_, bufferHeight_};
     }
-    StartCapture();
-    connection_->RoundTrip(SetUpTimeout);
-    if (lastSlot_ < 0) {
-        firstFrameWait_ = loop_.After(SetUpTimeout, [this] {
-            if (lastSlot_ < 0) {
-                Fail(NoFrameText);
-            }
-        });
-    }
+    lastSlot_ = -1;
+    WaitForFrames();
+}
+
+void ImageCopyReader::WaitForFrames() {
+    firstFrameWait_ = loop_.After(SetUpTimeout, [this] {
+        if (lastSlot_ < 0 || !frameFits_) {
+            Fail(NoFrameText);
+        }
+    });
+}
+
+bool ImageCopyReader::BuffersFitOffer() const {
+    return static_cast<int>(offeredWidth_) == bufferWidth_ && static_cast<int>(offeredHeight_) == bufferHeight_ &&
+           offeredFormat_ == bufferFormat_;
 }
 
 ImageCopyReader::~ImageCopyReader() = default;
@@ -115,7 +127,7 @@ void ImageCopyReader::Request(const mask::Box& box) {
     if (wanted_.Empty()) {
         return;
     }
-    if (!frame_) {
+    if (!frame_ && frameFits_) {
         StartCapture();
         connection_.Flush();
     }
@@ -211,11 +223,21 @@ void ImageCopyReader::SessionDmabufFormat(void*, ext_image_copy_capture_session_
 void ImageCopyReader::SessionDone(void* self, ext_image_copy_capture_session_v1*) {
     auto& reader = *static_cast<ImageCopyReader*>(self);
     reader.described_ = true;
-    // The buffers were made once, for the output as it was.
-    if (reader.buffers_ && (static_cast<int>(reader.offeredWidth_) != reader.bufferWidth_ ||
-                            static_cast<int>(reader.offeredHeight_) != reader.bufferHeight_ ||
-                            !Readable(reader.offeredFormat_))) {
-        reader.Fail(ResizedText);
+    if (!reader.buffers_ || reader.failed_ || (reader.BuffersFitOffer() && reader.frameFits_)) {
+        return;
+    }
+    // The output changed its size or scale: buffers for it as it is now,
+    // made again only now, and the capture under way, if any, goes.
+    reader.EndCapture();
+    try {
+        reader.MakeBuffers();
+    } catch (const std::exception& error) {
+        reader.Fail(error.what());
+        return;
+    }
+    reader.frameFits_ = true;
+    if (!reader.wanted_.Empty()) {
+        reader.StartCapture();
     }
 }
 
@@ -254,6 +276,13 @@ void ImageCopyReader::FrameReady(void* self, ext_image_copy_capture_frame_v1*) {
 void ImageCopyReader::FrameFailed(void* self, ext_image_copy_capture_frame_v1*, std::uint32_t reason) {
     auto& reader = *static_cast<ImageCopyReader*>(self);
     reader.EndCapture();
+    if (reason == EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_BUFFER_CONSTRAINTS && reader.frameFits_) {
+        // The buffers no longer fit: the session describes new ones, and
+        // until then the last frame answers.
+        reader.frameFits_ = false;
+        reader.WaitForFrames();
+        return;
+    }
     reader.Fail(reason == EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_STOPPED ? StoppedText : FailedText);
 }
 

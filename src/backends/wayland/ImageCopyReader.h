@@ -4,7 +4,8 @@
 // A session of the output that shows the monitor hands over whole frames of
 // the output, never a part of one: two buffers of the output's size are made
 // once and take the frames in turn, so that the last frame stays readable
-// while the next is copied. A request is answered from the first frame
+// while the next is copied; they are made again only when the session
+// describes other buffers (the output's size or scale changed). A request is answered from the first frame
 // copied after it; as the compositor copies a frame only once something on
 // the output has changed (but for a session's first), a request that no
 // frame answers within a frame's wait is answered from the last frame, which
@@ -56,6 +57,12 @@ private:
     static void FrameReady(void* self, ext_image_copy_capture_frame_v1* frame);
     static void FrameFailed(void* self, ext_image_copy_capture_frame_v1* frame, std::uint32_t reason);
 
+    // Buffers for the frames as the session last described them; throws
+    // platform::Exception where they cannot be had.
+    void MakeBuffers();
+    // Fails unless a frame of the buffers there are comes in time.
+    void WaitForFrames();
+    bool BuffersFitOffer() const;
     void StartCapture();
     void EndCapture();
     // Hands the wanted box over from the last frame.
@@ -77,6 +84,10 @@ private:
     bool described_ = false;
     int bufferWidth_ = 0;
     int bufferHeight_ = 0;
+    std::uint32_t bufferFormat_ = 0;
+    // False once a capture failed for its buffer, until the session
+    // describes the buffers anew.
+    bool frameFits_ = true;
     std::unique_ptr<SharedBuffers> buffers_;
     // What changed in each buffer since it last took a frame: the whole
     // buffer until its first.

@@ -58,6 +58,16 @@ Session& SessionOf(wl_resource* resource) {
     return *static_cast<Session*>(wl_resource_get_user_data(resource));
 }
 
+// What a session's buffers are to be: the output's own pixels, in either
+// format.
+void DescribeBuffers(const Scene& scene, wl_resource* session) {
+    ext_image_copy_capture_session_v1_send_buffer_size(session, static_cast<std::uint32_t>(scene.OwnWidth()),
+                                                       static_cast<std::uint32_t>(scene.OwnHeight()));
+    ext_image_copy_capture_session_v1_send_shm_format(session, WL_SHM_FORMAT_XRGB8888);
+    ext_image_copy_capture_session_v1_send_shm_format(session, WL_SHM_FORMAT_ARGB8888);
+    ext_image_copy_capture_session_v1_send_done(session);
+}
+
 Scene& SceneOf(wl_resource* resource) {
     return *static_cast<Scene*>(wl_resource_get_user_data(resource));
 }
@@ -193,11 +203,7 @@ void ManagerCreateSession(wl_client* client, wl_resource* resource, std::uint32_
     session->Resource = made;
     scene.Sessions.push_back(session);
     wl_resource_set_implementation(made, &SessionRequests, session, SessionGone);
-    ext_image_copy_capture_session_v1_send_buffer_size(made, static_cast<std::uint32_t>(scene.OwnWidth()),
-                                                       static_cast<std::uint32_t>(scene.OwnHeight()));
-    ext_image_copy_capture_session_v1_send_shm_format(made, WL_SHM_FORMAT_XRGB8888);
-    ext_image_copy_capture_session_v1_send_shm_format(made, WL_SHM_FORMAT_ARGB8888);
-    ext_image_copy_capture_session_v1_send_done(made);
+    DescribeBuffers(scene, made);
 }
 
 void ManagerCreatePointerCursorSession(wl_client*, wl_resource* resource, std::uint32_t, wl_resource*, wl_resource*) {
@@ -300,6 +306,21 @@ void AnswerCaptures(Scene& scene) {
         session->LastCopied = screen;
         ++scene.CapturesCopied;
         SendReady(scene, *frame, damage);
+    }
+}
+
+void DescribeCaptureBuffersAnew(Scene& scene) {
+    for (Session* session : scene.Sessions) {
+        if (session->Stopped) {
+            continue;
+        }
+        if (Frame* frame = session->Pending; frame != nullptr) {
+            session->Pending = nullptr;
+            ext_image_copy_capture_frame_v1_send_failed(
+                frame->Resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_BUFFER_CONSTRAINTS);
+        }
+        session->LastCopied.clear();
+        DescribeBuffers(scene, session->Resource);
     }
 }
 

@@ -21,6 +21,10 @@ constexpr struct wl_output_interface OutputRequests {
     .release = DestroyResource,
 };
 
+void OutputGone(wl_resource* resource) {
+    SceneOf(resource).Outputs.remove(resource);
+}
+
 void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint32_t id) {
     auto& scene = *static_cast<Scene*>(data);
     wl_resource* resource = wl_resource_create(client, &wl_output_interface, static_cast<int>(version), id);
@@ -28,7 +32,8 @@ void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint3
         wl_client_post_no_memory(client);
         return;
     }
-    wl_resource_set_implementation(resource, &OutputRequests, &scene, nullptr);
+    wl_resource_set_implementation(resource, &OutputRequests, &scene, OutputGone);
+    scene.Outputs.push_back(resource);
     wl_output_send_geometry(resource, 0, 0, scene.OwnWidth() / 4, scene.OwnHeight() / 4, WL_OUTPUT_SUBPIXEL_UNKNOWN,
                             "streicher", "test", static_cast<std::int32_t>(scene.Transform));
     wl_output_send_mode(resource, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, scene.OwnWidth(),
@@ -88,6 +93,19 @@ void BindXdgOutputManager(wl_client* client, void* scene, std::uint32_t version,
 }
 
 }  // namespace
+
+void AnnounceOutputScale(Scene& scene) {
+    for (wl_resource* output : scene.Outputs) {
+        wl_output_send_mode(output, WL_OUTPUT_MODE_CURRENT | WL_OUTPUT_MODE_PREFERRED, scene.OwnWidth(),
+                            scene.OwnHeight(), 60000);
+        if (wl_resource_get_version(output) >= WL_OUTPUT_SCALE_SINCE_VERSION) {
+            wl_output_send_scale(output, scene.Scale);
+        }
+        if (wl_resource_get_version(output) >= WL_OUTPUT_DONE_SINCE_VERSION) {
+            wl_output_send_done(output);
+        }
+    }
+}
 
 void AddOutputGlobals(Scene& scene) {
     wl_global_create(scene.Display, &wl_output_interface, 4, &scene, BindOutput);

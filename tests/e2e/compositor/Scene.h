@@ -129,6 +129,7 @@ struct Scene {
     std::vector<std::uint32_t> Background;
     std::list<LayerSurface*> Layers;  // in the order they were made
     std::list<Session*> Sessions;
+    std::list<wl_resource*> Outputs;  // the wl_output resources clients hold
     // Counts changes of the screen's picture.
     std::uint64_t Version = 0;
     CaptureAnswer Captures = CaptureAnswer::Copy;
@@ -163,5 +164,9 @@ void AddCaptureGlobals(Scene& scene);
 // Copies or fails the captures that wait, as the scene says.
 void AnswerCaptures(Scene& scene);
 void StopSessions(Scene& scene);
+// Tell the clients of the output's new scale: its mode and scale, and each
+// capture session's buffers (a capture under way fails for its buffer).
+void AnnounceOutputScale(Scene& scene);
+void DescribeCaptureBuffersAnew(Scene& scene);
 
 }  // namespace e2e::compositor

@@ -145,6 +145,23 @@ std::vector<std::string> TestCompositor::ClientEnvironment() const {
     return {std::string("WAYLAND_DISPLAY=") + SocketName, "XDG_RUNTIME_DIR=" + folder_.string()};
 }
 
+int TestCompositor::Scale() const {
+    int scale = 1;
+    Run([&](compositor::Scene& scene) { scale = scene.Scale; });
+    return scale;
+}
+
+void TestCompositor::SetScale(int scale) {
+    Run([scale](compositor::Scene& scene) {
+        scene.Scale = scale;
+        scene.Background.assign(
+            static_cast<std::size_t>(scene.PixelWidth()) * static_cast<std::size_t>(scene.PixelHeight()), 0xFF808080u);
+        compositor::AnnounceOutputScale(scene);
+        compositor::DescribeCaptureBuffersAnew(scene);
+        scene.Changed();
+    });
+}
+
 void TestCompositor::Paint(const std::function<std::uint32_t(int x, int y)>& pixel) {
     Run([&](compositor::Scene& scene) {
         for (int y = 0; y < scene.PixelHeight(); ++y) {

@@ -56,8 +56,11 @@ public:
     std::vector<std::string> ClientEnvironment() const;
     const std::filesystem::path& Folder() const { return folder_; }
     ScreenSize Output() const { return options_.Output; }
-    int Scale() const { return options_.Scale; }
+    int Scale() const;
 
+    // Changes the output's scale (its logical size stays): what lies beneath
+    // is painted grey until the next Paint.
+    void SetScale(int scale);
     // Paints what lies beneath every surface: pixel(x, y) in the output's
     // pixels, 0xRRGGBB.
     void Paint(const std::function<std::uint32_t(int x, int y)>& pixel);
