@@ -1,7 +1,6 @@
 // The reader of KWin's ScreenShot2 against a KWin of the test's own on a
 // session bus of the test's own.
 #include "backends/kwin/ScreenShotReader.h"
-#include "backends/kwin/ScreenShotOffered.h"
 
 #include <gtest/gtest.h>
 
@@ -185,10 +184,7 @@ bool OfferedWhileTurning(PollLoop& loop) {
     std::atomic<int> offered = -1;
     std::thread probe([&] { offered = kwin::ScreenShotOffered(1s) ? 1 : 0; });
     // The probe's end wakes no poll: the loop turns in short steps.
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (offered < 0 && std::chrono::steady_clock::now() < end) {
-        loop.Turn(10ms);
-    }
+    loop.TurnUntil([&] { return offered >= 0; }, 5s, 10ms);
     probe.join();
     return offered == 1;
 }

@@ -443,7 +443,9 @@ TEST(Faults, AnXErrorOfNoRequestsOwnShowsTheBoxAndTheProgramCarriesOn) {
     session.PressClient();
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
 
-    // Another client frees the screen's GC; the next drawing with it fails.
+    // Another client frees the screen's GC; the next drawing with it fails,
+    // an error no request waits for. The press is the only drawing, so the
+    // failure is told without waiting for another.
     FreeForeignGc(session.X(), screenGc);
     session.PressClient();
     const auto boxes = WaitForBoxes(session);

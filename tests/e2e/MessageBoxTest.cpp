@@ -16,6 +16,7 @@
 #include "backends/x11/connection/Display.h"
 #include "backends/x11/window/MessageBox.h"
 #include "backends/x11/launch/ScreenMode.h"
+#include "harness/Eventually.h"
 #include "harness/Harness.h"
 #include "platform/SysUtils.h"
 
@@ -75,22 +76,20 @@ std::optional<SeenBox> ShowAndClose(const std::string& text, Point pointer) {
     std::optional<SeenBox> seen;
     std::thread watcher([&] {
         const XConnection looking(Server().DisplayName());
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
         std::vector<Window> boxes;
-        while ((boxes = ViewableWindowsNamed(looking, "streicher")).empty() &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(5ms);
-        }
-        if (boxes.empty()) {
+        if (!Eventually([&] { return !(boxes = ViewableWindowsNamed(looking, "streicher")).empty(); }, 5s)) {
             return;
         }
         // Painted once two shots a little apart are the same.
         const Rect area = ClientRect(looking, boxes.front());
         Image shot = Grab(looking, area);
-        for (Image previous; shot != previous && std::chrono::steady_clock::now() < deadline;) {
-            std::this_thread::sleep_for(30ms);
-            previous = std::exchange(shot, Grab(looking, area));
-        }
+        Eventually(
+            [&] {
+                std::this_thread::sleep_for(30ms);
+                const Image previous = std::exchange(shot, Grab(looking, area));
+                return shot == previous;
+            },
+            5s, 0ms);
         seen = SeenBox{area, shot};
         SendDeleteWindow(looking, boxes.front());
     });

@@ -15,6 +15,7 @@
 
 #include "PollLoop.h"
 #include "backends/screencast/MutterScreenCast.h"
+#include "harness/Eventually.h"
 #include "harness/HeadlessMutter.h"
 #include "harness/ScreenCastTap.h"
 
@@ -84,11 +85,7 @@ TEST(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
     EXPECT_TRUE(loop.TurnUntil([&] { return heard.Reads == 2; }, 2s));
 
     reader.reset();
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (mutter.CastNodes() != 1 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
-    EXPECT_EQ(mutter.CastNodes(), 1) << "the reader's stream outlived it";
+    EXPECT_TRUE(Eventually([&] { return mutter.CastNodes() == 1; }, 5s, 20ms)) << "the reader's stream outlived it";
 }
 
 TEST(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {

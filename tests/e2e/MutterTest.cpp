@@ -41,6 +41,14 @@ TEST(MutterCannotShow, WithoutPipeWireALaunchShowsTheBoxWithMuttersReasonAndTheP
         EXPECT_EQ(boxes.front().second, "streicher");
         SendDeleteWindow(session.X(), boxes.front().first);
         ASSERT_TRUE(Eventually([&] { return !WindowIsViewable(session.X(), boxes.front().first); }, 5s));
+        // Mutter hands the focus back to the program's window before it
+        // passes presses on to it again.
+        EXPECT_TRUE(Eventually(
+            [&] {
+                const auto active = LongProperty(session.X(), session.X().Root(), "_NET_ACTIVE_WINDOW");
+                return active && !active->empty() && static_cast<Window>(active->front()) == session.MainWindow();
+            },
+            5s));
         ASSERT_TRUE(session.Program().Running());
         EXPECT_TRUE(WindowIsViewable(session.X(), session.MainWindow()));
     }

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/Harness.h"
 
 using namespace e2e;
@@ -50,21 +51,37 @@ TEST_P(ScreenDepth, TheDiscInvertsEveryPlaneAndAStopRestoresThem) {
     onServer.Set = {"DISPLAY=" + server.DisplayName()};
     ChildProcess program(ProgramCommand(), onServer);
     const Window window = WaitForWindow(x, "Streicher", 10s);
-    std::this_thread::sleep_for(300ms);  // the window's first drawing
     const Rect client = ClientRect(x, window);
-    const Image before = GrabScreen(x);
-
     // Sauron's middle, in the design's 96 dpi, which a bare Xvfb has.
-    ClickAt(x, {client.Left + 78, client.Top + 34});
-    std::this_thread::sleep_for(200ms);
-    ClickAt(x, {client.Left + 10, client.Top + 10});  // stop: erased
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(GrabScreen(x), before) << "the stop did not restore the screen";
-    ClickAt(x, {client.Left + 10, client.Top + 10});  // shown where it stopped
-    std::this_thread::sleep_for(200ms);
-    const auto [changed, wrong] = Inverted(before, GrabScreen(x), depth.EveryPlane);
-    EXPECT_GT(changed, 2000) << "the disc is not seen";
-    EXPECT_EQ(wrong, 0) << "pixels changed otherwise than by inverting every plane";
+    const Point sauron{client.Left + 78, client.Top + 34};
+    const Point corner{client.Left + 10, client.Top + 10};
+
+    // The window's first drawing: its button on the green, and then nothing more.
+    Image before = GrabScreen(x);
+    const auto drawn = [&] {
+        std::this_thread::sleep_for(60ms);
+        Image now = GrabScreen(x);
+        const bool still = now == before && now.At(sauron) != now.At(corner);
+        before = std::move(now);
+        return still;
+    };
+    ASSERT_TRUE(Eventually(drawn, 10s, 0ms)) << "the window did not settle with its button";
+
+    ClickAt(x, sauron);
+    std::this_thread::sleep_for(200ms);  // a few ticks
+    ClickAt(x, corner);  // stop: erased
+    EXPECT_TRUE(Eventually([&] { return GrabScreen(x) == before; }, 5s)) << "the stop did not restore the screen";
+    ClickAt(x, corner);  // shown where it stopped
+    Image shown;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            shown = GrabScreen(x);
+            return Inverted(before, shown, depth.EveryPlane).first > 2000;
+        },
+        5s))
+        << "the disc is not seen";
+    EXPECT_EQ(Inverted(before, shown, depth.EveryPlane).second, 0)
+        << "pixels changed otherwise than by inverting every plane";
 }
 
 INSTANTIATE_TEST_SUITE_P(OtherVisuals, ScreenDepth,

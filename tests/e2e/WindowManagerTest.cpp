@@ -2,8 +2,9 @@
 // is not a press on the client.
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <chrono>
 
+#include "harness/Eventually.h"
 #include "harness/Harness.h"
 
 using namespace e2e;
@@ -11,15 +12,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Waits until the screen shows the same for a while, as after a frame redraw.
-void WaitUntilStill(const StreicherSession& session) {
+// Whether the screen came to show the same for a while, as after a frame redraw.
+bool WaitUntilStill(const StreicherSession& session) {
     Image previous = session.Grab();
-    for (int still = 0; still < 3;) {
-        std::this_thread::sleep_for(50ms);
-        Image now = session.Grab();
-        still = now == previous ? still + 1 : 0;
-        previous = std::move(now);
-    }
+    int still = 0;
+    return Eventually(
+        [&] {
+            Image now = session.Grab();
+            still = now == previous ? still + 1 : 0;
+            previous = std::move(now);
+            return still == 3;
+        },
+        5s, 50ms);
 }
 
 }  // namespace
@@ -38,7 +42,7 @@ TEST(UnderOpenbox, APressOnTheTitleBarDoesNotStopTheDisc) {
     // The first press focuses the window, which repaints the frame: let that
     // settle before the screen is taken as the one before the launch.
     session.PressAt(title);
-    WaitUntilStill(session);
+    ASSERT_TRUE(WaitUntilStill(session)) << "the frame did not settle";
     session.Rebase();
 
     session.LaunchMovingDisc();

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <set>
 #include <string>
-#include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/FrameHints.h"
 #include "harness/Harness.h"
 
@@ -22,14 +22,16 @@ namespace {
 std::string CursorNameAt(const StreicherSession& session, Point at, const std::string& expected) {
     MovePointer(session.X(), at);
     std::string name;
-    for (int attempt = 0; attempt < 100 && name != expected; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        XFixesCursorImage* cursor = XFixesGetCursorImage(session.X().Get());
-        if (cursor != nullptr) {
-            name = cursor->name != nullptr ? cursor->name : "";
-            XFree(cursor);
-        }
-    }
+    Eventually(
+        [&] {
+            XFixesCursorImage* cursor = XFixesGetCursorImage(session.X().Get());
+            if (cursor != nullptr) {
+                name = cursor->name != nullptr ? cursor->name : "";
+                XFree(cursor);
+            }
+            return name == expected;
+        },
+        std::chrono::seconds(2), std::chrono::milliseconds(20));
     return name;
 }
 

@@ -82,11 +82,13 @@ public:
         }
     }
 
-    // Turns until done() holds or limit has passed; returns done().
-    bool TurnUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    // Turns until done() holds or limit has passed, each turn waiting at most
+    // step (for a done() that no watch of the loop wakes); returns done().
+    bool TurnUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                   std::chrono::milliseconds step = std::chrono::milliseconds::max()) {
         const Clock::time_point end = Clock::now() + limit;
         while (!done() && Clock::now() < end) {
-            Turn(std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()));
+            Turn(std::min(step, std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now())));
         }
         return done();
     }

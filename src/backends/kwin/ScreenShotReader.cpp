@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "backends/dbus/ServiceOffered.h"
+
 namespace kwin {
 namespace {
 
@@ -215,6 +217,10 @@ void ScreenShotReader::Fail(std::string reason) {
     pipe_.reset();
     deadline_.reset();
     later_ = loop_.After(std::chrono::milliseconds(0), [this, reason = std::move(reason)] { events_.Failed(reason); });
+}
+
+bool ScreenShotOffered(std::chrono::milliseconds limit) {
+    return dbus::ServiceOffered(Service, Path, Interface, 'u', limit);
 }
 
 }  // namespace kwin

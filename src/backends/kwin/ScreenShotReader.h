@@ -34,6 +34,10 @@ inline constexpr std::uint32_t HidesCallerFrom = 5;
 // service cache has read the entry.
 extern const char* const RefusedText;
 
+// Whether KWin's screenshot service answers on the session bus, waiting at
+// most limit: for a launch to choose its mode by, never for a tick.
+bool ScreenShotOffered(std::chrono::milliseconds limit);
+
 class ScreenShotReader : public mask::Reader {
 public:
     // How long a capture may take, reply and pixels, before KWin counts as

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "backends/dbus/Error.h"
+#include "backends/dbus/ServiceOffered.h"
 #include "backends/screencast/StreamError.h"
 
 namespace screencast {
@@ -172,32 +173,20 @@ void MutterScreenCast::StreamAdded(sd_bus_message* signal) {
 
 void MutterScreenCast::Request(const mask::Box& box) {
     wanted_ = wanted_ ? wanted_->United(box) : box;
-    if (!unchanged_ && !failed_) {
-        unchanged_ = loop_.After(UnchangedAfter, [this] { Unchanged(); });
-    }
-}
-
-void MutterScreenCast::Unchanged() {
-    unchanged_.reset();
-    if (!wanted_ || failed_) {
-        return;
-    }
-    if (stream_ && stream_->Latest()) {
-        Answer();
-    } else {
-        // No frame yet: the first one answers.
-        unchanged_ = loop_.After(UnchangedAfter, [this] { Unchanged(); });
+    // Before the first frame, the first answers as it comes.
+    if (!answer_ && !failed_ && stream_ && stream_->Latest()) {
+        answer_ = loop_.After(std::chrono::milliseconds(0), [this] { Answer(); });
     }
 }
 
 void MutterScreenCast::Answer() {
     const std::optional<Frame> frame = stream_->Latest();
-    if (!frame) {
+    if (!frame || !wanted_) {
         return;
     }
     const BoxPixels pixels = CopyBox(*frame, monitor_, *wanted_, store_);
     wanted_.reset();
-    unchanged_.reset();
+    answer_.reset();
     // Told last: the owner may ask again or end the reader from within.
     events_.Arrived({pixels.Area, pixels.Pixels});
 }
@@ -207,10 +196,14 @@ void MutterScreenCast::Fail(std::string reason) {
         return;
     }
     failed_ = std::move(reason);
-    unchanged_.reset();
+    answer_.reset();
     // From a turn of its own: the bus or the stream that told of the failure
     // is still at work around this call, and the owner may end the reader.
     failure_ = loop_.After(std::chrono::milliseconds(0), [this] { events_.Failed(*failed_); });
+}
+
+bool MutterScreenCastOffered(std::chrono::milliseconds limit) {
+    return dbus::ServiceOffered(Service, RootPath, RootInterface, 'i', limit);
 }
 
 }  // namespace screencast

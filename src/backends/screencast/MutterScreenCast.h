@@ -10,9 +10,12 @@
 // reader with what was found. The cast lives as long as the reader: GNOME
 // shows its screen-sharing indicator for exactly as long.
 //
-// A request is answered with the first frame that comes after it: Mutter
-// sends one whenever the screen has changed. Where none comes within a few
-// frames' time the screen has not changed, and the latest frame is the answer.
+// Mutter sends a frame whenever the screen has changed, at most 20 a second,
+// and the latest is kept: a request is answered with it at the next turn of
+// the loop, or, before the first, with the first. Waiting for a newer one
+// would stall the disc on a screen where nothing else changes, as the
+// overlay changes only once its read is in; the picture of what lies beneath
+// knows its own pixels in a frame that lags.
 #pragma once
 
 #include <chrono>
@@ -28,6 +31,10 @@
 
 namespace screencast {
 
+// Whether Mutter's screen cast answers on the session bus, waiting at most
+// limit: for a launch to choose its mode by, never for a tick.
+bool MutterScreenCastOffered(std::chrono::milliseconds limit);
+
 class MutterScreenCast : public mask::Reader {
 public:
     // Casts monitor, the X monitor's box in the mask's coordinates. Never
@@ -42,8 +49,6 @@ public:
     static constexpr int OldestVersion = 2;
     // How long a step may take before the cast counts as failed.
     static constexpr std::chrono::milliseconds StepLimit{5000};
-    // How long a request waits for a frame before the latest one answers it.
-    static constexpr std::chrono::milliseconds UnchangedAfter{3 * 1000 / MaxFramesPerSecond};
 
 private:
     // Sends call; its answer goes to next, a failure fails the reader.
@@ -55,7 +60,6 @@ private:
     void Started(sd_bus_message* reply);
     void StreamAdded(sd_bus_message* signal);
     void Answer();
-    void Unchanged();
     void Fail(std::string reason);
 
     mask::EventLoop& loop_;
@@ -71,7 +75,7 @@ private:
     std::unique_ptr<PipeWireStream> stream_;
 
     std::optional<mask::Box> wanted_;
-    std::unique_ptr<mask::Watch> unchanged_;
+    std::unique_ptr<mask::Watch> answer_;
     std::vector<std::uint32_t> store_;
 
     std::optional<std::string> failed_;

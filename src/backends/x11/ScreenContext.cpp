@@ -138,13 +138,16 @@ void ScreenContext::Recorded(int left, int top, int right, int bottom) {
 }
 
 void ScreenContext::TurnOfTheLoop() {
+    if (!failure_ && !screenChanged_) {
+        const mask::Box changed = Mask().TakeChange();
+        if (mode_) {
+            platform::Application.Dispatch([&] { mode_->Present(Mask(), changed); });
+        }
+    }
+    // A failure the present found is looked at in this turn too: the loop
+    // may wait for a long time before the next (a disc stopped).
     if (failure_ || screenChanged_) {
         LookAgain();
-        return;
-    }
-    const mask::Box changed = Mask().TakeChange();
-    if (mode_) {
-        platform::Application.Dispatch([&] { mode_->Present(Mask(), changed); });
     }
 }
 

@@ -12,7 +12,8 @@
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
+
+#include "harness/Eventually.h"
 
 namespace e2e {
 namespace {
@@ -126,8 +127,10 @@ bool ChildProcess::Running() {
 }
 
 std::optional<ExitStatus> ChildProcess::WaitFor(std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!status_) {
+    const auto ended = [&] {
+        if (status_) {
+            return true;
+        }
         int waitStatus = 0;
         const pid_t result = waitpid(pid_, &waitStatus, WNOHANG);
         if (result < 0) {
@@ -137,13 +140,10 @@ std::optional<ExitStatus> ChildProcess::WaitFor(std::chrono::milliseconds timeou
             status_ = Decode(waitStatus);
             // Helpers the process left behind go with it.
             kill(-pid_, SIGKILL);
-            break;
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return status_.has_value();
+    };
+    Eventually(ended, timeout, std::chrono::milliseconds(2));
     return status_;
 }
 

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "harness/Eventually.h"
 #include "harness/XServerStart.h"
@@ -227,31 +226,27 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
     argv.push_back(tell.string());
     compositor_ = std::make_unique<ChildProcess>(argv, session);
     WaitForSocket();
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!std::filesystem::exists(display)) {
-        if (!compositor_->Running() || std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("KWin did not start its Xwayland");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!Eventually([&] { return std::filesystem::exists(display) || !compositor_->Running(); }, StartTimeout) ||
+        !std::filesystem::exists(display)) {
+        throw std::runtime_error("KWin did not start its Xwayland");
     }
     xDisplay_ = ReadWhole(display);
 }
 
 void HeadlessCompositor::WaitForSocket() {
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    for (;;) {
+    const auto listening = [&] {
         for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
             const std::string name = entry.path().filename().string();
             // The lock file comes first; the socket once it listens.
             if (name.rfind("wayland-", 0) == 0 && entry.is_socket()) {
                 waylandSocket_ = entry.path().string();
-                return;
+                return true;
             }
         }
-        if (!compositor_->Running() || std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the compositor made no Wayland socket");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return false;
+    };
+    if (!Eventually([&] { return listening() || !compositor_->Running(); }, StartTimeout) || waylandSocket_.empty()) {
+        throw std::runtime_error("the compositor made no Wayland socket");
     }
 }
 

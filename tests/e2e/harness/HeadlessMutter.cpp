@@ -8,7 +8,8 @@
 #include <regex>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
+
+#include "harness/Eventually.h"
 
 namespace e2e {
 namespace {
@@ -18,12 +19,15 @@ constexpr const char* WaylandSocket = "wl-mutter";
 
 template <typename Condition>
 void WaitUntil(Condition&& condition, ChildProcess& process, const char* what) {
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!condition()) {
-        if (!process.Running() || std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error(what);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool held = false;
+    Eventually(
+        [&] {
+            held = condition();
+            return held || !process.Running();
+        },
+        StartTimeout, std::chrono::milliseconds(10));
+    if (!held) {
+        throw std::runtime_error(what);
     }
 }
 
@@ -85,8 +89,12 @@ HeadlessMutter::HeadlessMutter(ScreenSize output, bool pipeWire) : output_(outpu
                       "PipeWire did not start");
             wirePlumber_ = std::make_unique<ChildProcess>(std::vector<std::string>{"wireplumber"}, inSession);
         }
+        // Where no X server has made the folder of X sockets yet, Mutter makes
+        // it under its umask, which leaves it closed to every later Mutter
+        // ("not writable"); an X server makes it open to all, as here.
         mutter_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"mutter", "--headless", "--wayland", "--virtual-monitor",
+            std::vector<std::string>{"sh", "-c", "umask 0 && exec \"$0\" \"$@\"", "mutter", "--headless",
+                                     "--wayland", "--virtual-monitor",
                                      std::to_string(output.Width) + "x" + std::to_string(output.Height),
                                      "--wayland-display", WaylandSocket},
             inSession);

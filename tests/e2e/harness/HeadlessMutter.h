@@ -32,6 +32,8 @@ public:
     const std::string& BusAddress() const { return busAddress_; }
     ScreenSize Output() const { return output_; }
     pid_t MutterPid() const { return mutter_->Pid(); }
+    // PipeWire's process; only where the session runs it.
+    pid_t PipeWirePid() const { return pipeWire_->Pid(); }
     // The screen cast streams PipeWire holds now (Mutter's nodes).
     int CastNodes() const;
     std::string Log() const;

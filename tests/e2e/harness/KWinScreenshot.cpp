@@ -12,6 +12,8 @@
 #include <string_view>
 #include <thread>
 
+#include "harness/Eventually.h"
+
 namespace e2e {
 namespace {
 
@@ -117,21 +119,19 @@ std::string TryShot(sd_bus* bus, Image& image) {
 Image KWinShot(const HeadlessCompositor& kwin) {
     const BusPtr bus = Connect(kwin.SessionBus());
     // Just started, KWin may not serve its screenshots yet.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        Image image;
-        const std::string failure = TryShot(bus.get(), image);
-        if (failure.empty()) {
-            return image;
-        }
+    Image image;
+    std::string failure;
+    const auto settled = [&] {
+        failure = TryShot(bus.get(), image);
         const bool starting = failure == "org.freedesktop.DBus.Error.ServiceUnknown" ||
                               failure == "org.freedesktop.DBus.Error.UnknownObject" ||
                               failure == "org.freedesktop.DBus.Error.UnknownMethod";
-        if (!starting || std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("KWin gave no screenshot: " + failure);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return !starting;
+    };
+    if (!Eventually(settled, std::chrono::seconds(10), std::chrono::milliseconds(50)) || !failure.empty()) {
+        throw std::runtime_error("KWin gave no screenshot: " + failure);
     }
+    return image;
 }
 
 }  // namespace e2e

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "harness/Eventually.h"
 #include "harness/Input.h"
@@ -22,12 +23,8 @@ constexpr auto StartTimeout = std::chrono::seconds(20);
 
 template <typename Condition>
 void WaitUntil(Condition&& condition, const char* what) {
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error(what);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!Eventually(std::forward<Condition>(condition), StartTimeout, std::chrono::milliseconds(10))) {
+        throw std::runtime_error(what);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/Eventually.h"
+
 namespace e2e {
 namespace {
 
@@ -92,14 +94,17 @@ ScreenCastTap::ScreenCastTap(const HeadlessMutter& mutter) : size_(mutter.Output
     if (started < 0) {
         throw std::runtime_error("Start: " + failure);
     }
-    const auto deadline = std::chrono::steady_clock::now() + StartTimeout;
-    while (!wait.Seen) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("Mutter named no PipeWire stream");
-        }
-        if (sd_bus_process(bus_, nullptr) == 0) {
-            sd_bus_wait(bus_, 100000);
-        }
+    // The bus's own wait is the pause between asks.
+    const bool named = Eventually(
+        [&] {
+            if (!wait.Seen && sd_bus_process(bus_, nullptr) == 0) {
+                sd_bus_wait(bus_, 100000);
+            }
+            return wait.Seen;
+        },
+        StartTimeout, std::chrono::milliseconds(0));
+    if (!named) {
+        throw std::runtime_error("Mutter named no PipeWire stream");
     }
 
     int pipeFds[2];

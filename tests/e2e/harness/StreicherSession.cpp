@@ -36,16 +36,13 @@ std::vector<std::string> Words(const std::string& text) {
 // Openbox announces itself before it handles map requests, and one that comes
 // in between is lost: it is ready once it has framed a window of the test's own.
 void WaitForWindowManager(const XConnection& x, ChildProcess& manager) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    const auto check = [&] {
-        if (!manager.Running() || std::chrono::steady_clock::now() >= deadline) {
+    constexpr auto Timeout = std::chrono::seconds(10);
+    const auto wait = [&](const auto& condition) {
+        if (!Eventually([&] { return !manager.Running() || condition(); }, Timeout) || !manager.Running()) {
             throw std::runtime_error("openbox did not take over the screen:\n" + manager.StandardError());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
-    while (!LongProperty(x, x.Root(), "_NET_SUPPORTING_WM_CHECK")) {
-        check();
-    }
+    wait([&] { return LongProperty(x, x.Root(), "_NET_SUPPORTING_WM_CHECK").has_value(); });
     const Window probe = XCreateSimpleWindow(x.Get(), x.Root(), 0, 0, 10, 10, 0, 0, 0);
     const auto framed = [&] {
         Window root = 0, parent = 0;
@@ -57,14 +54,20 @@ void WaitForWindowManager(const XConnection& x, ChildProcess& manager) {
         }
         return parent != x.Root() && WindowIsViewable(x, probe);
     };
-    while (!framed()) {
-        XUnmapWindow(x.Get(), probe);
-        XMapWindow(x.Get(), probe);
-        x.Sync();
-        for (int poll = 0; poll < 20 && !framed(); ++poll) {
-            check();
+    // A map request that came too early is lost: the probe is mapped afresh
+    // every twenty asks.
+    int asks = 0;
+    wait([&] {
+        if (framed()) {
+            return true;
         }
-    }
+        if (asks++ % 20 == 0) {
+            XUnmapWindow(x.Get(), probe);
+            XMapWindow(x.Get(), probe);
+            x.Sync();
+        }
+        return false;
+    });
     XDestroyWindow(x.Get(), probe);
     x.Sync();
 }
@@ -133,16 +136,18 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
     program_ = std::make_unique<ChildProcess>(underTest ? ProgramCommand() : options.Program, onProgramsServer);
     try {
         window_ = WaitForWindow(*x_, "Streicher", startTimeout);
-        const auto deadline = std::chrono::steady_clock::now() + startTimeout;
-        while (true) {
+        std::string unsettled;
+        const auto painted = [&] {
             try {
                 WaitPainted();
-                break;
-            } catch (const std::runtime_error&) {
-                if (std::chrono::steady_clock::now() >= deadline) {
-                    throw;
-                }
+                return true;
+            } catch (const std::runtime_error& error) {
+                unsettled = error.what();
+                return false;
             }
+        };
+        if (!Eventually(painted, startTimeout, std::chrono::milliseconds(0))) {
+            throw std::runtime_error(unsettled);
         }
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(std::string(error.what()) + "\nprogram stderr:\n" + program_->StandardError());
@@ -235,7 +240,6 @@ void StreicherSession::MoveWindowTo(Point topLeft) {
 }
 
 void StreicherSession::WaitPainted() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     // The server fills a new window with its green background at once; the
     // button comes with the program's first drawing, which may come late.
     const Point corner = ClientPoint(3, 3);
@@ -245,17 +249,17 @@ void StreicherSession::WaitPainted() {
     const bool buttonVisible = screen.Contains(button);
     Image previous = e2e::Grab(*x_, Client());
     auto stableSince = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - stableSince < settle_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    const auto settled = [&] {
         Image now = e2e::Grab(*x_, Client());
         const bool painted = (!cornerVisible || now.At(corner) == Green) && (!buttonVisible || now.At(button) != Green);
         if (!painted || now != previous) {
             stableSince = std::chrono::steady_clock::now();
         }
         previous = std::move(now);
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("the window did not settle with its green client and its button");
-        }
+        return std::chrono::steady_clock::now() - stableSince >= settle_;
+    };
+    if (!Eventually(settled, std::chrono::seconds(5), std::chrono::milliseconds(15))) {
+        throw std::runtime_error("the window did not settle with its green client and its button");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "backends/x11/connection/XErrors.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <utility>
 #include <vector>
@@ -21,11 +22,32 @@ struct Watched {
 std::vector<Watched> watched;
 unsigned nextId = 0;
 std::optional<std::uint8_t> firstStray;
+std::vector<ResourceErrors*> resourceOwners;
+
+// The resources of owners gone after their first error, up to the last
+// request they made: the requests still on their way fail as the first did.
+struct Gone {
+    std::vector<XID> Resources;
+    unsigned long Last;
+};
+std::vector<Gone> gone;
 
 // Watches that drop their errors are forgotten once the server is past them.
 void Forget(Display* display) {
     const unsigned long processed = LastKnownRequestProcessed(display);
     std::erase_if(watched, [processed](const Watched& w) { return !w.Waiting && w.Last <= processed; });
+    std::erase_if(gone, [processed](const Gone& g) { return g.Last <= processed; });
+}
+
+bool Names(const std::vector<XID>& resources, const XErrorEvent& error) {
+    return std::find(resources.begin(), resources.end(), error.resourceid) != resources.end();
+}
+
+bool TakenByOwner(const XErrorEvent& error) {
+    return std::any_of(resourceOwners.begin(), resourceOwners.end(),
+                       [&error](ResourceErrors* owner) { return owner->Takes(error); }) ||
+           std::any_of(gone.begin(), gone.end(),
+                       [&error](const Gone& g) { return error.serial <= g.Last && Names(g.Resources, error); });
 }
 
 Watched* Find(unsigned id) {
@@ -38,7 +60,7 @@ int Handle(Display* display, XErrorEvent* error) {
         return w.First <= error->serial && error->serial <= w.Last;
     });
     if (owner == watched.rend()) {
-        if (!firstStray) {
+        if (!TakenByOwner(*error) && !firstStray) {
             firstStray = error->error_code;
         }
     } else if (owner->Waiting && owner->Error == Success) {
@@ -83,6 +105,36 @@ std::uint8_t ErrorWatch::Finish() {
     const std::uint8_t error = w->Error;
     std::erase_if(watched, [this](const Watched& each) { return each.Id == id_; });
     return error;
+}
+
+ResourceErrors::~ResourceErrors() {
+    std::erase(resourceOwners, this);
+    if (first_) {
+        gone.push_back({std::move(resources_), NextRequest(display_) - 1});
+    }
+}
+
+void ResourceErrors::Watch(XID resource) {
+    if (resources_.empty()) {
+        resourceOwners.push_back(this);
+    }
+    resources_.push_back(resource);
+}
+
+bool ResourceErrors::Takes(const XErrorEvent& error) {
+    if (!Names(resources_, error)) {
+        return false;
+    }
+    if (!first_) {
+        first_ = error.error_code;
+    }
+    return true;
+}
+
+std::string ErrorText(Display* display, std::uint8_t code) {
+    std::array<char, 256> text{};
+    XGetErrorText(display, code, text.data(), static_cast<int>(text.size()));
+    return text.data();
 }
 
 std::optional<std::uint8_t> TakeStrayError() {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "backends/kwin/ScreenShotOffered.h"
-#include "backends/screencast/MutterScreenCastOffered.h"
+#include "backends/kwin/ScreenShotReader.h"
+#include "backends/screencast/MutterScreenCast.h"
 #include "backends/wayland/Connection.h"
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/connection/XObjects.h"

@@ -67,7 +67,7 @@ std::unique_ptr<mask::Shower> ShowerFor(Display* display, const LaunchScreen& sc
 std::unique_ptr<mask::Mode> MakeMode(Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
                                      const mask::ShowerFailed& failed) {
     if (screen.Mode.Shows == Shower::RootXor) {
-        return std::make_unique<RootXorMode>(display, screen.Monitor);
+        return std::make_unique<RootXorMode>(display, screen.Monitor, failed);
     }
     return std::make_unique<mask::OverlayMode>(loop, ShowerFor(display, screen, loop, failed),
                                                ReaderFor(display, screen), failed);

@@ -1,6 +1,7 @@
 #include "backends/x11/modes/RootXorMode.h"
 
 #include <array>
+#include <utility>
 
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/modes/InvertingPixel.h"
@@ -13,8 +14,8 @@ constexpr int FullCircle = 360 * 64;  // XFillArc's angles are in 64ths of a deg
 
 }  // namespace
 
-RootXorMode::RootXorMode(Display* display, const MonitorArea& monitor)
-    : display_(display), root_(DefaultRootWindow(display)), monitor_(monitor) {
+RootXorMode::RootXorMode(Display* display, const MonitorArea& monitor, mask::ShowerFailed failed)
+    : display_(display), root_(DefaultRootWindow(display)), monitor_(monitor), failed_(std::move(failed)), refused_(display) {
     const int screen = DefaultScreen(display);
     XGCValues values{};
     values.function = GXxor;
@@ -28,7 +29,16 @@ RootXorMode::RootXorMode(Display* display, const MonitorArea& monitor)
     if (const std::uint8_t error = made.Finish(); error != Success || !gc_) {
         throw platform::EOSError(error != Success ? error : BadAlloc);
     }
+    refused_.Watch(XGContextFromGC(gc_.get()));
     ClipToMonitor();
+}
+
+bool RootXorMode::Refused() {
+    if (refused_.First() && !told_) {
+        told_ = true;
+        failed_("X: the disc cannot be drawn on the screen: " + ErrorText(display_, *refused_.First()));
+    }
+    return told_;
 }
 
 void RootXorMode::ClipToMonitor() {
@@ -38,11 +48,17 @@ void RootXorMode::ClipToMonitor() {
 }
 
 void RootXorMode::Drawn(const mask::Box& ellipse) {
+    if (Refused()) {
+        return;
+    }
     XFillArc(display_, root_, gc_.get(), ellipse.Left, ellipse.Top, static_cast<unsigned>(ellipse.Width()),
              static_cast<unsigned>(ellipse.Height()), 0, FullCircle);
 }
 
 void RootXorMode::Invert(const mask::InversionMask& mask) {
+    if (Refused()) {
+        return;
+    }
     // The mask's pixels lie where they were drawn, on whatever monitor was
     // the primary then.
     XSetClipMask(display_, gc_.get(), None);

@@ -5,21 +5,15 @@
 #include <xcb/xcbext.h>
 #include <xcb/xproto.h>
 
-#include <array>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
+#include "backends/x11/connection/XErrors.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {
 namespace {
-
-std::string ErrorText(Display* display, int code) {
-    std::array<char, 256> text{};
-    XGetErrorText(display, code, text.data(), static_cast<int>(text.size()));
-    return text.data();
-}
 
 bool NativeLsbFirst() {
     const std::uint16_t probe = 1;
@@ -91,7 +85,7 @@ void XRootReader::LookForAnswer() {
     lookForAnswer_.reset();
     underWay_ = false;
     if (error != nullptr || reply == nullptr) {
-        const int code = error != nullptr ? error->error_code : BadImplementation;
+        const std::uint8_t code = error != nullptr ? error->error_code : BadImplementation;
         std::free(error);
         std::free(reply);
         failed_ = true;

@@ -1,13 +1,17 @@
 // The screen changes under a running disc: RandR shrinks the root, as a
-// display's settings do. The program follows the screen as it is now, as a
-// launch would, rather than reading and drawing beyond the screen at every
-// tick, which failed with a box at every tick.
+// display's settings do, or another client frees what the disc is drawn
+// with. The program follows the screen as it is now, as a launch would, or
+// says once that it cannot: a failure that comes back at every tick must not
+// become a box at every tick, which the user could never get out of.
+#include <X11/Xproto.h>
 #include <gtest/gtest.h>
 
 #include <set>
 #include <thread>
 
+#include "harness/ForeignResources.h"
 #include "harness/Harness.h"
+#include "harness/RequestLog.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -134,3 +138,31 @@ TEST_P(ResizedScreen, TheRunningDiscFollowsTheShrunkRootAndTheNextLaunchRunsInIt
 INSTANTIATE_TEST_SUITE_P(Modes, ResizedScreen,
                          ::testing::Values(CompositorKind::PicomXrender, CompositorKind::NoCompositor),
                          [](const auto& info) { return Name(info.param); });
+
+// On the root, with no compositor: another client frees the graphics
+// context the disc is drawn with, and every tick's drawing fails after it.
+TEST(FreedScreenGc, FailsWithOneBoxAndTheNextLaunchDrawsAgain) {
+    StreicherSession session;
+    const RequestLog log(session.Server().DisplayName(), {X_CreateGC});
+    session.LaunchMovingDisc();
+    std::uint32_t screenGc = 0;
+    for (const LoggedRequest& request : log.Requests()) {
+        if (IsOwnedBy(session.MainWindow(), request.ClientBase) && request.Field(8) == session.X().Root()) {
+            screenGc = request.Field(4);
+        }
+    }
+    ASSERT_NE(screenGc, 0u) << "the launch drew with no GC on the root";
+    FreeForeignGc(session.X(), screenGc);
+
+    BoxCounter boxes(session);
+    EXPECT_EQ(boxes.AnsweredFor(1500ms), 1u) << session.Program().StandardError();
+    ASSERT_TRUE(session.Program().Running()) << session.Program().StandardError();
+
+    // The disc drawn last stays where it was, as at the end; a stop and a
+    // launch draw anew on the screen as it is then.
+    session.PressClient();
+    session.WaitStill();
+    session.Rebase();
+    session.LaunchMovingDisc();
+    EXPECT_GT(session.WatchDisc(500ms, session.Primary()).size(), 1u);
+}
