@@ -105,9 +105,21 @@ TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
     const Rect still = StillDiscAwayFromTheClientIn(session, ClientRect(session.X(), beneath));
     ASSERT_FALSE(still.Empty());
     // Nothing beneath the disc changes from here on; what changed until now
-    // is renewed within two of the program's seconds of stillness.
+    // is renewed at the program's next look, a second at most after the
+    // change: once the disc has stood clean through two such looks, there is
+    // nothing left to renew.
     session.RepaintingWindow()->Hold();
-    std::this_thread::sleep_for(2500ms);
+    auto cleanSince = std::chrono::steady_clock::now();
+    const bool settled = Eventually(
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!IsOneDisc(session.Compare(session.BeforeLaunch(), session.Grab()), still)) {
+                cleanSince = now;
+            }
+            return now - cleanSince >= 2200ms;
+        },
+        10s, 5ms);
+    ASSERT_TRUE(settled) << "the still disc never stood clean for two seconds after what lay beneath stopped changing";
     ShotCount standing;
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (std::chrono::steady_clock::now() < end) {

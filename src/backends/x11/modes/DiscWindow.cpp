@@ -78,7 +78,8 @@ OverlayVisual ChooseOverlayVisual(Display* display) {
     return chosen;
 }
 
-DiscWindow::DiscWindow(Display* display, const OverlayVisual& visual) : display_(display), visual_(visual) {
+DiscWindow::DiscWindow(Display* display, const OverlayVisual& visual, std::optional<mask::Box> fixed)
+    : display_(display), visual_(visual), fixed_(fixed) {
     int shapeErrors = 0;
     XShapeQueryExtension(display_, &shapeEvent_, &shapeErrors);
     Make();
@@ -87,7 +88,8 @@ DiscWindow::DiscWindow(Display* display, const OverlayVisual& visual) : display_
 void DiscWindow::Make() {
     ErrorWatch made(display_);
     window_.reset();
-    Grow(std::max(pictureWidth_, PictureSide), std::max(pictureHeight_, PictureSide));
+    const mask::Box at = fixed_.value_or(mask::Box{ParkedAt, ParkedAt, ParkedAt + ParkedSide, ParkedAt + ParkedSide});
+    Grow(std::max({pictureWidth_, PictureSide, at.Width()}), std::max({pictureHeight_, PictureSide, at.Height()}));
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     // The server paints every pixel the shape uncovers from the picture at
@@ -96,9 +98,11 @@ void DiscWindow::Make() {
     attributes.border_pixel = 0;
     attributes.colormap = visual_.Colours.get().Value;
     attributes.event_mask = StructureNotifyMask;
-    shownWidth_ = shownHeight_ = ParkedSide;
-    window_ = OwnedWindow(XCreateWindow(display_, DefaultRootWindow(display_), ParkedAt, ParkedAt, ParkedSide,
-                                        ParkedSide, 0, visual_.Depth, InputOutput, visual_.Kind,
+    shownWidth_ = at.Width();
+    shownHeight_ = at.Height();
+    window_ = OwnedWindow(XCreateWindow(display_, DefaultRootWindow(display_), at.Left, at.Top,
+                                        static_cast<unsigned>(at.Width()), static_cast<unsigned>(at.Height()), 0,
+                                        visual_.Depth, InputOutput, visual_.Kind,
                                         CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask,
                                         &attributes),
                           {display_});
@@ -110,8 +114,8 @@ void DiscWindow::Make() {
     XShapeCombineRectangles(display_, Id(), ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     AskForNoDecoration(display_, Id());
     Park();
-    // Mapped once, beside the screen: compositors that fade windows in fade
-    // this one where it shows nothing.
+    // Mapped once, beside the screen or showing nothing: compositors that
+    // fade windows in fade this one where it shows nothing.
     XMapRaised(display_, Id());
     if (const std::uint8_t error = made.Finish(); error != Success) {
         window_.reset();
@@ -217,6 +221,11 @@ bool DiscWindow::Holds(const mask::Box& box) const {
 
 void DiscWindow::Place(const mask::Box& box) {
     Conceal();
+    parked_ = false;
+    if (fixed_) {
+        place_ = *fixed_;
+        return;
+    }
     place_ = {box.Left - box.Width(), box.Top - box.Height(), box.Right + box.Width(), box.Bottom + box.Height()};
     Grow(place_.Width(), place_.Height());
     const ErrorWatch mayBeGone(display_);
@@ -230,7 +239,6 @@ void DiscWindow::Place(const mask::Box& box) {
     XConfigureWindow(display_, Id(), CWX | CWY | CWWidth | CWHeight, &changes);
     shownWidth_ = place_.Width();
     shownHeight_ = place_.Height();
-    parked_ = false;
 }
 
 void DiscWindow::Show(const mask::Box& box, XImage* image, const std::vector<XRectangle>& shape) {
@@ -279,6 +287,19 @@ void DiscWindow::Park() {
     if (Harmed()) {
         Undo();
     }
+    parked_ = true;
+    if (fixed_) {
+        // It stays where it stands, and the two pixels it shows show nothing.
+        for (const XRectangle& r : TwoPixels) {
+            XFillRectangle(display_, picture_.get().Value, gc_.get(), r.x, r.y, r.width, r.height);
+        }
+        Conceal();
+        const ErrorWatch mayBeGone(display_);
+        for (const XRectangle& r : TwoPixels) {
+            XClearArea(display_, Id(), r.x, r.y, r.width, r.height, False);
+        }
+        return;
+    }
     Conceal();
     const ErrorWatch mayBeGone(display_);
     // Its size stays: compositors make a window's picture anew when it
@@ -288,7 +309,6 @@ void DiscWindow::Park() {
     changes.y = std::min(ParkedAt, -shownHeight_ - ParkedSide);
     XConfigureWindow(display_, Id(), CWX | CWY, &changes);
     place_ = {};
-    parked_ = true;
 }
 
 }  // namespace x11

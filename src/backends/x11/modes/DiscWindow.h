@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "backends/mask/InversionMask.h"
@@ -32,10 +33,16 @@ OverlayVisual ChooseOverlayVisual(Display* display);
 // that change change; with nothing to show it waits beside the screen. What
 // another client does to it (unmaps, lowers, reshapes or destroys it) is
 // undone at the next Show.
+//
+// On a rootless Xwayland the compositor learns a window's place and shape
+// over X but gets its pixels over Wayland, and may show a frame with the one
+// and without the other: there the window stands over the whole root, fixed,
+// and only its shape and pixels change.
 class DiscWindow {
 public:
     // Throws EOSError with the X error when the server refuses the window.
-    DiscWindow(Display* display, const OverlayVisual& visual);
+    // With fixed, the window always stands there.
+    DiscWindow(Display* display, const OverlayVisual& visual, std::optional<mask::Box> fixed = std::nullopt);
     DiscWindow(const DiscWindow&) = delete;
     DiscWindow& operator=(const DiscWindow&) = delete;
 
@@ -74,6 +81,7 @@ private:
 
     Display* display_;
     const OverlayVisual& visual_;
+    std::optional<mask::Box> fixed_;
     int shapeEvent_ = 0;
     OwnedPixmap picture_;
     OwnedGc gc_;

@@ -21,11 +21,12 @@ int Overlap(const mask::Box& a, const mask::Box& b) {
 
 }  // namespace
 
-DiscWindows::DiscWindows(Display* display) : display_(display), visual_(ChooseOverlayVisual(display)) {
+DiscWindows::DiscWindows(Display* display, std::optional<mask::Box> fixed)
+    : display_(display), visual_(ChooseOverlayVisual(display)), fixed_(fixed) {
     // Two windows from the start, mapped beside the screen long before a disc
     // needs them: one shows the disc, the other takes over where it moves out.
-    windows_.push_back(std::make_unique<DiscWindow>(display_, visual_));
-    windows_.push_back(std::make_unique<DiscWindow>(display_, visual_));
+    windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, fixed_));
+    windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, fixed_));
 }
 
 void DiscWindows::Raise() {
@@ -95,7 +96,7 @@ void DiscWindows::Show(const std::vector<Run>& runs, const mask::Box& changed, c
         if (window != nullptr) {
             std::erase(free, window);
         } else {
-            windows_.push_back(std::make_unique<DiscWindow>(display_, visual_));
+            windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, fixed_));
             window = windows_.back().get();
         }
         const bool stays = window->Shows() == group.Box && !window->Harmed() &&

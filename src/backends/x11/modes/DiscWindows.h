@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "backends/mask/InversionMask.h"
@@ -21,7 +22,8 @@ namespace x11 {
 class DiscWindows {
 public:
     // Throws EOSError with the X error when the server refuses a window.
-    explicit DiscWindows(Display* display);
+    // With fixed, every window stands there (see DiscWindow).
+    explicit DiscWindows(Display* display, std::optional<mask::Box> fixed = std::nullopt);
     DiscWindows(const DiscWindows&) = delete;
     DiscWindows& operator=(const DiscWindows&) = delete;
 
@@ -60,6 +62,7 @@ private:
 
     Display* display_;
     OverlayVisual visual_;
+    std::optional<mask::Box> fixed_;
     std::vector<std::unique_ptr<DiscWindow>> windows_;
     OwnedImage image_;
     std::vector<std::uint32_t> words_;

@@ -11,7 +11,8 @@
 
 namespace x11 {
 
-OverlayWindow::OverlayWindow(Display* display, int width, int height, mask::ShowerFailed failed)
+OverlayWindow::OverlayWindow(Display* display, int width, int height, Placement placement,
+                             mask::ShowerFailed failed)
     : display_(display),
       root_(DefaultRootWindow(display)),
       width_(width),
@@ -19,7 +20,8 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height, mask::Show
       invert_(static_cast<std::uint32_t>(
           InvertingPixel(DefaultVisual(display, DefaultScreen(display)), DefaultDepth(display, DefaultScreen(display))))),
       failed_(std::move(failed)),
-      windows_(display) {
+      windows_(display, placement == Placement::OverTheRoot ? std::optional<mask::Box>({0, 0, width, height})
+                                                            : std::nullopt) {
     ErrorWatch setUp(display);
     // Windows mapped or raised over the discs are answered by raising them again.
     XWindowAttributes rootAttributes{};

@@ -17,10 +17,13 @@ namespace x11 {
 // and the compositor hold and redraw follows the discs, not the screen.
 class OverlayWindow : public mask::Shower {
 public:
+    // Where the windows stand: round what they show, or, on a rootless
+    // Xwayland, over the whole root (see DiscWindow).
+    enum class Placement { AroundTheDiscs, OverTheRoot };
     // For a root of width x height. Throws EOSError with the X error when
     // the server refuses a window. failed hears, from the loop, that a
     // window another client destroyed cannot be made again.
-    OverlayWindow(Display* display, int width, int height, mask::ShowerFailed failed);
+    OverlayWindow(Display* display, int width, int height, Placement placement, mask::ShowerFailed failed);
     OverlayWindow(const OverlayWindow&) = delete;
     OverlayWindow& operator=(const OverlayWindow&) = delete;
     ~OverlayWindow() override;
