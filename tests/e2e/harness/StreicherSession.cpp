@@ -113,9 +113,10 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
     if (options.Repainting) {
         const Image without = e2e::Grab(*x_, *options.Repainting);
         repainter_ = std::make_unique<Repainter>(server_->DisplayName(), *options.Repainting);
-        // A compositor shows the window a little after it is painted.
+        // A compositor shows the window a little after it is painted; a GL
+        // one on a busy machine's software renderer (compiz) takes seconds.
         if (!Eventually([&] { return !Near(e2e::Grab(*x_, *options.Repainting), without, tolerance_); },
-                        std::chrono::seconds(5))) {
+                        std::chrono::seconds(15))) {
             throw std::runtime_error("the repainting window did not appear on the screen");
         }
         WaitStill();
