@@ -127,6 +127,11 @@ TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(standing.Clean, standing.Shots) << "the still disc was missing or unclean; first: " << standing.FirstFault;
+    // The figures, for the report of a run (--gtest_output).
+    RecordProperty("running_clean", running.Clean);
+    RecordProperty("running_shots", running.Shots);
+    RecordProperty("still_clean", standing.Clean);
+    RecordProperty("still_shots", standing.Shots);
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()))
         << "the hide left pixels changed in " << session.Compare(session.BeforeLaunch(), session.Grab()).Box;
