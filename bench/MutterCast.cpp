@@ -9,15 +9,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PollLoop.h"
 #include "backends/screencast/MutterScreenCast.h"
 #include "harness/HeadlessMutter.h"
 #include "harness/MutterSession.h"
+#include "harness/XConnection.h"
 
 namespace {
 
@@ -41,26 +44,43 @@ double ProcessCpuMs(pid_t pid) {
     return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-void MeasureRun(std::chrono::milliseconds duration) {
-    e2e::MutterSession session;
-    session.LaunchMovingDisc();
-    const pid_t pids[] = {session.Program().Pid(), session.Mutter().MutterPid(), session.Mutter().PipeWirePid()};
-    double before[3];
-    for (int i = 0; i < 3; ++i) {
-        before[i] = ProcessCpuMs(pids[i]);
+// CPU per tick (50 ms) of each process over the time, the caller's own
+// process waiting meanwhile.
+std::vector<double> CpuPerTick(const std::vector<pid_t>& pids, std::chrono::milliseconds duration) {
+    std::vector<double> before;
+    for (const pid_t pid : pids) {
+        before.push_back(ProcessCpuMs(pid));
     }
     const auto start = Clock::now();
-    const e2e::DiscWatch watch = session.Watch(duration, e2e::TickArea(session.Primary()));
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const double ticks = seconds * 20.0;
-    std::printf("run of %.1f s (%.0f ticks), the test's own cast and repaints included in Mutter's and PipeWire's:\n",
-                seconds, ticks);
-    const char* names[] = {"program", "mutter", "pipewire"};
-    for (int i = 0; i < 3; ++i) {
-        std::printf("  %-9s %6.3f ms CPU per tick\n", names[i], (ProcessCpuMs(pids[i]) - before[i]) / ticks);
+    std::this_thread::sleep_for(duration);
+    const double ticks = std::chrono::duration<double>(Clock::now() - start).count() * 20.0;
+    std::vector<double> perTick;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        perTick.push_back((ProcessCpuMs(pids[i]) - before[i]) / ticks);
     }
-    std::printf("  clean shots %d of %d (%.1f %%), %zu places of the disc\n", watch.Clean, watch.Shots,
-                100.0 * watch.Clean / std::max(watch.Shots, 1), watch.Boxes.size());
+    return perTick;
+}
+
+void MeasureRun(std::chrono::milliseconds duration) {
+    e2e::MutterSession session;
+    const std::vector<pid_t> pids{session.Program().Pid(), session.Mutter().MutterPid(),
+                                  session.Mutter().PipeWirePid()};
+    // The stage as it runs without the disc: the Wayland window repainting at
+    // every frame, the test's own cast taking every frame.
+    const std::vector<double> idle = CpuPerTick(pids, duration);
+    session.LaunchMovingDisc();
+    const std::vector<double> running = CpuPerTick(pids, duration);
+    std::printf("%.0f s without the disc, then %.0f s with it moving (the Wayland window repainting and the test's "
+                "cast running throughout), CPU ms per tick:\n",
+                std::chrono::duration<double>(duration).count(), std::chrono::duration<double>(duration).count());
+    const char* names[] = {"program", "mutter", "pipewire"};
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        std::printf("  %-9s %7.3f without, %7.3f with the disc: %+7.3f\n", names[i], idle[i], running[i],
+                    running[i] - idle[i]);
+    }
+    const e2e::DiscWatch watch = session.Watch(duration, e2e::TickArea(session.Primary()));
+    std::printf("  clean shots %d of %d (%.1f %%), %zu places of the disc, the X window beneath repainted before each\n",
+                watch.Clean, watch.Shots, 100.0 * watch.Clean / std::max(watch.Shots, 1), watch.Boxes.size());
 }
 
 void MeasureReads(int reads) {
@@ -71,10 +91,16 @@ void MeasureReads(int reads) {
     }
     PollLoop loop;
     int arrived = 0;
+    // The pixel at (130, 130), the middle of the window the latency is timed on.
+    std::uint32_t centre = 0;
     std::vector<std::string> failures;
     screencast::MutterScreenCast reader(
         loop,
-        mask::ReaderEvents{.Arrived = [&](const mask::Read&) { ++arrived; },
+        mask::ReaderEvents{.Arrived =
+                               [&](const mask::Read& read) {
+                                   ++arrived;
+                                   centre = read.Pixels.At(130 - read.Area.Left, 130 - read.Area.Top) & 0xFFFFFF;
+                               },
                            .Failed = [&](const std::string& reason) { failures.push_back(reason); }},
         {0, 0, 640, 480});
     const auto asked = Clock::now();
@@ -87,7 +113,7 @@ void MeasureReads(int reads) {
     std::printf("reader alone: first pixels %.1f ms after the first request (session, cast, stream)\n",
                 std::chrono::duration<double, std::milli>(Clock::now() - asked).count());
     // Nothing repaints on this stage: each read is answered by the latest
-    // frame once no newer one has come for a while.
+    // frame at the next turn.
     std::vector<double> latency;
     for (int read = 0; read < reads; ++read) {
         const int before = arrived;
@@ -99,11 +125,72 @@ void MeasureReads(int reads) {
     std::sort(latency.begin(), latency.end());
     std::printf("reader alone, still screen: %d reads, median %.1f ms, worst %.1f ms\n", reads,
                 latency[latency.size() / 2], latency.back());
+
+    // The frame's latency: from an X window's change, sent and handled by
+    // Xwayland, to the first read whose pixels show it, asked again at every
+    // answer.
+    e2e::XConnection x(mutter.XDisplayName());
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    // Grey, which the stage's black background is not.
+    constexpr std::uint32_t Grey = 0x808080;
+    attributes.background_pixel = Grey;
+    const Window window = XCreateWindow(x.Get(), x.Root(), 100, 100, 60, 60, 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapWindow(x.Get(), window);
+    x.Sync();
+    const auto shows = [&](std::uint32_t colour) {
+        return loop.TurnUntil(
+            [&] {
+                if (centre == colour) {
+                    return true;
+                }
+                const int before = arrived;
+                reader.Request({100, 100, 160, 160});
+                loop.TurnUntil([&] { return arrived > before || !failures.empty(); }, 2s);
+                return centre == colour;
+            },
+            5s);
+    };
+    if (!shows(Grey)) {
+        std::printf("the window did not reach the reader within 5 s\n");
+        return;
+    }
+    latency.clear();
+    for (int change = 0; change < reads; ++change) {
+        // Longer than Mutter's gap between frames, so that the change is
+        // timed, not the cap of 20 frames a second.
+        loop.TurnUntil([] { return false; }, 100ms);
+        const std::uint32_t colour = change % 2 == 0 ? 0xFFFFFF : Grey;
+        XSetWindowBackground(x.Get(), window, colour);
+        XClearWindow(x.Get(), window);
+        const auto start = Clock::now();
+        x.Sync();
+        if (!shows(colour)) {
+            std::printf("a change did not reach the reader within 5 s\n");
+            return;
+        }
+        latency.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(latency.begin(), latency.end());
+    std::printf("frame latency, a change on the screen to the reader's pixels: %d changes, median %.1f ms, "
+                "worst %.1f ms\n",
+                reads, latency[latency.size() / 2], latency.back());
 }
 
 }  // namespace
 
 int main() {
-    MeasureRun(5s);
-    MeasureReads(20);
+    // Each part on its own: one that fails says why, its session ended, and
+    // the other still measures.
+    int status = 0;
+    for (const auto& part : {+[] { MeasureRun(5s); }, +[] { MeasureReads(20); }}) {
+        try {
+            part();
+        } catch (const std::exception& error) {
+            std::printf("failed: %s\n", error.what());
+            status = 1;
+        }
+    }
+    return status;
 }

@@ -28,6 +28,51 @@ void WaitUntil(Condition&& condition, const char* what) {
     }
 }
 
+// The child of the root that holds window: its frame, where Mutter framed it.
+Window TopLevel(Display* display, Window window) {
+    for (;;) {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
+            return None;
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+        if (parent == root) {
+            return window;
+        }
+        window = parent;
+    }
+}
+
+// Whether the server stacks above over below, as the pointer's presses find them.
+bool StackedAbove(Display* display, Window above, Window below) {
+    const Window top = TopLevel(display, above);
+    const Window bottom = TopLevel(display, below);
+    Window root = None;
+    Window parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (top == None || bottom == None || XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children,
+                                                    &count) == 0) {
+        return false;
+    }
+    // Bottom to top: whichever comes last lies above.
+    bool bottomSeen = false;
+    bool aboveIt = false;
+    for (unsigned i = 0; i < count; ++i) {
+        bottomSeen = bottomSeen || children[i] == bottom;
+        aboveIt = aboveIt || (bottomSeen && children[i] == top);
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return aboveIt;
+}
+
 }  // namespace
 
 MutterSession::MutterSession(MutterSessionOptions options) {
@@ -141,8 +186,17 @@ void MutterSession::ActivateBeneath() {
 bool MutterSession::PutBeneathAt(Point point) {
     const Rect now = ClientRect(*x_, beneath_);
     XMoveWindow(x_->Get(), beneath_, std::max(point.X - now.Width() / 2, 0), std::max(point.Y - now.Height() / 2, 0));
-    ActivateBeneath();
-    return Eventually([&] { return ClientRect(*x_, beneath_).Contains(point); }, std::chrono::seconds(3));
+    // Mutter may move the window before it raises it, and a press goes to
+    // whichever the server stacks on top: asked again until it is above.
+    return Eventually(
+        [&] {
+            if (StackedAbove(x_->Get(), beneath_, window_)) {
+                return ClientRect(*x_, beneath_).Contains(point);
+            }
+            ActivateBeneath();
+            return false;
+        },
+        std::chrono::seconds(3), std::chrono::milliseconds(50));
 }
 
 Point MutterSession::ClientPoint(int x, int y) const {
