@@ -335,8 +335,11 @@ TEST(WaylandHostileCompositor, ReadsThatFailOrNeverFinishGiveOneBoxAndTheNextLau
                 session.Relay().SetFrameFault(fault.Fault);
                 session.ClickSauron();
             }
+            const int ready = session.Relay().ReadyFrames();
             auto boxes = WaitForBoxes(session.X(), 5s);
-            ASSERT_FALSE(boxes.empty()) << "no box; stderr:\n" << session.Program().StandardError();
+            ASSERT_FALSE(boxes.empty()) << "no box, " << session.Relay().ReadyFrames() - ready
+                                        << " copies answered meanwhile; stderr:\n"
+                                        << session.Program().StandardError();
             std::this_thread::sleep_for(500ms);
             boxes = OtherWindows(session.X());
             ASSERT_EQ(boxes.size(), 1u);

@@ -48,6 +48,8 @@ public:
     Window Beneath() const { return beneath_; }
     Rect Primary() const { return primary_; }
     const Image& BeforeLaunch() const { return beforeLaunch_; }
+    // Its shots are judged exactly.
+    int Tolerance() const { return 0; }
 
     Image Shot() const;
     Image StillShot() const;

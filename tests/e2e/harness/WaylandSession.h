@@ -53,6 +53,8 @@ public:
     Rect Primary() const { return primary_; }
     // What the output showed once the program's window was there.
     const Image& BeforeLaunch() const { return beforeLaunch_; }
+    // The compositors' shots are exact.
+    int Tolerance() const { return 0; }
     void Rebase() { beforeLaunch_ = Shot(); }
 
     Image Shot() const;

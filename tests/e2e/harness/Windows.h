@@ -24,8 +24,10 @@ Window WaitForWindow(const XConnection& x, const std::string& title, std::chrono
 // The window's inside, in root coordinates.
 Rect ClientRect(const XConnection& x, Window window);
 bool WindowIsViewable(const XConnection& x, Window window);
-// The program's own window that shows the disc (override-redirect, of class
-// "streicher"), if there is one.
+// The program's own windows that show discs (override-redirect, of class
+// "streicher"), bottom to top.
+std::vector<Window> ProgramOverlays(const XConnection& x);
+// The topmost of them, if there is one.
 std::optional<Window> ProgramOverlay(const XConnection& x);
 
 // A property as 32-bit items (format 32 comes back as longs from Xlib).
