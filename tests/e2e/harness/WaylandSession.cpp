@@ -22,9 +22,7 @@ constexpr auto StartTimeout = std::chrono::seconds(20);
 
 template <typename Condition>
 void WaitUntil(Condition&& condition, const char* what) {
-    if (!Eventually(std::forward<Condition>(condition), StartTimeout, std::chrono::milliseconds(10))) {
-        throw std::runtime_error(what);
-    }
+    EventuallyOrThrow(std::forward<Condition>(condition), StartTimeout, what);
 }
 
 }  // namespace
