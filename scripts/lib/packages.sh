@@ -47,7 +47,7 @@ ensure_architecture() {
 
 # What building and testing the program needs: among them sd-bus
 # (libsystemd-dev) and the message bus its tests run their own session bus on.
-BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libx11-xcb-dev libxcb-shm0-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols libsystemd-dev dbus-daemon)
+BUILD_PACKAGES=(cmake g++ ninja-build pkg-config libgtest-dev libfltk1.3-dev libx11-dev libx11-xcb-dev libxcb-shm0-dev libxrandr-dev libxcursor-dev libxinerama-dev libxft-dev libxext-dev libxdamage-dev libfontconfig-dev libwayland-dev libwayland-bin wayland-protocols libsystemd-dev dbus-daemon)
 # PipeWire, through which desktops cast the screen.
 BUILD_PACKAGES+=(libpipewire-0.3-dev)
 
@@ -61,7 +61,7 @@ PACKAGE_TEST_PACKAGES=(python3 file libx11-dev libxtst-dev libxrandr-dev dpkg-de
                        "${ICON_PACKAGES[@]}" appstream desktop-file-utils man-db)
 
 # What only the benchmark needs; it installs these itself when it may.
-BENCH_PACKAGES=(linux-perf strace stress-ng x11-apps oneko picom)
+BENCH_PACKAGES=(linux-perf strace stress-ng x11-apps x11-utils xrestop oneko picom)
 
 # What the Windows builds and their tests under Wine need: the cross
 # compilers, GoogleTest's sources, Wine for 64-bit and (from the i386
@@ -79,9 +79,14 @@ SCREENSHOT_PACKAGES=(xvfb openbox picom hsetroot xdotool imagemagick x11-utils)
 # xrandr, xrdb and xhost for monitors, DPI and access control, a window
 # manager, valgrind, strace for the files a session touches, and the
 # compositing managers the disc is judged under (picom's GL backend on Mesa's
-# software renderer) with a wallpaper they paint.
+# software renderer) with a wallpaper they paint: besides picom and xcompmgr,
+# those of the X11 desktops, GNOME's mutter, Cinnamon's muffin (with the
+# settings schemas it reads), MATE's marco (likewise), Xfce's xfwm4, KDE's
+# kwin_x11 and compiz 0.8 with its plugins and GTK decorator, started in a
+# D-Bus session of their own.
 E2E_PACKAGES=(xvfb libx11-dev libxtst-dev libxrandr-dev libxfixes-dev x11-xserver-utils openbox valgrind strace
-              picom xcompmgr hsetroot libgl1-mesa-dri xserver-xephyr)
+              picom xcompmgr hsetroot libgl1-mesa-dri xserver-xephyr dbus mutter muffin cinnamon-settings-daemon
+              marco mate-settings-daemon-common xfwm4 kwin-x11 compiz-core compiz-plugins compiz-gnome)
 
 # What the end-to-end tests under Wayland compositors need: sway, weston and
 # KWin to run headless, Xwayland, grim for sway's screenshots, setpriv

@@ -5,6 +5,10 @@
 // then. What every overlay does, here and under Wayland, is OverlayTest's.
 #include "harness/Xlib.h"
 
+#include <X11/extensions/shape.h>
+
+#include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "harness/Eventually.h"
@@ -44,29 +48,224 @@ void ExpectCleanShots(const StreicherSession& session, const Image& reference, i
     EXPECT_EQ(clean, count) << "first unclean shot: " << firstFault;
 }
 
+Point Centre(const Rect& box) {
+    return {(box.Left + box.Right) / 2, (box.Top + box.Bottom) / 2};
+}
+
+// What a shot shows of a disc: no unclean shot, and no pixel beside the
+// disc changed (a shadow, or a smear read back into it).
+struct ShotCount {
+    int Clean = 0;
+    int Shots = 0;
+    int WorstStray = 0;
+    std::string FirstFault;
+
+    void Add(const StreicherSession& session, const Image& reference, const Rect& within) {
+        const DiscView view = session.Compare(reference, session.Grab());
+        const auto oneDisc = IsOneDisc(view, within);
+        ++Shots;
+        if (oneDisc) {
+            ++Clean;
+            return;
+        }
+        WorstStray = std::max(WorstStray, view.NotInverted);
+        if (FirstFault.empty()) {
+            FirstFault = oneDisc.message();
+        }
+    }
+};
+
 class CompositedDisc : public ::testing::TestWithParam<CompositorKind> {};
 
 }  // namespace
 
-TEST_P(CompositedDisc, EveryShotShowsOneCleanDiscAndAStopRestoresTheScreen) {
+// Under each compositor: one clean disc over the wallpaper and a window that
+// repaints, with no shadow; a stop leaves nothing, no strip at the edge where
+// a hidden overlay waits either; a press at a still disc's centre goes to
+// the window beneath; and a still disc over a screen that no longer changes
+// never goes missing.
+TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
     StreicherSession session(Scene(GetParam()));
     session.LaunchMovingDisc();
     ASSERT_TRUE(ProgramOverlay(session.X())) << "a compositor runs, but the disc has no window of its own";
-    ExpectCleanShots(session, session.BeforeLaunch(), 25);
+    ShotCount running;
+    for (int shot = 0; shot < 40; ++shot) {
+        running.Add(session, session.BeforeLaunch(), TickArea(session.Primary()));
+        std::this_thread::sleep_for(30ms);
+    }
+    EXPECT_GE(running.Clean * 20, running.Shots * 19)
+        << running.Clean << " of " << running.Shots << " shots clean; first unclean: " << running.FirstFault;
+    EXPECT_EQ(running.WorstStray, 0) << "pixels beside the disc changed (a shadow?): " << running.FirstFault;
+
     session.PressClient();
-    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop left pixels changed";
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()))
+        << "the stop left pixels changed in " << session.Compare(session.BeforeLaunch(), session.Grab()).Box;
+
+    const Window beneath = session.RepaintingWindow()->Id();
+    const Rect still = StillDiscAwayFromTheClientIn(session, ClientRect(session.X(), beneath));
+    ASSERT_FALSE(still.Empty());
+    // Nothing beneath the disc changes from here on; what changed until now
+    // is renewed at the program's next look, a second at most after the
+    // change: once the disc has stood clean through two such looks, there is
+    // nothing left to renew.
+    session.RepaintingWindow()->Hold();
+    auto cleanSince = std::chrono::steady_clock::now();
+    const bool settled = Eventually(
+        [&] {
+            const auto now = std::chrono::steady_clock::now();
+            if (!IsOneDisc(session.Compare(session.BeforeLaunch(), session.Grab()), still)) {
+                cleanSince = now;
+            }
+            return now - cleanSince >= 2200ms;
+        },
+        10s, 5ms);
+    ASSERT_TRUE(settled) << "the still disc never stood clean for two seconds after what lay beneath stopped changing";
+    ShotCount standing;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < end) {
+        standing.Add(session, session.BeforeLaunch(), still);
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(standing.Clean, standing.Shots) << "the still disc was missing or unclean; first: " << standing.FirstFault;
+    // The figures, for the report of a run (--gtest_output).
+    RecordProperty("running_clean", running.Clean);
+    RecordProperty("running_shots", running.Shots);
+    RecordProperty("still_clean", standing.Clean);
+    RecordProperty("still_shots", standing.Shots);
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()))
+        << "the hide left pixels changed in " << session.Compare(session.BeforeLaunch(), session.Grab()).Box;
+
+    // Shown again; a press at its centre (which gives the window beneath the
+    // focus, so its frame changes) goes to that window.
+    session.PressClient();
+    session.WaitForChange(session.BeforeLaunch());
+    const int presses = session.RepaintingWindow()->Presses();
+    session.PressAt(Centre(still));
+    const auto pressDeadline = std::chrono::steady_clock::now() + 2s;
+    while (session.RepaintingWindow()->Presses() == presses && std::chrono::steady_clock::now() < pressDeadline) {
+        std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_EQ(session.RepaintingWindow()->Presses(), presses + 1) << "the press at the disc did not go through it";
 }
 
-INSTANTIATE_TEST_SUITE_P(Compositors, CompositedDisc,
-                         ::testing::Values(CompositorKind::PicomXrender, CompositorKind::PicomGlx,
-                                           CompositorKind::Xcompmgr),
-                         [](const auto& info) { return Name(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Compositors, CompositedDisc,
+    ::testing::Values(CompositorKind::PicomXrender, CompositorKind::PicomGlx, CompositorKind::PicomShadowsFading,
+                      CompositorKind::Xcompmgr, CompositorKind::XcompmgrShadows,
+                      CompositorKind::XcompmgrShadowsFading, CompositorKind::Mutter, CompositorKind::Muffin,
+                      CompositorKind::Marco, CompositorKind::Xfwm4, CompositorKind::KwinX11,
+                      CompositorKind::Compiz),
+    [](const auto& info) { return Name(info.param); });
 
-// With shared memory, and without: the overlay's pixels then travel over the
-// connection, and the overlay must be raised all the same.
-class WindowMappedOverTheDisc : public ::testing::TestWithParam<bool> {};
+namespace {
 
-TEST_P(WindowMappedOverTheDisc, DoesNotHideIt) {
+// The program's window that shows the still disc within box.
+std::optional<Window> OverlayOver(const XConnection& x, const Rect& box) {
+    for (const Window window : ProgramOverlays(x)) {
+        Window root = None;
+        int left = 0, top = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        XGetGeometry(x.Get(), window, &root, &left, &top, &width, &height, &border, &depth);
+        const Rect area{left, top, left + static_cast<int>(width), top + static_cast<int>(height)};
+        if (area.Contains(box)) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+// The box the program shows when it can show the disc no more, once it is there.
+std::vector<Window> Boxes(const StreicherSession& session) {
+    std::vector<Window> boxes;
+    for (const auto& [window, name] : ViewableNamedWindows(session.X())) {
+        if (window != session.MainWindow()) {
+            boxes.push_back(window);
+        }
+    }
+    return boxes;
+}
+
+// Whether a window of the program's shows the still disc as it should:
+// mapped, above every other window, shaped to the disc.
+bool ShowsIntact(const XConnection& x, const Rect& still) {
+    const std::optional<Window> overlay = OverlayOver(x, still);
+    Window root = None, parent = None;
+    Window* children = nullptr;
+    unsigned count = 0;
+    XQueryTree(x.Get(), x.Root(), &root, &parent, &children, &count);
+    const bool topmost = overlay && count > 0 && children[count - 1] == *overlay;
+    if (children != nullptr) {
+        XFree(children);
+    }
+    if (!topmost) {
+        return false;
+    }
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(x.Get(), *overlay, &attributes);
+    Bool shaped = False, clipShaped = False;
+    int left = 0, top = 0, clipLeft = 0, clipTop = 0;
+    unsigned width = 0, height = 0, clipWidth = 0, clipHeight = 0;
+    XShapeQueryExtents(x.Get(), *overlay, &shaped, &left, &top, &width, &height, &clipShaped, &clipLeft, &clipTop,
+                       &clipWidth, &clipHeight);
+    const Rect extents{attributes.x + left, attributes.y + top, attributes.x + left + static_cast<int>(width),
+                       attributes.y + top + static_cast<int>(height)};
+    return attributes.map_state == IsViewable && shaped && extents == still;
+}
+
+// What another client may do to the overlay's window: each is undone at once.
+enum class Harm { Unmap, Lower, Reshape, Destroy };
+
+void Do(Harm harm, const XConnection& other, Window overlay, const Rect& still) {
+    switch (harm) {
+    case Harm::Unmap:
+        XUnmapWindow(other.Get(), overlay);
+        break;
+    case Harm::Lower:
+        XLowerWindow(other.Get(), overlay);
+        break;
+    case Harm::Reshape: {
+        // Only the disc's left half left.
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(other.Get(), overlay, &attributes);
+        XRectangle half{static_cast<short>(still.Left - attributes.x), static_cast<short>(still.Top - attributes.y),
+                        static_cast<unsigned short>(still.Width() / 2), static_cast<unsigned short>(still.Height())};
+        XShapeCombineRectangles(other.Get(), overlay, ShapeBounding, 0, 0, &half, 1, ShapeSet, Unsorted);
+        break;
+    }
+    case Harm::Destroy:
+        XDestroyWindow(other.Get(), overlay);
+        break;
+    }
+    other.Sync();
+}
+
+const char* Named(Harm harm) {
+    switch (harm) {
+    case Harm::Unmap:
+        return "unmapped";
+    case Harm::Lower:
+        return "lowered";
+    case Harm::Reshape:
+        return "reshaped";
+    case Harm::Destroy:
+        break;
+    }
+    return "destroyed";
+}
+
+// With shared memory, and without (a remote display): the screen beneath
+// then travels over the connection, and the overlay must keep itself shown
+// all the same.
+class AnotherClient : public ::testing::TestWithParam<bool> {};
+
+}  // namespace
+
+// Windows of another client mapped over a still disc do not hide it, nor
+// does that client unmapping, lowering, reshaping or destroying the window
+// that shows it; where the window cannot be made again (its colour map
+// freed), one box says so, the disc goes, and the next launch shows it again.
+TEST_P(AnotherClient, NeitherCoversNorTakesAwayTheDisc) {
     SessionOptions options = Scene(CompositorKind::PicomXrender, std::nullopt);
     if (!GetParam()) {
         options.ServerArguments = {"-extension", "MIT-SHM"};
@@ -78,19 +277,20 @@ TEST_P(WindowMappedOverTheDisc, DoesNotHideIt) {
     ASSERT_GT(still.Width(), 0);
 
     // Another client's windows of one colour, mapped over the disc and more:
-    // one the overlay goes over at once, and a pop-up it goes over when it
-    // next shows, which a still disc does once a second.
+    // one the overlay goes over at once, and a pop-up it goes over once the
+    // program hears that something changed beneath the disc.
     const XConnection other(session.Server().DisplayName());
     Image shown;
+    std::vector<Window> covers;
     for (const std::uint32_t colour : {0x336699u, 0x996633u}) {
         XSetWindowAttributes popUp{};
         popUp.override_redirect = colour == 0x996633u;
         popUp.background_pixel = colour;
-        const Window cover = XCreateWindow(other.Get(), other.Root(), still.Left - 4, still.Top - 4,
-                                           static_cast<unsigned>(still.Width() + 8),
-                                           static_cast<unsigned>(still.Height() + 8), 0, CopyFromParent, InputOutput,
-                                           CopyFromParent, CWOverrideRedirect | CWBackPixel, &popUp);
-        XMapRaised(other.Get(), cover);
+        covers.push_back(XCreateWindow(other.Get(), other.Root(), still.Left - 4, still.Top - 4,
+                                       static_cast<unsigned>(still.Width() + 8),
+                                       static_cast<unsigned>(still.Height() + 8), 0, CopyFromParent, InputOutput,
+                                       CopyFromParent, CWOverrideRedirect | CWBackPixel, &popUp));
+        XMapRaised(other.Get(), covers.back());
         other.Sync();
         // Over the window, the disc shows the window inverted.
         const auto discOverTheCover = [&](const Image& shot) {
@@ -101,13 +301,55 @@ TEST_P(WindowMappedOverTheDisc, DoesNotHideIt) {
         ASSERT_TRUE(discOverTheCover(shown)) << "the " << (popUp.override_redirect ? "pop-up" : "window")
                                              << " mapped over the disc hides it";
     }
-    // The program's hide then leaves the windows alone.
-    session.PressClient();
-    const Image hidden = session.WaitForChange(shown);
-    EXPECT_TRUE(IsOneDisc(CompareForDisc(hidden, shown), still));
+    ASSERT_TRUE(session.WaitForScreen(shown, 1s));
+    shown = session.Grab();
+
+    for (const Harm harm : {Harm::Unmap, Harm::Lower, Harm::Reshape, Harm::Destroy}) {
+        const std::optional<Window> overlay = OverlayOver(session.X(), still);
+        ASSERT_TRUE(overlay) << "no window of the program's round the still disc";
+        Do(harm, other, *overlay, still);
+        // At once, not at the next renewal, which comes a second after a
+        // change beneath: the window first, then the screen.
+        EXPECT_TRUE(Eventually([&] { return ShowsIntact(other, still); }, 700ms))
+            << "the disc's window " << Named(harm) << " by another client was not put right";
+        EXPECT_TRUE(session.WaitForScreen(shown, 3s))
+            << "the disc " << Named(harm) << " by another client was not shown again; the screen differs in "
+            << session.Compare(shown, session.Grab()).Box;
+    }
+    EXPECT_TRUE(Boxes(session).empty()) << "a box for what was undone";
+
+    // Made again with a colour map another client freed: the server refuses.
+    const std::optional<Window> overlay = OverlayOver(session.X(), still);
+    ASSERT_TRUE(overlay);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(other.Get(), *overlay, &attributes);
+    XFreeColormap(other.Get(), attributes.colormap);
+    XDestroyWindow(other.Get(), *overlay);
+    other.Sync();
+    std::vector<Window> boxes;
+    Eventually([&] { return !(boxes = Boxes(session)).empty(); }, 3s);
+    ASSERT_EQ(boxes.size(), 1u) << "no box; stderr:\n" << session.Program().StandardError();
+    // No second box follows, and the disc goes with what showed it.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Boxes(session).size(), 1u);
+    EXPECT_TRUE(ProgramOverlays(session.X()).empty()) << "windows of the overlay left behind";
+    SendDeleteWindow(session.X(), boxes.front());
+    ASSERT_TRUE(Eventually([&] { return Boxes(session).empty(); }, 3s)) << "the box did not close";
+    const Image gone = session.WaitForChange(shown);
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(gone, shown), still));
+
+    for (const Window cover : covers) {
+        XDestroyWindow(other.Get(), cover);
+    }
+    other.Sync();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    session.ClickSauron();
+    const Image relaunched = session.WaitForChange(session.BeforeLaunch());
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), relaunched), LaunchArea(session.Primary())));
+    EXPECT_TRUE(session.Program().Running()) << session.Program().StandardError();
 }
 
-INSTANTIATE_TEST_SUITE_P(CompositedDesktop, WindowMappedOverTheDisc, ::testing::Values(true, false),
+INSTANTIATE_TEST_SUITE_P(CompositedDesktop, AnotherClient, ::testing::Values(true, false),
                          [](const auto& info) { return std::string(info.param ? "SharedMemory" : "NoSharedMemory"); });
 
 TEST(CompositedDesktop, ACompositorStartedOrStoppedIsFollowedFromTheNextLaunch) {

@@ -80,6 +80,7 @@ struct FakeReader : mask::Reader {
     FakeReader(mask::ReaderEvents events, FakeReader*& made) : Events(std::move(events)), made_(made) { made_ = this; }
     ~FakeReader() override { made_ = nullptr; }
     void Request(const mask::Box& box) override { Asked.push_back(box); }
+    bool TellsChanges() const override { return Tells; }
 
     // Answers the last request with the screen as `at` gives it.
     void Answer(std::uint32_t (*at)(int, int) = Ground) {
@@ -97,6 +98,7 @@ struct FakeReader : mask::Reader {
     }
 
     mask::ReaderEvents Events;
+    bool Tells = false;
     std::vector<mask::Box> Asked;
     int Answered = 0;
 
@@ -196,6 +198,39 @@ TEST_F(OverlayModeTest, AStillPictureIsHiddenAndReadAfreshUntilTheScreenShowsWha
     reader->Answer();
     EXPECT_TRUE(ShowsInverted(70, 50));
     EXPECT_EQ(shown.Boxes.back(), mask.Bounds());
+}
+
+TEST_F(OverlayModeTest, WhereTheReaderTellsWhatChangesOnlyAChangeBeneathTheStillPictureRenewsIt) {
+    reader->Tells = true;
+    Disc(40);
+    mode.Present(mask, mask.TakeChange());
+    reader->Answer();
+    loop.Pass(5000ms);
+    EXPECT_EQ(shown.Hidden, 0) << "a still picture over a screen that did not change went for a renewal";
+    // A change beside the picture, and then one beneath it; and one while it
+    // moves, which the move's own read takes in.
+    reader->Events.Changed({150, 0, 160, 10});
+    loop.Pass(2000ms);
+    EXPECT_EQ(shown.Hidden, 0);
+    EXPECT_EQ(reader->Asked.size(), 1u);
+    reader->Events.Changed({60, 40, 70, 50});
+    loop.Pass(1000ms);
+    ASSERT_EQ(shown.Hidden, 1);
+    ASSERT_EQ(reader->Asked.size(), 2u);
+    EXPECT_EQ(reader->Asked.back().United(mask.Bounds()), reader->Asked.back()) << "not all of the picture read anew";
+    reader->Answer();
+    ASSERT_TRUE(ShowsInverted(70, 50));
+    loop.Pass(5000ms);
+    EXPECT_EQ(shown.Hidden, 1) << "renewed again with nothing changed beneath";
+
+    reader->Events.Changed({60, 40, 70, 50});
+    Disc(40);
+    Disc(50);
+    mode.Present(mask, mask.TakeChange());
+    reader->Answer();
+    loop.Pass(5000ms);
+    EXPECT_EQ(shown.Hidden, 1);
+    EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(OverlayModeTest, AnIdleProgramDoesNotWakeForAClearMaskAndHoldsNoReader) {

@@ -27,6 +27,7 @@ Reader& OverlayMode::TheReader() {
         reader_ = makeReader_(loop_, ReaderEvents{
                                          .Arrived = [this](const Read& read) { Arrived(read); },
                                          .Failed = [this](const std::string& reason) { Fail(reason); },
+                                         .Changed = [this](const Box& box) { ChangedBeneath(box); },
                                      });
     }
     return *reader_;
@@ -77,6 +78,8 @@ void OverlayMode::Present(const InversionMask& mask, const Box& changed) {
     }
     owed_ = owed_.United(change);
     changedSinceLastLook_ = true;
+    // Only what changes beneath a picture that stands still calls for its renewal.
+    beneath_ = {};
     Advance();
     WatchStill();
 }
@@ -142,6 +145,11 @@ void OverlayMode::Arrived(const Read& read) {
     Advance();
 }
 
+void OverlayMode::ChangedBeneath(const Box& box) {
+    // Beneath pixels not shown, the next read of them sees the change anyway.
+    beneath_ = beneath_.United(box.Intersected(picture_.Bounds()));
+}
+
 void OverlayMode::Fail(const std::string& reason) {
     if (!failedOnce_) {
         failedOnce_ = true;
@@ -163,8 +171,11 @@ void OverlayMode::Still() {
     if (mask_->Clear()) {
         return;
     }
-    if (!changedSinceLastLook_ && !readUnderWay_ && !picture_.Hidden()) {
-        freshBox_ = mask_->Bounds().United(picture_.Bounds());
+    const Box shown = mask_->Bounds().United(picture_.Bounds());
+    const bool mayBeStale = !reader_ || !reader_->TellsChanges() || !beneath_.Intersected(shown).Empty();
+    if (!changedSinceLastLook_ && !readUnderWay_ && !picture_.Hidden() && mayBeStale) {
+        freshBox_ = shown;
+        beneath_ = {};
         looks_ = 0;
         picture_.Hide();
         Showing([&] { shower_->Hide(); });

@@ -7,7 +7,10 @@
 // change, and whatever changed meanwhile is asked for next. A picture that
 // has stood still for a second is renewed: the shower hides it, and the
 // reader is asked for a fresh look until the screen shows what lies beneath
-// (every 10 ms, at most 50 times). When the screen's form changes under it
+// (every 10 ms, at most 50 times). Where the reader tells what changed
+// beneath, only a picture with a change beneath it is renewed, so that a
+// still disc over a screen that does not change never goes. When the
+// screen's form changes under it
 // (an output's scale), a new picture at the new form reads all of the mask
 // anew.
 //
@@ -52,6 +55,7 @@ private:
     void Advance();
     void Refit();
     void Arrived(const Read& read);
+    void ChangedBeneath(const Box& box);
     void Fail(const std::string& reason);
     Reader& TheReader();
     // Lets the reader go, from the loop, once nothing is shown or owed.
@@ -80,6 +84,7 @@ private:
     bool failedOnce_ = false;
     bool changedSinceLastLook_ = false;
     Box freshBox_;   // what a fresh look reads
+    Box beneath_;    // where what lies beneath the still picture changed since the last look
     int looks_ = 0;
     std::unique_ptr<Watch> still_;
     std::unique_ptr<Watch> look_;

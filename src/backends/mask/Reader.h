@@ -29,6 +29,10 @@ struct ReaderEvents {
     // The reader can read no more: the reason in one line, in the program's
     // words. It is told once; the reader stays quiet after it.
     std::function<void(const std::string& reason)> Failed;
+    // What lies beneath changed within box (the mask's coordinates): told by
+    // a reader that can tell (TellsChanges), never for the program's own
+    // overlay.
+    std::function<void(const Box& box)> Changed = [](const Box&) {};
 };
 
 class Reader {
@@ -42,6 +46,9 @@ public:
     // While an earlier read is under way the box is kept, united with any
     // others, and asked for once that read has come back.
     virtual void Request(const Box& box) = 0;
+    // Whether the reader tells, through Changed, wherever what lies beneath
+    // changes; else only a fresh look at the screen can say.
+    virtual bool TellsChanges() const { return false; }
 };
 
 }  // namespace mask

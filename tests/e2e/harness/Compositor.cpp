@@ -24,6 +24,11 @@ void WaitUntil(Condition condition, const char* what, ChildProcess* process) {
     }
 }
 
+std::vector<std::string> InSession(std::vector<std::string> command) {
+    command.insert(command.begin(), "dbus-run-session");
+    return command;
+}
+
 }  // namespace
 
 std::vector<std::string> CompositorCommand(CompositorKind kind) {
@@ -32,8 +37,29 @@ std::vector<std::string> CompositorCommand(CompositorKind kind) {
         return {"picom", "--backend", "xrender", "--config", "/dev/null"};
     case CompositorKind::PicomGlx:
         return {"picom", "--backend", "glx", "--config", "/dev/null"};
+    case CompositorKind::PicomShadowsFading:
+        return {"picom", "--backend", "xrender", "--config", "/dev/null", "--shadow", "--fading"};
     case CompositorKind::Xcompmgr:
         return {"xcompmgr"};
+    case CompositorKind::XcompmgrShadows:
+        return {"xcompmgr", "-c"};
+    case CompositorKind::XcompmgrShadowsFading:
+        return {"xcompmgr", "-cfF"};
+    case CompositorKind::Mutter:
+        return InSession({"mutter", "--x11", "--replace", "--sm-disable"});
+    case CompositorKind::Muffin:
+        return InSession({"muffin", "--replace", "--sm-disable"});
+    case CompositorKind::Marco:
+        return InSession({"marco", "--composite", "--replace"});
+    case CompositorKind::Xfwm4:
+        return InSession({"xfwm4", "--compositor=on", "--replace"});
+    case CompositorKind::KwinX11:
+        return InSession({"kwin_x11", "--replace"});
+    case CompositorKind::Compiz:
+        // The decorator frames windows once compiz runs; both go with the session.
+        return InSession({"sh", "-c",
+                          "compiz --replace decoration move place & "
+                          "gtk-window-decorator --replace & wait"});
     case CompositorKind::NoCompositor:
         break;
     }
@@ -46,12 +72,34 @@ std::string Name(CompositorKind kind) {
         return "PicomXrender";
     case CompositorKind::PicomGlx:
         return "PicomGlx";
+    case CompositorKind::PicomShadowsFading:
+        return "PicomShadowsFading";
     case CompositorKind::Xcompmgr:
         return "Xcompmgr";
+    case CompositorKind::XcompmgrShadows:
+        return "XcompmgrShadows";
+    case CompositorKind::XcompmgrShadowsFading:
+        return "XcompmgrShadowsFading";
+    case CompositorKind::Mutter:
+        return "Mutter";
+    case CompositorKind::Muffin:
+        return "Muffin";
+    case CompositorKind::Marco:
+        return "Marco";
+    case CompositorKind::Xfwm4:
+        return "Xfwm4";
+    case CompositorKind::KwinX11:
+        return "KwinX11";
+    case CompositorKind::Compiz:
+        return "Compiz";
     case CompositorKind::NoCompositor:
         break;
     }
     return "NoCompositor";
+}
+
+int Tolerance(CompositorKind kind) {
+    return kind == CompositorKind::Mutter || kind == CompositorKind::Muffin ? 3 : 0;
 }
 
 bool CompositorRunning(const XConnection& x) {
@@ -60,8 +108,12 @@ bool CompositorRunning(const XConnection& x) {
 
 Compositor::Compositor(const XConnection& x, const std::string& displayName, CompositorKind kind) : x_(x) {
     ChildOptions options;
-    // Mesa's software renderer, so that the GL backend runs on a virtual screen.
-    options.Set = {"DISPLAY=" + displayName, "LIBGL_ALWAYS_SOFTWARE=1"};
+    // Mesa's software renderer, so that GL compositors run on a virtual
+    // screen; Qt on X for KWin; GSettings in memory, so every run starts
+    // from the desktops' defaults.
+    options.Set = {"DISPLAY=" + displayName, "LIBGL_ALWAYS_SOFTWARE=1", "QT_QPA_PLATFORM=xcb",
+                   "GSETTINGS_BACKEND=memory"};
+    options.Unset = {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"};
     process_ = std::make_unique<ChildProcess>(CompositorCommand(kind), options);
     WaitUntil([&] { return CompositorRunning(x_); }, "the compositor did not take the screen", process_.get());
 }

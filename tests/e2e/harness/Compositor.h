@@ -9,14 +9,37 @@
 
 namespace e2e {
 
-// The compositing managers the disc is judged under.
-enum class CompositorKind { NoCompositor, PicomXrender, PicomGlx, Xcompmgr };
+// The compositing managers the disc is judged under: picom and xcompmgr as
+// they start bare and with shadows and fading on, and the compositing window
+// managers of the X11 desktops (GNOME's mutter, Cinnamon's muffin, MATE's
+// marco, Xfce's xfwm4, KDE's kwin_x11, compiz 0.8 with its GTK decorator).
+enum class CompositorKind {
+    NoCompositor,
+    PicomXrender,
+    PicomGlx,
+    PicomShadowsFading,
+    Xcompmgr,
+    XcompmgrShadows,
+    XcompmgrShadowsFading,
+    Mutter,
+    Muffin,
+    Marco,
+    Xfwm4,
+    KwinX11,
+    Compiz,
+};
 
 std::vector<std::string> CompositorCommand(CompositorKind kind);
 std::string Name(CompositorKind kind);
+// How many levels a colour channel of the compositor's own painting may
+// wander between repaints: mutter and muffin dither their background anew
+// each time they paint it.
+int Tolerance(CompositorKind kind);
 
-// A compositing manager on the test's server: running once it owns the
-// screen's compositing selection, gone once that selection is free again.
+// A compositing manager on the test's server, in a D-Bus session of its own
+// and with settings kept in memory, so the user's desktop neither reaches
+// nor sees it: running once it owns the screen's compositing selection,
+// gone once that selection is free again.
 class Compositor {
 public:
     Compositor(const XConnection& x, const std::string& displayName, CompositorKind kind);

@@ -8,7 +8,7 @@
 
 namespace e2e {
 
-DiscView CompareForDisc(const Image& before, const Image& after) {
+DiscView CompareForDisc(const Image& before, const Image& after, int tolerance) {
     if (before.Area != after.Area) {
         throw std::invalid_argument("comparing shots of different areas");
     }
@@ -18,11 +18,11 @@ DiscView CompareForDisc(const Image& before, const Image& after) {
     for (std::size_t index = 0; index < before.Pixels.size(); ++index) {
         const std::uint32_t old = before.Pixels[index];
         const std::uint32_t now = after.Pixels[index];
-        if (old == now) {
+        if (Near(old, now, tolerance)) {
             continue;
         }
         ++view.Changed;
-        if (now != (old ^ 0xFFFFFFu)) {
+        if (!Near(now, old ^ 0xFFFFFFu, tolerance)) {
             ++view.NotInverted;
         }
         const int column = before.Area.Left + static_cast<int>(index % static_cast<std::size_t>(width));
@@ -34,6 +34,16 @@ DiscView CompareForDisc(const Image& before, const Image& after) {
     }
     if (view.Changed > 0) {
         view.Box = {left, top, right, bottom};
+    }
+    if (tolerance > 0) {
+        for (int row = view.Box.Top; row < view.Box.Bottom; ++row) {
+            for (int column = view.Box.Left; column < view.Box.Right; ++column) {
+                const std::uint32_t old = before.At({column, row});
+                if (Near(old, after.At({column, row}), tolerance) && Near(old, old ^ 0xFFFFFFu, tolerance)) {
+                    ++view.Ambiguous;
+                }
+            }
+        }
     }
     return view;
 }
@@ -53,7 +63,8 @@ DiscView CompareForDisc(const Image& before, const Image& after) {
         return ::testing::AssertionFailure() << "the disc " << view.Box << " is not inside " << within;
     }
     const int unclipped = TheProgramUnderTest().DiscPixels;
-    if (view.Box.Width() == DiscSide && view.Box.Height() == DiscSide && view.Changed != unclipped) {
+    const bool counted = view.Changed <= unclipped && unclipped <= view.Changed + view.Ambiguous;
+    if (view.Box.Width() == DiscSide && view.Box.Height() == DiscSide && !counted) {
         return ::testing::AssertionFailure() << "an unclipped disc inverts " << unclipped << " pixels, this one "
                                              << view.Changed;
     }

@@ -13,12 +13,18 @@ namespace e2e {
 struct DiscView {
     int Changed = 0;      // pixels that differ
     int NotInverted = 0;  // of those, the ones that are not old ^ 0xFFFFFF
+    // Unchanged pixels within Box that lie within the tolerance of their
+    // own inverse: a disc there cannot be told from none.
+    int Ambiguous = 0;
     Rect Box;             // smallest rectangle around the changed pixels
 
     bool Blank() const { return Changed == 0; }
 };
 
-DiscView CompareForDisc(const Image& before, const Image& after);
+// A pixel counts as changed, and a changed one as inverted, when each of its
+// colour channels is within `tolerance` levels of the old one, or of its
+// inverse: for compositors that dither what they paint.
+DiscView CompareForDisc(const Image& before, const Image& after, int tolerance = 0);
 
 // The disc's side; an unclipped disc fills its square's inscribed circle.
 constexpr int DiscSide = 60;

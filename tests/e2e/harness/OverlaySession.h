@@ -26,6 +26,8 @@ public:
 
     virtual Rect Primary() const = 0;
     virtual const Image& BeforeLaunch() const = 0;
+    // The desktops' shots here are exact.
+    int Tolerance() const { return 0; }
     // The program's client area.
     virtual Rect Client() const = 0;
     virtual Image Shot() const = 0;

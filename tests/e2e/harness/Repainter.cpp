@@ -62,10 +62,11 @@ void Repainter::Run(std::stop_token stop, std::string displayName, Rect area) {
             }
             painted = wanted;
         }
-        if (std::chrono::steady_clock::now() >= next) {
+        if (std::chrono::steady_clock::now() >= next && !(holding_ && shown_)) {
             XPutImage(display, window, gc, picture, 0, 0, 0, 0, static_cast<unsigned>(area.Width()),
                       static_cast<unsigned>(area.Height()));
             XSync(display, False);
+            id_ = window;
             shown_ = true;
             next += std::chrono::milliseconds(100);
         }

@@ -19,6 +19,10 @@ public:
     ~Repainter();
 
     int Presses() const { return presses_; }
+    // The window, once it is shown.
+    unsigned long Id() const { return id_; }
+    // Paints no more from now on: what lies beneath a disc then stays as it is.
+    void Hold() { holding_ = true; }
     // From the next repaint on, the other of its two pictures.
     void ChangePicture() { picture_ ^= 1; }
     // Waits until the window has been painted once.
@@ -30,6 +34,8 @@ private:
     std::atomic<int> presses_ = 0;
     std::atomic<int> picture_ = 0;
     std::atomic<bool> shown_ = false;
+    std::atomic<bool> holding_ = false;
+    std::atomic<unsigned long> id_ = 0;
     std::jthread thread_;
 };
 

@@ -40,6 +40,18 @@ Image Grab(const XConnection& x, Rect area) {
     return image;
 }
 
+bool Near(const Image& a, const Image& b, int tolerance) {
+    if (a.Area != b.Area) {
+        return false;
+    }
+    for (std::size_t index = 0; index < a.Pixels.size(); ++index) {
+        if (!Near(a.Pixels[index], b.Pixels[index], tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 Image GrabScreen(const XConnection& x) {
     const ScreenSize size = x.Size();
     return Grab(x, {0, 0, size.Width, size.Height});

@@ -20,6 +20,21 @@ struct Image {
     friend bool operator==(const Image&, const Image&) = default;
 };
 
+// Whether each colour channel of a and b lies within tolerance levels.
+inline bool Near(std::uint32_t a, std::uint32_t b, int tolerance) {
+    if (a == b) {
+        return true;
+    }
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (difference > tolerance || difference < -tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+bool Near(const Image& a, const Image& b, int tolerance);
+
 // What the screen shows in area (clipped to the screen): windows, and what was
 // drawn over them on the root.
 Image Grab(const XConnection& x, Rect area);

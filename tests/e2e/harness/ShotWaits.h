@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -15,9 +16,11 @@ using Shooter = std::function<Image()>;
 
 // The first shot that differs from reference by inverted pixels only (the
 // button may show its pressed look for a moment); the last one on timeout.
-Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chrono::milliseconds timeout);
+// Colours within `tolerance` levels count as the same (see CompareForDisc).
+Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chrono::milliseconds timeout,
+                        int tolerance = 0);
 // Whether a shot comes to equal expected within the timeout.
-bool WaitForShot(const Shooter& shoot, const Image& expected, std::chrono::milliseconds timeout);
+bool WaitForShot(const Shooter& shoot, const Image& expected, std::chrono::milliseconds timeout, int tolerance = 0);
 
 // Launches with a click and returns the first shot of the disc; retries
 // (stopping first) until the disc moves, since a launch may draw a zero step.
@@ -27,7 +30,8 @@ Image LaunchMovingDiscIn(Session& session) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         session.ClickSauron();
         Image first = session.WaitForChange(session.BeforeLaunch());
-        const auto launched = IsOneDisc(CompareForDisc(session.BeforeLaunch(), first), LaunchArea(session.Primary()));
+        const auto launched = IsOneDisc(CompareForDisc(session.BeforeLaunch(), first, session.Tolerance()),
+                                        LaunchArea(session.Primary()));
         if (!launched) {
             throw std::runtime_error("no disc after a click on Sauron: " + std::string(launched.message()));
         }
@@ -45,27 +49,30 @@ Image LaunchMovingDiscIn(Session& session) {
 
 // Runs the disc and stops it, shown, where the program's own window is not
 // beneath it nor within a few pixels (a disc that stops there has that window
-// beneath it: it runs again); its box.
+// beneath it: it runs again) and, when given, with its centre over `over`;
+// its box.
 template <class Session>
-Rect StillDiscAwayFromTheClientIn(Session& session) {
-    for (int run = 0; run < 5; ++run) {
+Rect StillDiscAwayFromTheClientIn(Session& session, std::optional<Rect> over = std::nullopt) {
+    for (int run = 0; run < 12; ++run) {
         session.LaunchMovingDisc();
         session.PressClient();
         EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
         session.PressClient();
-        const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+        const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()),
+                                              session.Tolerance());
         EXPECT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
         constexpr int margin = 8;
         const Rect client = session.Client();
         const bool apart = still.Box.Right + margin <= client.Left || client.Right + margin <= still.Box.Left ||
                            still.Box.Bottom + margin <= client.Top || client.Bottom + margin <= still.Box.Top;
-        if (apart) {
+        const Point centre{(still.Box.Left + still.Box.Right) / 2, (still.Box.Top + still.Box.Bottom) / 2};
+        if (apart && (!over || over->Contains(centre))) {
             return still.Box;
         }
         session.PressClient();
         EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
     }
-    ADD_FAILURE() << "every run stopped over the program's window";
+    ADD_FAILURE() << "every run stopped over the program's window or away from " << over.value_or(Rect{});
     return {};
 }
 

@@ -22,7 +22,6 @@ namespace e2e {
 namespace {
 
 constexpr std::uint32_t Green = 0x008000;
-constexpr int DesignClientWidth = 168;
 
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;
@@ -113,8 +112,10 @@ StreicherSession::StreicherSession(SessionOptions options) : settle_(options.Set
     if (options.Repainting) {
         const Image without = e2e::Grab(*x_, *options.Repainting);
         repainter_ = std::make_unique<Repainter>(server_->DisplayName(), *options.Repainting);
-        // A compositor shows the window a little after it is painted.
-        if (!Eventually([&] { return e2e::Grab(*x_, *options.Repainting) != without; }, std::chrono::seconds(5))) {
+        // A compositor shows the window a little after it is painted; a GL
+        // one on a busy machine's software renderer (compiz) takes seconds.
+        if (!Eventually([&] { return !Near(e2e::Grab(*x_, *options.Repainting), without, tolerance_); },
+                        std::chrono::seconds(15))) {
             throw std::runtime_error("the repainting window did not appear on the screen");
         }
         WaitStill();
@@ -180,12 +181,14 @@ void StreicherSession::Rebase() {
 
 void StreicherSession::StartCompositor(CompositorKind kind) {
     compositor_ = std::make_unique<Compositor>(*x_, server_->DisplayName(), kind);
+    tolerance_ = e2e::Tolerance(kind);
     WaitStill();
 }
 
 void StreicherSession::StopCompositor() {
     compositor_->Stop();
     compositor_.reset();
+    tolerance_ = 0;
     WaitStill();
 }
 
@@ -194,7 +197,7 @@ void StreicherSession::WaitStill() const {
     const auto still = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
         Image now = Grab();
-        const bool same = now == previous;
+        const bool same = Near(now, previous, tolerance_);
         previous = std::move(now);
         return same;
     };
@@ -204,14 +207,11 @@ void StreicherSession::WaitStill() const {
 }
 
 Point StreicherSession::ClientPoint(int x, int y) const {
-    const Rect client = Client();
-    const int scaledX = x * client.Width() / DesignClientWidth;
-    const int scaledY = y * client.Width() / DesignClientWidth;
-    return {client.Left + scaledX, client.Top + scaledY};
+    return InClient(Client(), {x, y});
 }
 
 Point StreicherSession::SauronCentre() const {
-    return ClientPoint(48 + 30, 24 + 10);
+    return InClient(Client(), SauronCentreInDesign);
 }
 
 void StreicherSession::ClickSauron(unsigned button) {
@@ -219,7 +219,7 @@ void StreicherSession::ClickSauron(unsigned button) {
 }
 
 void StreicherSession::PressClient(unsigned button) {
-    PressAt(ClientPoint(10, 10), button);
+    PressAt(InClient(Client(), BesideSauronInDesign), button);
 }
 
 void StreicherSession::PressAt(Point at, unsigned button) {
@@ -227,7 +227,7 @@ void StreicherSession::PressAt(Point at, unsigned button) {
 }
 
 void StreicherSession::TapKey(KeySym key) {
-    MovePointer(*x_, ClientPoint(10, 10));
+    MovePointer(*x_, InClient(Client(), BesideSauronInDesign));
     e2e::TapKey(*x_, key);
 }
 
@@ -265,18 +265,18 @@ Image StreicherSession::Grab() const {
 }
 
 Image StreicherSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {
-    return WaitForInversions([this] { return Grab(); }, reference, timeout);
+    return WaitForInversions([this] { return Grab(); }, reference, timeout, tolerance_);
 }
 
 bool StreicherSession::WaitForScreen(const Image& expected, std::chrono::milliseconds timeout) const {
-    return WaitForShot([this] { return Grab(); }, expected, timeout);
+    return WaitForShot([this] { return Grab(); }, expected, timeout, tolerance_);
 }
 
 std::vector<Rect> StreicherSession::WatchDisc(std::chrono::milliseconds duration, const Rect& within) const {
     std::vector<Rect> boxes;
     const auto end = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < end) {
-        const DiscView view = CompareForDisc(beforeLaunch_, Grab());
+        const DiscView view = Compare(beforeLaunch_, Grab());
         if (view.Blank()) {
             // Shot between a tick's erase and its draw.
             continue;

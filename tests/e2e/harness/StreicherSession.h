@@ -78,6 +78,10 @@ public:
     void StartCompositor(CompositorKind kind);
     void StopCompositor();
     Repainter* RepaintingWindow() const { return repainter_.get(); }
+    // The levels a colour may wander under the compositor (see CompositorKind).
+    int Tolerance() const { return tolerance_; }
+    // What changed from before to after, within that tolerance.
+    DiscView Compare(const Image& before, const Image& after) const { return CompareForDisc(before, after, tolerance_); }
     // Waits until two shots a little apart are the same.
     void WaitStill() const;
 
@@ -124,6 +128,7 @@ private:
     Image patternOnly_;
     Image beforeLaunch_;
     std::chrono::milliseconds settle_;
+    int tolerance_ = 0;
     bool stopsWine_ = false;
 };
 

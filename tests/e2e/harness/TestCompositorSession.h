@@ -33,6 +33,8 @@ public:
     Rect Primary() const { return primary_; }
     // The screen before the launch: the painted picture alone.
     const Image& BeforeLaunch() const { return beforeLaunch_; }
+    // The compositor's shots are exact.
+    int Tolerance() const { return 0; }
 
     Image Shot() const { return compositor_->Shot(); }
     // Paints the picture beneath anew: the pattern, or a plain colour.
@@ -51,7 +53,7 @@ public:
     std::vector<Rect> WatchDisc(std::chrono::milliseconds duration, const Rect& within, int* shots = nullptr);
 
 private:
-    Point ClientPoint(int x, int y) const;
+    Point ClientPoint(Point design) const;
 
     std::unique_ptr<TestCompositor> compositor_;
     std::unique_ptr<ChildProcess> xwayland_;

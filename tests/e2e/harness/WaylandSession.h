@@ -10,6 +10,7 @@
 #include "harness/DiscCheck.h"
 #include "harness/Geometry.h"
 #include "harness/HeadlessCompositor.h"
+#include "harness/PatternedWindow.h"
 #include "harness/Screenshot.h"
 #include "harness/WaylandRelay.h"
 #include "harness/XConnection.h"
@@ -53,19 +54,21 @@ public:
     Rect Primary() const { return primary_; }
     // What the output showed once the program's window was there.
     const Image& BeforeLaunch() const { return beforeLaunch_; }
+    // The compositors' shots are exact.
+    int Tolerance() const { return 0; }
     void Rebase() { beforeLaunch_ = Shot(); }
 
     Image Shot() const;
     // Repaints the whole patterned window beneath, as a busy window would:
     // the same pixels, drawn anew.
-    void RepaintBackground();
+    void RepaintBackground() { background_->Repaint(); }
     // Gives the window beneath another picture, a plain colour, or its
     // pattern back.
-    void ChangeBackground();
+    void ChangeBackground() { background_->Change(); }
     // The first of two shots in a row that are equal.
     Image StillShot() const;
     // Whether a button press reached the patterned window since last asked.
-    bool BackgroundPressed();
+    bool BackgroundPressed() { return background_->Pressed(); }
 
     void ClickSauron();
     void PressClient();
@@ -87,14 +90,13 @@ public:
                                 int* unclean = nullptr);
 
 private:
-    Point ClientPoint(int x, int y) const;
+    Point ClientPoint(Point design) const;
 
     WaylandCompositor kind_;
     std::unique_ptr<HeadlessCompositor> compositor_;
     std::unique_ptr<WaylandRelay> relay_;
     std::unique_ptr<XConnection> x_;
-    Window background_ = 0;
-    bool plainBackground_ = false;
+    std::unique_ptr<PatternedWindow> background_;
     std::unique_ptr<ChildProcess> program_;
     Window window_ = 0;
     Rect primary_;

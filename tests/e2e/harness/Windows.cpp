@@ -74,20 +74,20 @@ Window WaitForWindow(const XConnection& x, const std::string& title, std::chrono
     return found.front();
 }
 
-std::optional<Window> ProgramOverlay(const XConnection& x) {
+std::vector<Window> ProgramOverlays(const XConnection& x) {
     Window root = None;
     Window parent = None;
     Window* children = nullptr;
     unsigned count = 0;
     XQueryTree(x.Get(), x.Root(), &root, &parent, &children, &count);
-    std::optional<Window> found;
+    std::vector<Window> found;
     for (unsigned i = 0; i < count; ++i) {
         XClassHint hint{};
         if (XGetClassHint(x.Get(), children[i], &hint) != 0) {
             XWindowAttributes attributes{};
             XGetWindowAttributes(x.Get(), children[i], &attributes);
             if (std::string(hint.res_name) == "streicher" && attributes.override_redirect) {
-                found = children[i];
+                found.push_back(children[i]);
             }
             XFree(hint.res_name);
             XFree(hint.res_class);
@@ -97,6 +97,11 @@ std::optional<Window> ProgramOverlay(const XConnection& x) {
         XFree(children);
     }
     return found;
+}
+
+std::optional<Window> ProgramOverlay(const XConnection& x) {
+    const std::vector<Window> overlays = ProgramOverlays(x);
+    return overlays.empty() ? std::nullopt : std::optional<Window>(overlays.back());
 }
 
 bool WindowIsViewable(const XConnection& x, Window window) {
@@ -165,6 +170,12 @@ OwnWindow::OwnWindow(const XConnection& x, Rect area, std::uint32_t colour) : x_
 OwnWindow::~OwnWindow() {
     XDestroyWindow(x_.Get(), window_);
     XSync(x_.Get(), False);
+}
+
+Point InClient(const Rect& client, Point design) {
+    constexpr int DesignClientWidth = 168;
+    return {client.Left + design.X * client.Width() / DesignClientWidth,
+            client.Top + design.Y * client.Width() / DesignClientWidth};
 }
 
 }  // namespace e2e

@@ -39,6 +39,7 @@ struct XIdFree {
 
 using OwnedPixmap = std::unique_ptr<XId, XIdFree<XFreePixmap>>;
 using OwnedWindow = std::unique_ptr<XId, XIdFree<XDestroyWindow>>;
+using OwnedColormap = std::unique_ptr<XId, XIdFree<XFreeColormap>>;
 
 struct GcFree {
     Display* Connection = nullptr;

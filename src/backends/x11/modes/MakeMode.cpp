@@ -52,7 +52,12 @@ std::unique_ptr<mask::Shower> ShowerFor(Display* display, const LaunchScreen& sc
                                         const mask::ShowerFailed& failed) {
     switch (screen.Mode.Shows) {
     case Shower::OverlayWindow:
-        return std::make_unique<OverlayWindow>(display, screen.RootWidth, screen.RootHeight);
+        // Mutter's screen cast is read for the overlay only on its rootless Xwayland.
+        return std::make_unique<OverlayWindow>(display, screen.RootWidth, screen.RootHeight,
+                                               screen.Mode.Reads == Reader::MutterScreenCast
+                                                   ? OverlayWindow::Placement::OverTheRoot
+                                                   : OverlayWindow::Placement::AroundTheDiscs,
+                                               failed);
     case Shower::LayerSurface:
         return std::make_unique<wayland::LayerShower>(loop, failed, OnXwayland(screen.Monitor));
     case Shower::RootXor:

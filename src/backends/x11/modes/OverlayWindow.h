@@ -6,54 +6,51 @@
 #include <vector>
 
 #include "backends/mask/Shower.h"
-#include "backends/x11/connection/XObjects.h"
+#include "backends/x11/modes/DiscWindows.h"
 
 namespace x11 {
 
-// The overlay on X: a window of its own above every other window, shaped as
-// the picture's shown pixels, taking no input, so every press goes to
-// whatever lies beneath. Outside its shape it holds the screen beneath too.
+// The overlay on X: windows of the program's own above every other window,
+// one for each group of shown pixels, the size of its box, shaped as the
+// pixels and taking no input, so every press goes to whatever lies beneath.
+// Outside its shape a window holds the screen beneath too. What the server
+// and the compositor hold and redraw follows the discs, not the screen.
 class OverlayWindow : public mask::Shower {
 public:
-    // Covers the whole root, width x height. Throws EOSError with the X error
-    // when the server refuses the window.
-    OverlayWindow(Display* display, int width, int height);
+    // Where the windows stand: round what they show, or, on a rootless
+    // Xwayland, over the whole root (see DiscWindow).
+    enum class Placement { AroundTheDiscs, OverTheRoot };
+    // For a root of width x height. Throws EOSError with the X error when
+    // the server refuses a window. failed hears, from the loop, that a
+    // window another client destroyed cannot be made again.
+    OverlayWindow(Display* display, int width, int height, Placement placement, mask::ShowerFailed failed);
     OverlayWindow(const OverlayWindow&) = delete;
     OverlayWindow& operator=(const OverlayWindow&) = delete;
     ~OverlayWindow() override;
 
     mask::OverlayPicture Picture() const override;
     mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Beneath; }
-    // One write into the window's picture and the new shape.
+    // The windows of the groups within box drawn, moved and shaped anew.
     void Show(const mask::OverlayPicture& picture, const mask::Box& box) override;
     void Hide() override;
 
 private:
     static int Watch(void* event, void* self);
-    Window WindowId() const { return window_.get().Value; }
-    void SetUpImage();
     void RestoreRootEvents();
-    void Write(const mask::Box& box);
-    void SetShape(const mask::OverlayPicture& picture);
-    // Moves the window beside the screen, or back onto it.
-    void Park(bool away);
+    void ShowWindows(const mask::Box& changed);
 
     Display* display_;
     Window root_;
-    Visual* visual_;
-    int depth_;
     int width_;
     int height_;
     std::uint32_t invert_;
+    mask::ShowerFailed failed_;
     long rootEvents_ = 0;
-    OwnedPixmap picture_;
-    OwnedWindow window_;
-    OwnedGc gc_;
-    SharedSegment shared_;
-    OwnedImage image_;
-    bool parked_ = true;
-    std::vector<std::uint32_t> words_;  // the picture's words, where the image holds other pixels
-    std::vector<XRectangle> shape_;
+    DiscWindows windows_;
+    const mask::OverlayPicture* picture_ = nullptr;
+    bool hidden_ = true;
+    bool failedOnce_ = false;
+    std::vector<DiscWindows::Run> runs_;
 };
 
 }  // namespace x11

@@ -30,7 +30,15 @@ XRootReader::XRootReader(mask::EventLoop& loop, mask::ReaderEvents events, Displ
       screen_{0, 0, width, height},
       format_(PixmapFormatOf(display, DefaultDepth(display, DefaultScreen(display)))),
       swapped_((ImageByteOrder(display) == LSBFirst) != NativeLsbFirst()),
-      shared_(AttachSegment(display, format_.Stride(width) * static_cast<std::size_t>(height))) {}
+      shared_(AttachSegment(display, format_.Stride(width) * static_cast<std::size_t>(height))) {
+    if (DamageWatch::Offered(display)) {
+        changes_ = std::make_unique<DamageWatch>(display, [this](const mask::Box& box) {
+            if (const mask::Box within = box.Intersected(screen_); !within.Empty() && events_.Changed) {
+                events_.Changed(within);
+            }
+        });
+    }
+}
 
 XRootReader::~XRootReader() {
     if (underWay_ && shared_) {

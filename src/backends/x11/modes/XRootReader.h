@@ -10,13 +10,15 @@
 #include "backends/mask/Reader.h"
 #include "backends/x11/connection/PixmapFormat.h"
 #include "backends/x11/connection/XObjects.h"
+#include "backends/x11/modes/DamageWatch.h"
 
 namespace x11 {
 
 // The screen beneath, read from the X root: into memory shared with the
 // server where it shares memory (MIT-SHM), else through the connection. A
 // read is a request whose answer the reader looks for at each turn of the
-// loop, so no tick waits for the server, however slow the link.
+// loop, so no tick waits for the server, however slow the link. Where the
+// server has the Damage extension, it tells what changes beneath.
 class XRootReader : public mask::Reader {
 public:
     // Reads from the root, width x height.
@@ -26,6 +28,7 @@ public:
     ~XRootReader() override;
 
     void Request(const mask::Box& box) override;
+    bool TellsChanges() const override { return changes_ != nullptr; }
 
 private:
     void Send();
@@ -49,6 +52,7 @@ private:
     bool delivering_ = false;
     bool failed_ = false;
     std::unique_ptr<mask::Watch> lookForAnswer_;
+    std::unique_ptr<DamageWatch> changes_;
 };
 
 }  // namespace x11

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <vector>
+
+#include "backends/mask/InversionMask.h"
+#include "backends/x11/connection/XObjects.h"
+
+namespace x11 {
+
+// How the overlay's windows are made: a 32-bit visual with an alpha channel
+// where the screen has one whose colours lie where the root's do (its pixels
+// all opaque), else the screen's own.
+struct OverlayVisual {
+    Visual* Kind = nullptr;
+    int Depth = 0;
+    OwnedColormap Colours;
+    // The bits every shown pixel carries besides its colour: full alpha.
+    std::uint32_t Opaque = 0;
+};
+
+// Throws EOSError when the server refuses the colour map.
+OverlayVisual ChooseOverlayVisual(Display* display);
+
+// One window of the overlay, over a part of the screen three times the size
+// of what it shows along each side: above every other window, shaped as the
+// pixels it shows, taking no input. It is mapped once; it stays in its place
+// while what it shows stays within it, so that only its shape and the pixels
+// that change change; with nothing to show it waits beside the screen. What
+// another client does to it (unmaps, lowers, reshapes or destroys it) is
+// undone at the next Show.
+//
+// On a rootless Xwayland the compositor learns a window's place and shape
+// over X but gets its pixels over Wayland, and may show a frame with the one
+// and without the other: there the window stands over the whole root, fixed,
+// and only its shape and pixels change.
+class DiscWindow {
+public:
+    // Throws EOSError with the X error when the server refuses the window.
+    // With fixed, the window always stands there.
+    DiscWindow(Display* display, const OverlayVisual& visual, std::optional<mask::Box> fixed = std::nullopt);
+    DiscWindow(const DiscWindow&) = delete;
+    DiscWindow& operator=(const DiscWindow&) = delete;
+
+    // Whether it can show box where it stands.
+    bool Holds(const mask::Box& box) const;
+    // Shows image (the box's size, of the visual's depth) over box, shaped as
+    // shape (rectangles in the box's coordinates, YX-banded), above every
+    // other window; a window that does not hold the box is first put round
+    // it, showing nothing. Throws EOSError when a window another client
+    // destroyed cannot be made again.
+    void Show(const mask::Box& box, XImage* image, const std::vector<XRectangle>& shape);
+    // Shows nothing, beside the screen.
+    void Park();
+    bool Parked() const { return parked_; }
+    const mask::Box& Shows() const { return box_; }
+    // Puts the window above every other one again.
+    void Raise();
+    // Whether another client did something to the window that the next Show
+    // undoes; learnt from the window's events.
+    bool Harmed() const { return gone_ || unmapped_ || lowered_ || reshaped_; }
+    // Takes in an event of the connection; true when it was about this window.
+    bool Saw(const XEvent& event);
+
+private:
+    // Makes the window, mapped and parked; throws EOSError when the server
+    // refuses.
+    void Make();
+    void Undo();
+    void SetShape(const std::vector<XRectangle>& shape);
+    void Grow(int width, int height);
+    // Shows nothing, where it stands.
+    void Conceal();
+    // Puts the window, showing nothing, round box.
+    void Place(const mask::Box& box);
+    Window Id() const { return window_.get().Value; }
+
+    Display* display_;
+    const OverlayVisual& visual_;
+    std::optional<mask::Box> fixed_;
+    int shapeEvent_ = 0;
+    OwnedPixmap picture_;
+    OwnedGc gc_;
+    OwnedWindow window_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
+    mask::Box box_;
+    // Where the window stands on the screen while it shows something.
+    mask::Box place_;
+    bool concealed_ = true;
+    // The window's size, which parking keeps.
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
+    bool parked_ = true;
+    bool gone_ = false;
+    bool unmapped_ = false;
+    bool lowered_ = false;
+    bool reshaped_ = false;
+    // The extents of the shapes the program gave the window whose news has
+    // not come back yet, oldest first.
+    std::deque<mask::Box> shapesOnTheirWay_;
+    std::vector<XRectangle> shape_;
+};
+
+}  // namespace x11
