@@ -105,6 +105,7 @@ void OverlayMode::Advance() {
         return;
     }
     reading_ = std::exchange(owed_, {});
+    asked_ = wanted;
     readUnderWay_ = true;
     TheReader().Request(wanted);
 }
@@ -135,7 +136,7 @@ void OverlayMode::Arrived(const Read& read) {
             shower_->Show(picture_, fresh);
         });
     } else {
-        picture_.Take(read);
+        picture_.Take(read, asked_);
         const Box change = std::exchange(reading_, {});
         Showing([&] {
             picture_.Show(*mask_, change);

@@ -79,6 +79,7 @@ private:
     const InversionMask* mask_ = nullptr;
     Box owed_;       // changed, and not yet asked for
     Box reading_;    // the change the read under way is for
+    Box asked_;      // what the read under way was asked for
     bool readUnderWay_ = false;
     bool dropRead_ = false;  // the read under way has the screen's old form
     bool failedOnce_ = false;

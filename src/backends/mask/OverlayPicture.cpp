@@ -34,8 +34,8 @@ Box OverlayPicture::Unread(const InversionMask& mask, const Box& changed) const 
 }
 
 template <typename Row, typename Pixel>
-void OverlayPicture::EachRead(const Read& read, Row&& row, Pixel&& pixel) const {
-    const Box area = read.Area.Intersected(screen_);
+void OverlayPicture::EachRead(const Read& read, const Box& within, Row&& row, Pixel&& pixel) const {
+    const Box area = read.Area.Intersected(screen_).Intersected(within);
     if (area.Empty() || read.Pixels.Width <= 0 || read.Pixels.Height <= 0) {
         return;
     }
@@ -73,8 +73,8 @@ void OverlayPicture::EachRead(const Read& read, Row&& row, Pixel&& pixel) const 
     }
 }
 
-void OverlayPicture::Take(const Read& read) {
-    const Box area = read.Area.Intersected(screen_);
+void OverlayPicture::Take(const Read& read, const Box& asked) {
+    const Box area = read.Area.Intersected(screen_).Intersected(asked);
     // How each pixel of the row at hand learns from the read, by the rules
     // above, set out run by run once for the row.
     learns_.resize(static_cast<std::size_t>(std::max(area.Width(), 0)));
@@ -92,7 +92,7 @@ void OverlayPicture::Take(const Read& read) {
     const std::uint32_t invert = invert_;
     std::uint32_t* const beneathAll = beneath_.data();
     const Learns* const learns = learns_.data();
-    EachRead(read, plan, [&](int x, int, std::size_t index, std::uint32_t value) {
+    EachRead(read, area, plan, [&](int x, int, std::size_t index, std::uint32_t value) {
         const Learns how = learns[x - area.Left];
         std::uint32_t& beneath = beneathAll[index];
         if (how == Learns::Takes || (how == Learns::UnlessItsPicture && !Inverted(value, beneath, invert))) {
@@ -128,7 +128,7 @@ void OverlayPicture::Show(const InversionMask& mask, const Box& changed) {
 bool OverlayPicture::TakeAfresh(const Read& read, bool lastLook) {
     std::size_t pixels = 0;
     std::size_t stale = 0;
-    EachRead(read, [](int) {}, [&](int x, int y, std::size_t index, std::uint32_t value) {
+    EachRead(read, read.Area, [](int) {}, [&](int x, int y, std::size_t index, std::uint32_t value) {
         if (shown_.At(x, y)) {
             ++pixels;
             stale += Inverted(value, beneath_[index], invert_) ? 1 : 0;

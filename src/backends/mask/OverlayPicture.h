@@ -44,8 +44,11 @@ public:
     // them.
     Box Unread(const InversionMask& mask, const Box& changed) const;
 
-    // Learns what lies beneath from a read, by the rules above.
-    void Take(const Read& read);
+    // Learns what lies beneath from a read, by the rules above; from the
+    // part of it within `asked` only (a reader may read more than it was
+    // asked for, and what it was asked for is all a picture needs).
+    void Take(const Read& read, const Box& asked);
+    void Take(const Read& read) { Take(read, read.Area); }
 
     // Takes the mask's state within `changed`: a pixel it no longer sets
     // leaves the picture; a pixel it sets is shown once something was read
@@ -86,10 +89,10 @@ private:
                static_cast<std::size_t>(x - screen_.Left) * static_cast<std::size_t>(scale_);
     }
     // Calls pixel(x, y, index, value) for each of the picture's words the
-    // read covers, index its place in beneath_ and value the read's word
-    // that covers that place; row(y) before the first of each row.
+    // read covers within `within`, index its place in beneath_ and value the
+    // read's word that covers that place; row(y) before the first of each row.
     template <typename Row, typename Pixel>
-    void EachRead(const Read& read, Row&& row, Pixel&& pixel) const;
+    void EachRead(const Read& read, const Box& within, Row&& row, Pixel&& pixel) const;
     static bool Inverted(std::uint32_t value, std::uint32_t beneath, std::uint32_t invert) {
         return ((value ^ beneath) & invert) == invert;
     }
