@@ -84,8 +84,10 @@ void OverlayPicture::Take(const Read& read) {
     const auto plan = [&](int y) {
         const Box line{area.Left, y, area.Right, y + 1};
         mark(area.Left, area.Right, Learns::Takes);
-        known_.Runs(line, [&](int, int left, int right) { mark(left, right, Learns::UnlessItsPicture); });
-        ShownRuns(line, [&](int, int left, int right) { mark(left, right, Learns::Keeps); });
+        known_.Runs(line, [&](int, int left, int right) {
+            mark(left, right, Learns::UnlessItsPicture);
+            ShownRuns({left, y, right, y + 1}, [&](int, int from, int to) { mark(from, to, Learns::Keeps); });
+        });
     };
     const std::uint32_t invert = invert_;
     std::uint32_t* const beneathAll = beneath_.data();
