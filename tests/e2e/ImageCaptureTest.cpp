@@ -102,6 +102,9 @@ TEST(ImageCapture, AStoppedSessionOrAFailedCaptureGivesTheBoxOnceAndTheNextLaunc
         CloseBox(session.X(), *box);
         ASSERT_TRUE(session.Program().Running());
 
+        // The disc ran on unseen: a stop takes it off, as the next launch
+        // would leave it beside the new one.
+        session.PressClient();
         session.Compositor().AnswerCaptures(TestCompositor::Captures::Copy);
         session.ClickSauron();
         const Image relaunched = session.WaitForChange(session.BeforeLaunch());
