@@ -375,6 +375,31 @@ TEST(CompositedDesktop, ACompositorStartedOrStoppedIsFollowedFromTheNextLaunch) 
     EXPECT_FALSE(ProgramOverlay(session.X())) << "the compositor is gone, yet the disc kept its window";
 }
 
+TEST(CompositedDesktop, ADiscLeftShownWhenTheCompositorStoppedIsShownWholeByTheNextLaunch) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender, std::nullopt));
+    session.LaunchMovingDisc();
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    // Shown again where it stopped, in the compositor's overlay.
+    session.PressClient();
+    const Image withLeftover = session.WaitForChange(session.BeforeLaunch());
+    const Rect leftover = session.Compare(session.BeforeLaunch(), withLeftover).Box;
+
+    // The launch takes the disc left shown out of the overlay and onto the
+    // root, whole: once the second disc has moved off it, the screen differs
+    // from the one with the leftover only by that disc.
+    session.StopCompositor();
+    session.ClickSauron();
+    Rect seen;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            seen = session.Compare(withLeftover, session.Grab()).Box;
+            return !seen.Empty() && seen.Intersection(leftover).Empty();
+        },
+        6s))
+        << "the disc left shown in " << leftover << " is not whole; the screen differs in " << seen;
+}
+
 TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {
     StreicherSession session(Scene(CompositorKind::PicomXrender));
     session.LaunchMovingDisc();

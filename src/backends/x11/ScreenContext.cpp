@@ -111,9 +111,10 @@ bool ScreenContext::Fits(const LaunchScreen& screen) const {
 void ScreenContext::Follow(const LaunchScreen& screen) {
     // The new mode is set up before the old one goes, so that a failure
     // leaves everything as it was.
-    std::unique_ptr<mask::Mode> mode;
-    if (!Fits(screen)) {
-        mode = MakeMode(display_, screen, FltkLoop(), [this](const std::string& reason) { failure_ = reason; });
+    const bool changes = !Fits(screen);
+    if (changes) {
+        std::unique_ptr<mask::Mode> mode =
+            MakeMode(display_, screen, FltkLoop(), [this](const std::string& reason) { failure_ = reason; });
         // The inversions shown so far leave the screen with their mode and
         // reappear with the next one.
         if (mode_) {
@@ -125,7 +126,7 @@ void ScreenContext::Follow(const LaunchScreen& screen) {
     }
     Mask().Resize(screen.RootWidth, screen.RootHeight);
     PlaceScreen(MonitorBox(screen));
-    if (mode) {
+    if (changes) {
         mode_->Enter(Mask());
     }
     Mask().TakeChange();
@@ -172,7 +173,11 @@ void ScreenContext::LookAgain() {
         // The screen changed under the disc, and a failure of the old mode
         // came from that as often as not (a read outside a shrunk root). The
         // old mode goes before the new one is made, since it cannot go on.
-        mode_->Leave(Mask());
+        // A root of another size is repainted whole by the server, and what
+        // the old mode drew on it is gone already; the new mode shows it all.
+        if (screen.RootWidth == madeFor_.RootWidth && screen.RootHeight == madeFor_.RootHeight) {
+            mode_->Leave(Mask());
+        }
         mode_.reset();
         if (!screen.Mode.CannotShow.empty()) {
             throw CannotShow(screen.Mode.CannotShow);
