@@ -19,8 +19,8 @@ constexpr int ParkedSide = 4;
 // and compiz take that for no shape at all and show or shade the whole window.
 const std::vector<XRectangle> TwoPixels = {{0, 0, 1, 1}, {2, 2, 1, 1}};
 // The shape of a window whose pixels carry the disc's form in their alpha:
-// all of it but its top right pixel. Not one rectangle: compiz shadows an
-// undecorated window whose shape is one rectangle, and spares a shaped one.
+// all of it but its top right pixel. Not one rectangle: compiz shades an
+// undecorated window of one rectangle round it, and spares a shaped one.
 std::vector<XRectangle> Frame(int width, int height) {
     return {{0, 0, static_cast<unsigned short>(width - 1), 1},
             {0, 1, static_cast<unsigned short>(width), static_cast<unsigned short>(height - 1)}};
