@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,15 +46,14 @@ double ProcessCpuMs(pid_t pid) {
     return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// CPU per tick (50 ms) of each process over the time, the caller's own
-// process waiting meanwhile.
-std::vector<double> CpuPerTick(const std::vector<pid_t>& pids, std::chrono::milliseconds duration) {
+// CPU per tick (50 ms) of each process while during() runs.
+std::vector<double> CpuPerTick(const std::vector<pid_t>& pids, const std::function<void()>& during) {
     std::vector<double> before;
     for (const pid_t pid : pids) {
         before.push_back(ProcessCpuMs(pid));
     }
     const auto start = Clock::now();
-    std::this_thread::sleep_for(duration);
+    during();
     const double ticks = std::chrono::duration<double>(Clock::now() - start).count() * 20.0;
     std::vector<double> perTick;
     for (std::size_t i = 0; i < pids.size(); ++i) {
@@ -61,22 +62,55 @@ std::vector<double> CpuPerTick(const std::vector<pid_t>& pids, std::chrono::mill
     return perTick;
 }
 
+void SetClientEnvironment(const e2e::HeadlessMutter& mutter) {
+    for (const std::string& assignment : mutter.ClientEnvironment()) {
+        const auto equals = assignment.find('=');
+        setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
+    }
+}
+
+// Mutter's reader alone, in this process, asked for the disc's box at every
+// tick as the program asks: what the cast costs without the overlay.
+void CastAlone(const e2e::HeadlessMutter& mutter, std::chrono::milliseconds duration) {
+    SetClientEnvironment(mutter);
+    PollLoop loop;
+    int arrived = 0;
+    std::vector<std::string> failures;
+    const mask::Box monitor{0, 0, mutter.Output().Width, mutter.Output().Height};
+    screencast::MutterScreenCast reader(
+        loop,
+        mask::ReaderEvents{.Arrived = [&](const mask::Read&) { ++arrived; },
+                           .Failed = [&](const std::string& reason) { failures.push_back(reason); }},
+        monitor);
+    const auto end = Clock::now() + duration;
+    while (Clock::now() < end && failures.empty()) {
+        reader.Request({100, 100, 160, 160});
+        loop.TurnUntil([] { return false; }, 50ms);
+    }
+    if (!failures.empty()) {
+        throw std::runtime_error("the reader failed: " + failures.front());
+    }
+}
+
 void MeasureRun(std::chrono::milliseconds duration) {
     e2e::MutterSession session;
     const std::vector<pid_t> pids{session.Program().Pid(), session.Mutter().MutterPid(),
                                   session.Mutter().PipeWirePid()};
     // The stage as it runs without the disc: the Wayland window repainting at
     // every frame, the test's own cast taking every frame.
-    const std::vector<double> idle = CpuPerTick(pids, duration);
+    const std::vector<double> idle = CpuPerTick(pids, [&] { std::this_thread::sleep_for(duration); });
+    const std::vector<double> cast = CpuPerTick(pids, [&] { CastAlone(session.Mutter(), duration); });
     session.LaunchMovingDisc();
-    const std::vector<double> running = CpuPerTick(pids, duration);
-    std::printf("%.0f s without the disc, then %.0f s with it moving (the Wayland window repainting and the test's "
-                "cast running throughout), CPU ms per tick:\n",
-                std::chrono::duration<double>(duration).count(), std::chrono::duration<double>(duration).count());
+    const std::vector<double> running = CpuPerTick(pids, [&] { std::this_thread::sleep_for(duration); });
+    const double seconds = std::chrono::duration<double>(duration).count();
+    std::printf("%.0f s each: without the disc, with a reader of the bench's own casting at every tick, with the "
+                "disc moving (the Wayland window repainting and the test's cast running throughout), CPU ms per "
+                "tick:\n",
+                seconds);
     const char* names[] = {"program", "mutter", "pipewire"};
     for (std::size_t i = 0; i < pids.size(); ++i) {
-        std::printf("  %-9s %7.3f without, %7.3f with the disc: %+7.3f\n", names[i], idle[i], running[i],
-                    running[i] - idle[i]);
+        std::printf("  %-9s %7.3f without, %7.3f cast alone (%+7.3f), %7.3f with the disc (%+7.3f)\n", names[i],
+                    idle[i], cast[i], cast[i] - idle[i], running[i], running[i] - idle[i]);
     }
     const e2e::DiscWatch watch = session.Watch(duration, e2e::TickArea(session.Primary()));
     std::printf("  clean shots %d of %d (%.1f %%), %zu places of the disc, the X window beneath repainted before each\n",
@@ -85,10 +119,7 @@ void MeasureRun(std::chrono::milliseconds duration) {
 
 void MeasureReads(int reads) {
     e2e::HeadlessMutter mutter({640, 480});
-    for (const std::string& assignment : mutter.ClientEnvironment()) {
-        const auto equals = assignment.find('=');
-        setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
-    }
+    SetClientEnvironment(mutter);
     PollLoop loop;
     int arrived = 0;
     // The pixel at (130, 130), the middle of the window the latency is timed on.

@@ -9,6 +9,7 @@
 #include <set>
 #include <thread>
 
+#include "harness/Eventually.h"
 #include "harness/ForeignResources.h"
 #include "harness/Harness.h"
 #include "harness/RequestLog.h"
@@ -50,12 +51,12 @@ void LaunchAcrossTheEdge(StreicherSession& session) {
     const Rect window = session.Client();
     for (int attempt = 0; attempt < 4; ++attempt) {
         session.LaunchMovingDisc();
-        const auto deadline = std::chrono::steady_clock::now() + 3s;
-        while (std::chrono::steady_clock::now() < deadline) {
+        const auto across = [&] {
             const DiscView view = CompareForDisc(session.BeforeLaunch(), session.Grab());
-            if (!view.Blank() && AcrossTheEdge(view.Box, window)) {
-                return;
-            }
+            return !view.Blank() && AcrossTheEdge(view.Box, window);
+        };
+        if (Eventually(across, 3s, 0ms)) {
+            return;
         }
         session.PressClient();
         ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not erase the disc";
@@ -145,12 +146,7 @@ TEST(FreedScreenGc, FailsWithOneBoxAndTheNextLaunchDrawsAgain) {
     StreicherSession session;
     const RequestLog log(session.Server().DisplayName(), {X_CreateGC});
     session.LaunchMovingDisc();
-    std::uint32_t screenGc = 0;
-    for (const LoggedRequest& request : log.Requests()) {
-        if (IsOwnedBy(session.MainWindow(), request.ClientBase) && request.Field(8) == session.X().Root()) {
-            screenGc = request.Field(4);
-        }
-    }
+    const XID screenGc = LastGcOnRoot(log, session.MainWindow(), session.X().Root());
     ASSERT_NE(screenGc, 0u) << "the launch drew with no GC on the root";
     FreeForeignGc(session.X(), screenGc);
 

@@ -433,12 +433,7 @@ TEST(Faults, AnXErrorOfNoRequestsOwnShowsTheBoxAndTheProgramCarriesOn) {
     StreicherSession session;
     const RequestLog log(session.Server().DisplayName(), {X_CreateGC});
     session.LaunchMovingDisc();
-    std::uint32_t screenGc = 0;
-    for (const LoggedRequest& request : log.Requests()) {
-        if (IsOwnedBy(session.MainWindow(), request.ClientBase) && request.Field(8) == session.X().Root()) {
-            screenGc = request.Field(4);
-        }
-    }
+    const XID screenGc = LastGcOnRoot(log, session.MainWindow(), session.X().Root());
     ASSERT_NE(screenGc, 0u) << "the launch drew with no GC on the root";
     session.PressClient();
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));

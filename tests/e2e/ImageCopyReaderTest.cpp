@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <optional>
 
 #include "backends/wayland/ImageCopyReader.h"
@@ -30,8 +31,12 @@ struct Arrival {
 
 class ReaderOnCompositor {
 public:
-    explicit ReaderOnCompositor(TestCompositorOptions options) : compositor_(options) {
+    // Whatever the test asks of the compositor before the reader connects.
+    explicit ReaderOnCompositor(TestCompositorOptions options,
+                                const std::function<void(TestCompositor&)>& before = [](TestCompositor&) {})
+        : compositor_(options) {
         compositor_.Paint(PatternPixel);
+        before(compositor_);
         // The reader connects as libwayland's clients do, from the environment.
         setenv("XDG_RUNTIME_DIR", compositor_.Folder().c_str(), 1);
         setenv("WAYLAND_DISPLAY", "wayland-0", 1);
@@ -141,16 +146,70 @@ TEST(ImageCopyReader, HandsOverTheBoxAtTheOutputsOwnSizeAndWhatChangedBeneathIt)
 TEST(ImageCopyReader, AfterTheOutputsScaleChangesTheReadsComeAtItsNewSize) {
     ReaderOnCompositor on({.Output = {320, 240}, .Scale = 1});
     ASSERT_TRUE(on.Read({10, 20, 70, 80}).has_value());
+    const int before = on.Compositor().CaptureBuffers();
     on.Compositor().SetScale(2);
     on.Compositor().Paint(PatternPixel);
+    // No read for longer than the reader waits for the first frame of new
+    // buffers: it asks for that frame without being asked for a box.
+    on.Loop().TurnUntil([] { return false; }, 2500ms);
     EXPECT_TRUE(ComesToShow(on, {10, 20, 70, 80}, 2, PatternPixel));
     const auto read = on.Read({100, 100, 160, 160});
     ASSERT_TRUE(read.has_value());
     EXPECT_EQ(read->Width, 120);
     EXPECT_TRUE(Shows(*read, 2, PatternPixel));
-    // Two buffers for each size.
-    EXPECT_EQ(on.Compositor().CaptureBuffers(), 4);
+    // Two buffers for the new size.
+    EXPECT_EQ(on.Compositor().CaptureBuffers(), before + 2);
     EXPECT_TRUE(on.Failures().empty()) << on.Failures().front();
+}
+
+TEST(ImageCopyReader, BuffersDescribedAgainAroundACaptureFailedForItsBufferAreMadeAgainKeepingTheLastFrame) {
+    using UnderWay = TestCompositor::UnderWay;
+    struct Case {
+        const char* Name;
+        UnderWay Capture;
+        // The protocol leaves the order of a description's events open.
+        bool FormatsBeforeSize;
+    };
+    const auto blue = [](int, int) { return 0x3366AAu; };
+    const auto spot = [](int x, int y) { return x >= 200 && x < 220 && y >= 100 && y < 120 ? 0xCC2200u : 0x3366AAu; };
+    for (const Case& c : {
+             Case{"nothing failed", UnderWay::Waits, false},
+             Case{"failed, then described", UnderWay::FailsFirst, true},
+             Case{"described, then failed", UnderWay::FailsAfter, false},
+         }) {
+        SCOPED_TRACE(c.Name);
+        const bool failed = c.Capture != UnderWay::Waits;
+        ReaderOnCompositor on({.Output = {320, 240}, .FormatsBeforeSize = c.FormatsBeforeSize});
+        ASSERT_TRUE(on.Read({0, 0, 60, 60}).has_value());
+        // A capture under way, which the compositor holds.
+        on.Compositor().AnswerCaptures(TestCompositor::Captures::FirstOnly);
+        const int asked = on.Compositor().CapturesAsked();
+        ASSERT_TRUE(on.Read({0, 0, 60, 60}, 1s).has_value());
+        ASSERT_TRUE(Eventually([&] { return on.Compositor().CapturesAsked() > asked; }, 2s));
+        const int before = on.Compositor().CaptureBuffers();
+
+        on.Compositor().DescribeBuffersAgain(c.Capture);
+        if (failed) {
+            // Two buffers made again, the one without the last frame taking
+            // the next at once, unasked; and no wait for that frame ends
+            // the reader.
+            EXPECT_TRUE(on.Loop().TurnUntil([&] { return on.Compositor().CaptureBuffers() == before + 1; }, 2s));
+            on.Loop().TurnUntil([] { return false; }, 2500ms);
+        }
+        // Nothing new on the output: the compositor copies nothing, and the
+        // last frame answers.
+        const auto kept = on.Read({100, 100, 160, 160}, 1s);
+        ASSERT_TRUE(kept.has_value()) << "the last frame was not kept";
+        EXPECT_TRUE(Shows(*kept, 1, PatternPixel));
+
+        on.Compositor().AnswerCaptures(TestCompositor::Captures::Copy);
+        on.Compositor().Paint(blue);
+        EXPECT_TRUE(ComesToShow(on, {10, 20, 70, 80}, 1, blue));
+        on.Compositor().Paint(spot);
+        EXPECT_TRUE(ComesToShow(on, {180, 80, 240, 140}, 1, spot));
+        EXPECT_EQ(on.Compositor().CaptureBuffers(), failed ? before + 2 : before);
+        EXPECT_TRUE(on.Failures().empty()) << on.Failures().front();
+    }
 }
 
 TEST(ImageCopyReader, EveryTurnOrFlipOfTheOutputIsHandedOverUpright) {
@@ -195,6 +254,14 @@ TEST(ImageCopyReader, ACompositorThatNeverCopiesAgainHoldsUpNoRead) {
     EXPECT_TRUE(on.Failures().empty());
 }
 
+TEST(ImageCopyReader, ACompositorThatNeverCopiesTheFirstFrameIsToldOnce) {
+    ReaderOnCompositor on({.Output = {320, 240}},
+                          [](TestCompositor& compositor) { compositor.AnswerCaptures(TestCompositor::Captures::Never); });
+    EXPECT_FALSE(on.Read({0, 0, 60, 60}, 3s).has_value());
+    ASSERT_EQ(on.Failures().size(), 1u);
+    EXPECT_EQ(on.Failures().front(), "Der Compositor liefert kein Bild des Bildschirms.");
+}
+
 TEST(ImageCopyReader, AStoppedSessionOrAFailedCaptureIsToldOnceAndThenTheReaderIsQuiet) {
     for (const bool stop : {true, false}) {
         SCOPED_TRACE(stop ? "stopped" : "failed");
@@ -206,7 +273,10 @@ TEST(ImageCopyReader, AStoppedSessionOrAFailedCaptureIsToldOnceAndThenTheReaderI
             on.Compositor().AnswerCaptures(TestCompositor::Captures::Fail);
         }
         on.Compositor().Paint([](int, int) { return 0x3366AAu; });
-        EXPECT_FALSE(on.Read({0, 0, 60, 60}, 500ms).has_value());
+        // A read asked before the compositor's word comes may still be
+        // answered from the last frame; the word is told all the same.
+        on.Read({0, 0, 60, 60}, 500ms);
+        ASSERT_TRUE(on.Loop().TurnUntil([&] { return !on.Failures().empty(); }, 2s));
         ASSERT_EQ(on.Failures().size(), 1u);
         EXPECT_EQ(on.Failures().front(), stop ? "Der Compositor hat die Aufnahme des Bildschirms beendet."
                                               : "Der Compositor konnte den Bildschirm nicht aufnehmen.");

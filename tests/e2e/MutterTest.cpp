@@ -1,8 +1,13 @@
-// The program under GNOME's Mutter on Wayland, on Mutter's Xwayland, where
-// Mutter cannot cast the screen: the box, and the program runs on.
+// The program under GNOME's Mutter on Wayland, on Mutter's Xwayland: the disc
+// shown by the X overlay over what Mutter's screen cast shows beneath it, a
+// Wayland-native window repainting beneath; judged on frames of a screen
+// cast of the test's own.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "harness/Eventually.h"
@@ -13,6 +18,11 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
+
+// Mutter's stream nodes: the test's own tap, and the program's while it casts.
+bool CastNodesComeTo(const HeadlessMutter& mutter, int nodes, std::chrono::milliseconds limit) {
+    return Eventually([&] { return mutter.CastNodes() == nodes; }, limit, 20ms);
+}
 
 // The windows other than the program's, the test's and Mutter's own, by name.
 std::vector<std::pair<Window, std::string>> Boxes(const XConnection& x) {
@@ -26,6 +36,78 @@ std::vector<std::pair<Window, std::string>> Boxes(const XConnection& x) {
 }
 
 }  // namespace
+
+TEST(MutterOverlay, OneCleanDiscOverTheRepaintingWaylandWindowAndAStopEndsTheCastAndRestoresTheScreen) {
+    MutterSession session;
+    EXPECT_EQ(session.Mutter().CastNodes(), 1) << "the program casts before any launch";
+    const auto launched = std::chrono::steady_clock::now();
+    session.ClickSauron();
+    const Image first = session.WaitForChange(session.BeforeLaunch(), 5s);
+    const auto firstDisc = std::chrono::steady_clock::now() - launched;
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), first), LaunchArea(session.Primary())));
+    EXPECT_EQ(session.Mutter().CastNodes(), 2) << "the program's disc is not shown through a cast of its own";
+
+    const DiscWatch watch = session.Watch(2000ms, TickArea(session.Primary()));
+    std::printf("clean shots %d of %d, %zu places, first disc after %lld ms\n", watch.Clean, watch.Shots,
+                watch.Boxes.size(),
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(firstDisc).count()));
+    EXPECT_GE(watch.Clean * 100, watch.Shots * 95) << watch.FirstFault;
+
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
+    EXPECT_TRUE(CastNodesComeTo(session.Mutter(), 1, 3s)) << "the cast outlived the stop that hid the disc";
+    // A press that shows the still disc again casts again.
+    session.PressClient();
+    const Image shown = session.WaitForChange(session.BeforeLaunch(), 5s);
+    EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), shown), TickArea(session.Primary())));
+    EXPECT_EQ(session.Mutter().CastNodes(), 2);
+}
+
+TEST(MutterOverlay, AStillDiscFollowsWhatChangesBeneathItAndAPressAtItsCentreReachesTheWindowBeneath) {
+    MutterSession session;
+    session.LaunchMovingDisc();
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    session.ChangeBeneath();
+    const Image otherScene = session.StillShot();
+    session.ChangeBeneath();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+
+    session.PressClient();
+    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+    session.ChangeBeneath();
+    EXPECT_TRUE(Eventually([&] { return IsOneDisc(CompareForDisc(otherScene, session.Shot()), still.Box); }, 5s))
+        << "the still disc kept inverting the old picture";
+
+    // The X window beneath moved under the disc's centre, above the program's.
+    const auto centre = DiscCentre(still);
+    ASSERT_TRUE(centre.has_value());
+    ASSERT_TRUE(session.PutBeneathAt(*centre));
+    session.BeneathPressed();
+    ClickAt(session.X(), *centre);
+    EXPECT_TRUE(Eventually([&] { return session.BeneathPressed(); }, 3s))
+        << "the press at the disc's centre did not reach the window beneath";
+}
+
+TEST(MutterOverlay, AStoppedMutterStopsNoTurnOfTheProgram) {
+    MutterSession session;
+    session.LaunchMovingDisc();
+    kill(session.Mutter().MutterPid(), SIGSTOP);
+    std::this_thread::sleep_for(2s);
+    // The program still answers: a press stops the disc, and a close ends it,
+    // all while Mutter sleeps.
+    const auto asked = std::chrono::steady_clock::now();
+    session.PressClient();
+    SendDeleteWindow(session.X(), session.MainWindow());
+    const auto ended = session.Program().WaitFor(3s);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    kill(session.Mutter().MutterPid(), SIGCONT);
+    ASSERT_TRUE(ended.has_value()) << "the program hung on the stopped Mutter";
+    EXPECT_TRUE(ExitedWith(0, *ended));
+    std::printf("with Mutter stopped for 2 s, a press and a close ended the program in %lld ms\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+}
 
 TEST(MutterCannotShow, WithoutPipeWireALaunchShowsTheBoxWithMuttersReasonAndTheProgramRunsOn) {
     MutterSession session({.PipeWire = false});

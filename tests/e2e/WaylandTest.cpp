@@ -10,14 +10,13 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "harness/Eventually.h"
 #include "harness/FinePattern.h"
 #include "harness/Harness.h"
 #include "harness/HeadlessCompositor.h"
+#include "harness/TimerFd.h"
 #include "harness/WaylandSession.h"
 
 using namespace e2e;
@@ -229,20 +228,8 @@ namespace {
 
 // The expirations of the program's one timerfd that it has not read yet.
 int UnreadTicks(pid_t pid) {
-    const std::filesystem::path process = "/proc/" + std::to_string(pid);
-    for (const auto& entry : std::filesystem::directory_iterator(process / "fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[timerfd]") {
-            continue;
-        }
-        std::ifstream info(process / "fdinfo" / entry.path().filename());
-        for (std::string line; std::getline(info, line);) {
-            if (line.rfind("ticks:", 0) == 0) {
-                return std::stoi(line.substr(6));
-            }
-        }
-    }
-    return -1;
+    const auto ticks = TimerFdField(pid, "ticks");
+    return ticks ? std::stoi(*ticks) : -1;
 }
 
 // The window's own pixels, as Xwayland keeps them: while KWin stands still
@@ -335,8 +322,11 @@ TEST(WaylandHostileCompositor, ReadsThatFailOrNeverFinishGiveOneBoxAndTheNextLau
                 session.Relay().SetFrameFault(fault.Fault);
                 session.ClickSauron();
             }
+            const int ready = session.Relay().ReadyFrames();
             auto boxes = WaitForBoxes(session.X(), 5s);
-            ASSERT_FALSE(boxes.empty()) << "no box; stderr:\n" << session.Program().StandardError();
+            ASSERT_FALSE(boxes.empty()) << "no box, " << session.Relay().ReadyFrames() - ready
+                                        << " copies answered meanwhile; stderr:\n"
+                                        << session.Program().StandardError();
             std::this_thread::sleep_for(500ms);
             boxes = OtherWindows(session.X());
             ASSERT_EQ(boxes.size(), 1u);

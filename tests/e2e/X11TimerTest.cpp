@@ -5,13 +5,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "harness/Harness.h"
+#include "harness/TimerFd.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -20,20 +19,8 @@ namespace {
 
 // The interval of the program's one timerfd, as the kernel holds it.
 std::string TimerInterval(pid_t pid) {
-    const std::filesystem::path process = "/proc/" + std::to_string(pid);
-    for (const auto& entry : std::filesystem::directory_iterator(process / "fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error).string() != "anon_inode:[timerfd]") {
-            continue;
-        }
-        std::ifstream info(process / "fdinfo" / entry.path().filename());
-        for (std::string line; std::getline(info, line);) {
-            if (line.rfind("it_interval:", 0) == 0) {
-                return line.substr(line.find('('));
-            }
-        }
-    }
-    return "no timer";
+    const auto interval = TimerFdField(pid, "it_interval");
+    return interval ? interval->substr(interval->find('(')) : "no timer";
 }
 
 }  // namespace

@@ -81,23 +81,6 @@ std::uint64_t Bits(int from, int to) {
 
 }  // namespace
 
-Box Box::United(const Box& other) const {
-    if (Empty()) {
-        return other;
-    }
-    if (other.Empty()) {
-        return *this;
-    }
-    return {std::min(Left, other.Left), std::min(Top, other.Top), std::max(Right, other.Right),
-            std::max(Bottom, other.Bottom)};
-}
-
-Box Box::Intersected(const Box& other) const {
-    const Box both{std::max(Left, other.Left), std::max(Top, other.Top), std::min(Right, other.Right),
-                   std::min(Bottom, other.Bottom)};
-    return both.Empty() ? Box{} : both;
-}
-
 void InversionMask::Resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);

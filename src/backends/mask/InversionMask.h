@@ -20,6 +20,7 @@
 //   when the screen grows or shrinks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -35,9 +36,23 @@ struct Box {
     bool Empty() const { return Right <= Left || Bottom <= Top; }
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }
-    // The smallest box around both; an empty box adds nothing.
-    Box United(const Box& other) const;
-    Box Intersected(const Box& other) const;
+    // The smallest box around both; an empty box adds nothing. Both are
+    // asked for each pixel in the overlays' loops, hence here.
+    Box United(const Box& other) const {
+        if (Empty()) {
+            return other;
+        }
+        if (other.Empty()) {
+            return *this;
+        }
+        return {std::min(Left, other.Left), std::min(Top, other.Top), std::max(Right, other.Right),
+                std::max(Bottom, other.Bottom)};
+    }
+    Box Intersected(const Box& other) const {
+        const Box both{std::max(Left, other.Left), std::max(Top, other.Top), std::min(Right, other.Right),
+                       std::min(Bottom, other.Bottom)};
+        return both.Empty() ? Box{} : both;
+    }
 
     friend bool operator==(const Box&, const Box&) = default;
 };
@@ -52,6 +67,15 @@ public:
     void Resize(int width, int height);
 
     bool At(int x, int y) const { return (Word(x, y) >> (x % 64) & 1) != 0; }
+    // Sets (or clears) the pixel (x, y), which lies inside the mask.
+    void Set(int x, int y, bool set) {
+        std::uint64_t& word = Word(x, y);
+        const std::uint64_t bit = std::uint64_t{1} << (x % 64);
+        if (((word & bit) != 0) != set) {
+            word ^= bit;
+            changed_ = changed_.United({x, y, x + 1, y + 1});
+        }
+    }
     // Inverts the ellipse X fills for the rectangle [left, right) x
     // [top, bottom), as far as it lies inside clip and the mask.
     void XorEllipse(int left, int top, int right, int bottom, const Box& clip);
@@ -61,7 +85,9 @@ public:
     Box TakeChange();
     // The smallest box around every set pixel; empty when none is set.
     Box Bounds() const;
-    bool Clear() const { return Bounds().Empty(); }
+    bool Clear() const {
+        return std::all_of(bits_.begin(), bits_.end(), [](std::uint64_t word) { return word == 0; });
+    }
 
     // Calls run(y, left, right) for each run [left, right) of set pixels in
     // row y of the box, rows top to bottom, runs left to right.

@@ -34,8 +34,9 @@ Reader& OverlayMode::TheReader() {
 }
 
 bool OverlayMode::Idle() const {
-    return mask_ != nullptr && mask_->Clear() && owed_.Empty() && !readUnderWay_ && !look_ && !picture_.Hidden() &&
-           picture_.Bounds().Empty();
+    // The mask's own look goes last: it walks the whole screen.
+    return mask_ != nullptr && owed_.Empty() && !readUnderWay_ && !look_ && !picture_.Hidden() &&
+           picture_.Bounds().Empty() && mask_->Clear();
 }
 
 void OverlayMode::LetReaderGoWhenIdle() {

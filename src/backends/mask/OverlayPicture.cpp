@@ -3,15 +3,6 @@
 #include <algorithm>
 
 namespace mask {
-namespace {
-
-void Set(InversionMask& bits, int x, int y, bool set) {
-    if (bits.At(x, y) != set) {
-        bits.XorBox({x, y, x + 1, y + 1});
-    }
-}
-
-}  // namespace
 
 OverlayPicture::OverlayPicture(Box screen, int scale, std::uint32_t invert, std::uint32_t opaque)
     : screen_(screen.Intersected({0, 0, screen.Right, screen.Bottom})),
@@ -26,35 +17,56 @@ OverlayPicture::OverlayPicture(Box screen, int scale, std::uint32_t invert, std:
 Box OverlayPicture::Unread(const InversionMask& mask, const Box& changed) const {
     Box unread;
     mask.Runs(changed.Intersected(screen_), [&](int y, int left, int right) {
-        for (int x = left; x < right; ++x) {
-            if (hidden_ || !shown_.At(x, y)) {
-                unread = unread.United({x, y, x + 1, y + 1});
-            }
+        // Only the ends of what the run does not show count for the box.
+        int first = left;
+        int last = right;
+        while (first < last && Shown(first, y)) {
+            ++first;
+        }
+        while (last > first && Shown(last - 1, y)) {
+            --last;
+        }
+        if (first < last) {
+            unread = unread.United({first, y, last, y + 1});
         }
     });
     return unread;
 }
 
-template <typename Pixel>
-void OverlayPicture::EachRead(const Read& read, Pixel&& pixel) const {
+template <typename Row, typename Pixel>
+void OverlayPicture::EachRead(const Read& read, Row&& row, Pixel&& pixel) const {
     const Box area = read.Area.Intersected(screen_);
     if (area.Empty() || read.Pixels.Width <= 0 || read.Pixels.Height <= 0) {
         return;
     }
     // The read's words are whatever the screen has there; each of the
-    // picture's takes the one that covers its place.
-    const auto columns = static_cast<std::int64_t>(read.Area.Width()) * scale_;
-    const auto rows = static_cast<std::int64_t>(read.Area.Height()) * scale_;
+    // picture's takes the one that covers its place. The scale is copied:
+    // to the compiler, a word written meanwhile might be it.
+    const int scale = scale_;
+    const auto columns = static_cast<std::int64_t>(read.Area.Width()) * scale;
+    const auto rows = static_cast<std::int64_t>(read.Area.Height()) * scale;
     const bool sameSize = columns == read.Pixels.Width && rows == read.Pixels.Height;
     for (int y = area.Top; y < area.Bottom; ++y) {
-        for (int subY = 0; subY < scale_; ++subY) {
-            const std::int64_t placeY = static_cast<std::int64_t>(y - read.Area.Top) * scale_ + subY;
+        row(y);
+        for (int subY = 0; subY < scale; ++subY) {
+            const std::int64_t placeY = static_cast<std::int64_t>(y - read.Area.Top) * scale + subY;
             const int fromY = static_cast<int>(sameSize ? placeY : placeY * read.Pixels.Height / rows);
+            const std::uint32_t* source = &read.Pixels.At(0, fromY);
+            std::size_t index = Index(area.Left, y, subY);
+            if (sameSize) {
+                // Word for word: the common case, kept to a walk along the row.
+                const std::uint32_t* from = source + static_cast<std::ptrdiff_t>(area.Left - read.Area.Left) * scale;
+                for (int x = area.Left; x < area.Right; ++x) {
+                    for (int subX = 0; subX < scale; ++subX) {
+                        pixel(x, y, index++, *from++);
+                    }
+                }
+                continue;
+            }
             for (int x = area.Left; x < area.Right; ++x) {
-                for (int subX = 0; subX < scale_; ++subX) {
-                    const std::int64_t placeX = static_cast<std::int64_t>(x - read.Area.Left) * scale_ + subX;
-                    const int fromX = static_cast<int>(sameSize ? placeX : placeX * read.Pixels.Width / columns);
-                    pixel(x, y, subX, subY, read.Pixels.At(fromX, fromY));
+                for (int subX = 0; subX < scale; ++subX, ++index) {
+                    const std::int64_t placeX = static_cast<std::int64_t>(x - read.Area.Left) * scale + subX;
+                    pixel(x, y, index, source[placeX * read.Pixels.Width / columns]);
                 }
             }
         }
@@ -62,29 +74,51 @@ void OverlayPicture::EachRead(const Read& read, Pixel&& pixel) const {
 }
 
 void OverlayPicture::Take(const Read& read) {
-    const auto keep = [this](int x, int y) { return !hidden_ && shown_.At(x, y); };
-    EachRead(read, [&](int x, int y, int subX, int subY, std::uint32_t value) {
-        std::uint32_t& beneath = beneath_[Index(x, y, subX, subY)];
-        if (!Known(x, y)) {
-            beneath = value;
-        } else if (!keep(x, y) && !Inverted(value, beneath)) {
+    const Box area = read.Area.Intersected(screen_);
+    // How each pixel of the row at hand learns from the read, by the rules
+    // above, set out run by run once for the row.
+    learns_.resize(static_cast<std::size_t>(std::max(area.Width(), 0)));
+    const auto mark = [&](int left, int right, Learns how) {
+        std::fill(learns_.begin() + (left - area.Left), learns_.begin() + (right - area.Left), how);
+    };
+    const auto plan = [&](int y) {
+        const Box line{area.Left, y, area.Right, y + 1};
+        mark(area.Left, area.Right, Learns::Takes);
+        known_.Runs(line, [&](int, int left, int right) {
+            mark(left, right, Learns::UnlessItsPicture);
+            ShownRuns({left, y, right, y + 1}, [&](int, int from, int to) { mark(from, to, Learns::Keeps); });
+        });
+    };
+    const std::uint32_t invert = invert_;
+    std::uint32_t* const beneathAll = beneath_.data();
+    const Learns* const learns = learns_.data();
+    EachRead(read, plan, [&](int x, int, std::size_t index, std::uint32_t value) {
+        const Learns how = learns[x - area.Left];
+        std::uint32_t& beneath = beneathAll[index];
+        if (how == Learns::Takes || (how == Learns::UnlessItsPicture && !Inverted(value, beneath, invert))) {
             beneath = value;
         }
     });
-    const Box area = read.Area.Intersected(screen_);
+    // All that was read is known now: the gaps between what was known fill.
     for (int y = area.Top; y < area.Bottom; ++y) {
-        for (int x = area.Left; x < area.Right; ++x) {
-            Set(known_, x, y, true);
-        }
+        int from = area.Left;
+        known_.Runs({area.Left, y, area.Right, y + 1}, [&](int, int left, int right) {
+            known_.XorBox({from, y, left, y + 1});
+            from = right;
+        });
+        known_.XorBox({from, y, area.Right, y + 1});
     }
 }
 
 void OverlayPicture::Show(const InversionMask& mask, const Box& changed) {
     const Box area = changed.Intersected(screen_);
     for (int y = area.Top; y < area.Bottom; ++y) {
-        for (int x = area.Left; x < area.Right; ++x) {
-            Set(shown_, x, y, mask.At(x, y) && Known(x, y));
-        }
+        // The row shows, within the area, what the mask sets and was read.
+        const Box row{area.Left, y, area.Right, y + 1};
+        shown_.Runs(row, [&](int, int left, int right) { shown_.XorBox({left, y, right, y + 1}); });
+        mask.Runs(row, [&](int, int left, int right) {
+            known_.Runs({left, y, right, y + 1}, [&](int, int from, int to) { shown_.XorBox({from, y, to, y + 1}); });
+        });
     }
     Box bounds;
     shown_.Runs(bounds_.United(area), [&](int y, int left, int right) { bounds = bounds.United({left, y, right, y + 1}); });
@@ -94,10 +128,10 @@ void OverlayPicture::Show(const InversionMask& mask, const Box& changed) {
 bool OverlayPicture::TakeAfresh(const Read& read, bool lastLook) {
     std::size_t pixels = 0;
     std::size_t stale = 0;
-    EachRead(read, [&](int x, int y, int subX, int subY, std::uint32_t value) {
+    EachRead(read, [](int) {}, [&](int x, int y, std::size_t index, std::uint32_t value) {
         if (shown_.At(x, y)) {
             ++pixels;
-            stale += Inverted(value, beneath_[Index(x, y, subX, subY)]) ? 1 : 0;
+            stale += Inverted(value, beneath_[index], invert_) ? 1 : 0;
         }
     });
     if (2 * stale > pixels) {
@@ -121,21 +155,27 @@ bool OverlayPicture::TakeAfresh(const Read& read, bool lastLook) {
 
 void OverlayPicture::Draw(const PixelRows& target, const Box& box, Elsewhere elsewhere) const {
     const Box area = box.Intersected(screen_);
+    if (area.Empty()) {
+        return;
+    }
+    const auto columns = static_cast<std::size_t>(area.Width()) * static_cast<std::size_t>(scale_);
     for (int y = area.Top; y < area.Bottom; ++y) {
         for (int subY = 0; subY < scale_; ++subY) {
-            const int targetY = (y - box.Top) * scale_ + subY;
-            for (int x = area.Left; x < area.Right; ++x) {
-                const bool shown = Shown(x, y);
-                const std::uint32_t* beneath = &beneath_[Index(x, y, 0, subY)];
-                std::uint32_t* to = &target.At((x - box.Left) * scale_, targetY);
-                for (int subX = 0; subX < scale_; ++subX) {
-                    if (shown) {
-                        to[subX] = (beneath[subX] ^ invert_) | opaque_;
-                    } else {
-                        to[subX] = elsewhere == Elsewhere::Beneath ? beneath[subX] : 0;
-                    }
-                }
+            // The row as `elsewhere` says, then its shown runs over it.
+            const std::uint32_t* beneath = &beneath_[Index(area.Left, y, subY)];
+            std::uint32_t* to = &target.At((area.Left - box.Left) * scale_, (y - box.Top) * scale_ + subY);
+            if (elsewhere == Elsewhere::Beneath) {
+                std::copy_n(beneath, columns, to);
+            } else {
+                std::fill_n(to, columns, 0u);
             }
+            ShownRuns({area.Left, y, area.Right, y + 1}, [&](int, int left, int right) {
+                const auto end = static_cast<std::size_t>(right - area.Left) * static_cast<std::size_t>(scale_);
+                for (auto i = static_cast<std::size_t>(left - area.Left) * static_cast<std::size_t>(scale_); i < end;
+                     ++i) {
+                    to[i] = (beneath[i] ^ invert_) | opaque_;
+                }
+            });
         }
     }
 }

@@ -78,20 +78,20 @@ public:
     void Draw(const PixelRows& target, const Box& box, Elsewhere elsewhere) const;
 
 private:
-    std::size_t Index(int x, int y, int subX, int subY) const {
+    // Where in beneath_ the words of (x, y) begin in its row subY.
+    std::size_t Index(int x, int y, int subY) const {
         return (static_cast<std::size_t>(y - screen_.Top) * static_cast<std::size_t>(scale_) +
                 static_cast<std::size_t>(subY)) *
                    stride_ +
-               static_cast<std::size_t>(x - screen_.Left) * static_cast<std::size_t>(scale_) +
-               static_cast<std::size_t>(subX);
+               static_cast<std::size_t>(x - screen_.Left) * static_cast<std::size_t>(scale_);
     }
-    bool Known(int x, int y) const { return known_.At(x, y); }
-    // Calls pixel(x, y, subX, subY, value) for each of the read's words
-    // over the screen, value the word that covers the place.
-    template <typename Pixel>
-    void EachRead(const Read& read, Pixel&& pixel) const;
-    bool Inverted(std::uint32_t value, std::uint32_t beneath) const {
-        return ((value ^ beneath) & invert_) == invert_;
+    // Calls pixel(x, y, index, value) for each of the picture's words the
+    // read covers, index its place in beneath_ and value the read's word
+    // that covers that place; row(y) before the first of each row.
+    template <typename Row, typename Pixel>
+    void EachRead(const Read& read, Row&& row, Pixel&& pixel) const;
+    static bool Inverted(std::uint32_t value, std::uint32_t beneath, std::uint32_t invert) {
+        return ((value ^ beneath) & invert) == invert;
     }
 
     Box screen_;
@@ -103,6 +103,9 @@ private:
     InversionMask shown_;
     InversionMask known_;
     std::vector<std::uint32_t> beneath_;
+    // Take's plan for one row: what a pixel read there does.
+    enum class Learns : std::uint8_t { Takes, UnlessItsPicture, Keeps };
+    std::vector<Learns> learns_;
     Box bounds_;
     bool hidden_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "backends/wayland/OutputTransform.h"
@@ -82,26 +83,41 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
 }
 
 void ImageCopyReader::MakeBuffers() {
-    if (!Readable(offeredFormat_) || offeredWidth_ == 0 || offeredHeight_ == 0 || offeredWidth_ > INT_MAX / 4 ||
-        offeredHeight_ > INT_MAX) {
+    const Description offer = offered_;
+    if (!Readable(offer.Format) || offer.Width == 0 || offer.Height == 0 || offer.Width > INT_MAX / 4 ||
+        offer.Height > INT_MAX) {
         throw platform::Exception("Wayland: the compositor offers the screen's frames only as " +
-                                  std::to_string(offeredWidth_) + "x" + std::to_string(offeredHeight_) +
+                                  std::to_string(offer.Width) + "x" + std::to_string(offer.Height) +
                                   " in no format this program reads");
     }
-    bufferWidth_ = static_cast<int>(offeredWidth_);
-    bufferHeight_ = static_cast<int>(offeredHeight_);
-    bufferFormat_ = offeredFormat_;
-    const int stride = bufferWidth_ * 4;
-    buffers_ = std::make_unique<SharedBuffers>(
-        connection_->Shm(), 2, static_cast<std::size_t>(stride) * static_cast<std::size_t>(bufferHeight_));
+    const int width = static_cast<int>(offer.Width);
+    const int height = static_cast<int>(offer.Height);
+    const int stride = width * 4;
+    auto buffers = std::make_unique<SharedBuffers>(connection_->Shm(), 2,
+                                                   static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
     for (int slot = 0; slot < 2; ++slot) {
-        if (!buffers_->Shape(slot, bufferWidth_, bufferHeight_, stride, bufferFormat_)) {
+        if (!buffers->Shape(slot, width, height, stride, offer.Format)) {
             throw platform::Exception("Wayland: no buffer for the screen's frames");
         }
-        stale_[static_cast<std::size_t>(slot)] = {0, 0, bufferWidth_, bufferHeight_};
     }
-    lastSlot_ = -1;
-    WaitForFrames();
+    const mask::Box whole{0, 0, width, height};
+    // Buffers like the last ones take over the last frame, which answers
+    // until the next comes; the compositor may send none while the output
+    // shows nothing new.
+    if (lastSlot_ >= 0 && offer == made_) {
+        std::memcpy(buffers->Rows(0).Pixels, buffers_->Rows(lastSlot_).Pixels, buffers->SlotBytes());
+        lastSlot_ = 0;
+        stale_ = {mask::Box{}, whole};
+    } else {
+        lastSlot_ = -1;
+        stale_ = {whole, whole};
+        WaitForFrames();
+    }
+    buffers_ = std::move(buffers);
+    made_ = offer;
+    bufferWidth_ = width;
+    bufferHeight_ = height;
+    frameFits_ = true;
 }
 
 void ImageCopyReader::WaitForFrames() {
@@ -110,11 +126,6 @@ void ImageCopyReader::WaitForFrames() {
             Fail(NoFrameText);
         }
     });
-}
-
-bool ImageCopyReader::BuffersFitOffer() const {
-    return static_cast<int>(offeredWidth_) == bufferWidth_ && static_cast<int>(offeredHeight_) == bufferHeight_ &&
-           offeredFormat_ == bufferFormat_;
 }
 
 ImageCopyReader::~ImageCopyReader() = default;
@@ -160,6 +171,7 @@ void ImageCopyReader::StartCapture() {
         ext_image_copy_capture_frame_v1_damage_buffer(frame_.get(), stale.Left, stale.Top, stale.Width(), stale.Height());
     }
     ext_image_copy_capture_frame_v1_capture(frame_.get());
+    describedDuringCapture_ = false;
     captureTransform_ = WL_OUTPUT_TRANSFORM_NORMAL;
     captureDamage_ = {};
 }
@@ -202,15 +214,14 @@ void ImageCopyReader::Answer() {
 void ImageCopyReader::SessionBufferSize(void* self, ext_image_copy_capture_session_v1*, std::uint32_t width,
                                         std::uint32_t height) {
     auto& reader = *static_cast<ImageCopyReader*>(self);
-    reader.offeredWidth_ = width;
-    reader.offeredHeight_ = height;
-    reader.offeredFormat_ = 0;
+    reader.describing_.Width = width;
+    reader.describing_.Height = height;
 }
 
 void ImageCopyReader::SessionShmFormat(void* self, ext_image_copy_capture_session_v1*, std::uint32_t format) {
     auto& reader = *static_cast<ImageCopyReader*>(self);
-    if (Readable(format) && !Readable(reader.offeredFormat_)) {
-        reader.offeredFormat_ = format;
+    if (Readable(format) && !Readable(reader.describing_.Format)) {
+        reader.describing_.Format = format;
     }
 }
 
@@ -222,23 +233,28 @@ void ImageCopyReader::SessionDmabufFormat(void*, ext_image_copy_capture_session_
 
 void ImageCopyReader::SessionDone(void* self, ext_image_copy_capture_session_v1*) {
     auto& reader = *static_cast<ImageCopyReader*>(self);
+    reader.offered_ = std::exchange(reader.describing_, {});
     reader.described_ = true;
-    if (!reader.buffers_ || reader.failed_ || (reader.BuffersFitOffer() && reader.frameFits_)) {
+    reader.describedDuringCapture_ = bool(reader.frame_);
+    if (!reader.buffers_ || reader.failed_ || (reader.offered_ == reader.made_ && reader.frameFits_)) {
         return;
     }
-    // The output changed its size or scale: buffers for it as it is now,
-    // made again only now, and the capture under way, if any, goes.
-    reader.EndCapture();
+    // The output changed its size or scale, or the compositor wants other
+    // buffers of the same: buffers as described now, made again only now.
+    reader.RemakeBuffers();
+}
+
+void ImageCopyReader::RemakeBuffers() {
+    EndCapture();
     try {
-        reader.MakeBuffers();
+        MakeBuffers();
     } catch (const std::exception& error) {
-        reader.Fail(error.what());
+        Fail(error.what());
         return;
     }
-    reader.frameFits_ = true;
-    if (!reader.wanted_.Empty()) {
-        reader.StartCapture();
-    }
+    // Their first frame at once, whether a request waits or not: after a
+    // change of size nothing answers until it comes.
+    StartCapture();
 }
 
 void ImageCopyReader::SessionStopped(void* self, ext_image_copy_capture_session_v1*) {
@@ -277,10 +293,15 @@ void ImageCopyReader::FrameFailed(void* self, ext_image_copy_capture_frame_v1*, 
     auto& reader = *static_cast<ImageCopyReader*>(self);
     reader.EndCapture();
     if (reason == EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_BUFFER_CONSTRAINTS && reader.frameFits_) {
-        // The buffers no longer fit: the session describes new ones, and
-        // until then the last frame answers.
         reader.frameFits_ = false;
-        reader.WaitForFrames();
+        if (reader.describedDuringCapture_) {
+            // The description the buffers no longer fit came already.
+            reader.RemakeBuffers();
+        } else {
+            // The session describes new buffers, and until then the last
+            // frame answers.
+            reader.WaitForFrames();
+        }
         return;
     }
     reader.Fail(reason == EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_STOPPED ? StoppedText : FailedText);

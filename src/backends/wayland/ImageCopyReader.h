@@ -5,12 +5,13 @@
 // the output, never a part of one: two buffers of the output's size are made
 // once and take the frames in turn, so that the last frame stays readable
 // while the next is copied; they are made again only when the session
-// describes other buffers (the output's size or scale changed). A request is answered from the first frame
-// copied after it; as the compositor copies a frame only once something on
-// the output has changed (but for a session's first), a request that no
-// frame answers within a frame's wait is answered from the last frame, which
-// is then what the output still shows. Nothing waits: the compositor's
-// answers come through the event loop.
+// describes other buffers (the output's size or scale changed), or describes
+// them anew after a capture failed for its buffer. A request is answered
+// from the first frame copied after it; as the compositor copies a frame
+// only once something on the output has changed (but for a session's
+// first), a request that no frame answers within a frame's wait is answered
+// from the last frame, which is then what the output still shows. Nothing
+// waits: the compositor's answers come through the event loop.
 #pragma once
 
 #include <array>
@@ -57,12 +58,15 @@ private:
     static void FrameReady(void* self, ext_image_copy_capture_frame_v1* frame);
     static void FrameFailed(void* self, ext_image_copy_capture_frame_v1* frame, std::uint32_t reason);
 
-    // Buffers for the frames as the session last described them; throws
-    // platform::Exception where they cannot be had.
+    // Buffers for the frames as the session last described them, the last
+    // frame kept where they are of its size; throws platform::Exception
+    // where they cannot be had.
     void MakeBuffers();
     // Fails unless a frame of the buffers there are comes in time.
     void WaitForFrames();
-    bool BuffersFitOffer() const;
+    // New buffers as the session last described them, the capture under way
+    // going and the new buffers' first asked for; fails where there are none.
+    void RemakeBuffers();
     void StartCapture();
     void EndCapture();
     // Hands the wanted box over from the last frame.
@@ -77,17 +81,27 @@ private:
     OwnedCaptureSource source_;
     OwnedCaptureSession session_;
 
-    // The buffers' description, as the session last gave it.
-    std::uint32_t offeredWidth_ = 0;
-    std::uint32_t offeredHeight_ = 0;
-    std::uint32_t offeredFormat_ = 0;
+    // A description of the buffers: a size in the output's own pixels and
+    // the first format this program reads, 0 where there is none.
+    struct Description {
+        std::uint32_t Width = 0;
+        std::uint32_t Height = 0;
+        std::uint32_t Format = 0;
+        friend bool operator==(const Description&, const Description&) = default;
+    };
+    // Its events come in any order and count only once done ends them.
+    Description describing_;
+    Description offered_;  // as the session last described the buffers
     bool described_ = false;
+    Description made_;  // what the buffers there are were made for
     int bufferWidth_ = 0;
     int bufferHeight_ = 0;
-    std::uint32_t bufferFormat_ = 0;
     // False once a capture failed for its buffer, until the session
     // describes the buffers anew.
     bool frameFits_ = true;
+    // Whether the session described the buffers while the capture under way
+    // was: a failure for its buffer then follows that description.
+    bool describedDuringCapture_ = false;
     std::unique_ptr<SharedBuffers> buffers_;
     // What changed in each buffer since it last took a frame: the whole
     // buffer until its first.

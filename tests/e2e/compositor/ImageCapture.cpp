@@ -61,10 +61,18 @@ Session& SessionOf(wl_resource* resource) {
 // What a session's buffers are to be: the output's own pixels, in either
 // format.
 void DescribeBuffers(const Scene& scene, wl_resource* session) {
-    ext_image_copy_capture_session_v1_send_buffer_size(session, static_cast<std::uint32_t>(scene.OwnWidth()),
-                                                       static_cast<std::uint32_t>(scene.OwnHeight()));
+    const auto size = [&] {
+        ext_image_copy_capture_session_v1_send_buffer_size(session, static_cast<std::uint32_t>(scene.OwnWidth()),
+                                                           static_cast<std::uint32_t>(scene.OwnHeight()));
+    };
+    if (!scene.FormatsBeforeSize) {
+        size();
+    }
     ext_image_copy_capture_session_v1_send_shm_format(session, WL_SHM_FORMAT_XRGB8888);
     ext_image_copy_capture_session_v1_send_shm_format(session, WL_SHM_FORMAT_ARGB8888);
+    if (scene.FormatsBeforeSize) {
+        size();
+    }
     ext_image_copy_capture_session_v1_send_done(session);
 }
 
@@ -288,7 +296,8 @@ void AnswerCaptures(Scene& scene) {
         }
         const bool first = session->Copied == 0;
         const bool changed = session->CopiedVersion != scene.Version;
-        if (!first && (!changed || scene.Captures == CaptureAnswer::FirstOnly)) {
+        if (scene.Captures == CaptureAnswer::Never ||
+            (!first && (!changed || scene.Captures == CaptureAnswer::FirstOnly))) {
             continue;
         }
         if (screen.empty()) {
@@ -309,18 +318,26 @@ void AnswerCaptures(Scene& scene) {
     }
 }
 
-void DescribeCaptureBuffersAnew(Scene& scene) {
+void DescribeCaptureBuffersAnew(Scene& scene, Redescription how) {
     for (Session* session : scene.Sessions) {
         if (session->Stopped) {
             continue;
         }
-        if (Frame* frame = session->Pending; frame != nullptr) {
-            session->Pending = nullptr;
-            ext_image_copy_capture_frame_v1_send_failed(
-                frame->Resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_BUFFER_CONSTRAINTS);
+        const auto fail = [&] {
+            if (Frame* frame = session->Pending; frame != nullptr) {
+                session->Pending = nullptr;
+                ext_image_copy_capture_frame_v1_send_failed(
+                    frame->Resource, EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_BUFFER_CONSTRAINTS);
+            }
+        };
+        if (how == Redescription::CaptureFailsFirst) {
+            fail();
         }
         session->LastCopied.clear();
         DescribeBuffers(scene, session->Resource);
+        if (how == Redescription::CaptureFailsAfter) {
+            fail();
+        }
     }
 }
 

@@ -18,8 +18,19 @@ enum class CaptureAnswer {
     Copy,
     // Only the first capture of each session is copied; the others wait.
     FirstOnly,
+    // None is copied, a session's first neither.
+    Never,
     // Each capture fails.
     Fail,
+};
+
+enum class Redescription {
+    // A capture under way goes on waiting.
+    CaptureWaits,
+    // A capture under way fails for its buffer, then the description comes.
+    CaptureFailsFirst,
+    // The description comes, then a capture under way fails for its buffer.
+    CaptureFailsAfter,
 };
 
 struct LayerSurface;
@@ -121,6 +132,7 @@ struct Scene {
     int PixelHeight() const { return Height * Scale; }
     // The output's own pixels, as its transform lays the screen into them.
     std::uint32_t Transform = WL_OUTPUT_TRANSFORM_NORMAL;
+    bool FormatsBeforeSize = false;
     bool QuarterTurned() const { return (Transform & WL_OUTPUT_TRANSFORM_90) != 0; }
     int OwnWidth() const { return QuarterTurned() ? PixelHeight() : PixelWidth(); }
     int OwnHeight() const { return QuarterTurned() ? PixelWidth() : PixelHeight(); }
@@ -167,6 +179,7 @@ void StopSessions(Scene& scene);
 // Tell the clients of the output's new scale: its mode and scale, and each
 // capture session's buffers (a capture under way fails for its buffer).
 void AnnounceOutputScale(Scene& scene);
-void DescribeCaptureBuffersAnew(Scene& scene);
+// Each capture session's buffers described again, as the scene has them now.
+void DescribeCaptureBuffersAnew(Scene& scene, Redescription how);
 
 }  // namespace e2e::compositor

@@ -66,6 +66,7 @@ TestCompositor::TestCompositor(TestCompositorOptions options)
     scene.Height = options.Output.Height;
     scene.Scale = options.Scale;
     scene.Transform = options.Transform;
+    scene.FormatsBeforeSize = options.FormatsBeforeSize;
     scene.Background.assign(static_cast<std::size_t>(scene.PixelWidth()) * static_cast<std::size_t>(scene.PixelHeight()),
                             0xFF808080u);
     scene.Display = wl_display_create();
@@ -157,7 +158,7 @@ void TestCompositor::SetScale(int scale) {
         scene.Background.assign(
             static_cast<std::size_t>(scene.PixelWidth()) * static_cast<std::size_t>(scene.PixelHeight()), 0xFF808080u);
         compositor::AnnounceOutputScale(scene);
-        compositor::DescribeCaptureBuffersAnew(scene);
+        compositor::DescribeCaptureBuffersAnew(scene, compositor::Redescription::CaptureFailsFirst);
         scene.Changed();
     });
 }
@@ -202,6 +203,7 @@ void TestCompositor::AnswerCaptures(Captures captures) {
     Run([captures](compositor::Scene& scene) {
         scene.Captures = captures == Captures::Copy        ? compositor::CaptureAnswer::Copy
                          : captures == Captures::FirstOnly ? compositor::CaptureAnswer::FirstOnly
+                         : captures == Captures::Never     ? compositor::CaptureAnswer::Never
                                                            : compositor::CaptureAnswer::Fail;
         scene.RepaintSoon();
     });
@@ -209,6 +211,14 @@ void TestCompositor::AnswerCaptures(Captures captures) {
 
 void TestCompositor::StopSessions() {
     Run([](compositor::Scene& scene) { compositor::StopSessions(scene); });
+}
+
+void TestCompositor::DescribeBuffersAgain(UnderWay underWay) {
+    const compositor::Redescription how = underWay == UnderWay::Waits ? compositor::Redescription::CaptureWaits
+                                          : underWay == UnderWay::FailsFirst
+                                              ? compositor::Redescription::CaptureFailsFirst
+                                              : compositor::Redescription::CaptureFailsAfter;
+    Run([how](compositor::Scene& scene) { compositor::DescribeCaptureBuffersAnew(scene, how); });
 }
 
 int TestCompositor::CapturesAsked() const {

@@ -37,13 +37,23 @@ struct TestCompositorOptions {
     // A wl_output.transform: the output's own pixels, which the captures
     // copy, are the screen turned and flipped so.
     std::uint32_t Transform = 0;
+    // Whether the capture sessions are told the buffers' formats before
+    // their size, which the protocol allows as well.
+    bool FormatsBeforeSize = false;
 };
 
 class TestCompositor {
 public:
+    // What becomes of a capture under way when the buffers are described again.
+    enum class UnderWay {
+        Waits,
+        FailsFirst,  // it fails for its buffer, then the description
+        FailsAfter,  // the description, then it fails for its buffer
+    };
     enum class Captures {
         Copy,       // each once the screen changed (a session's first at once)
         FirstOnly,  // each session's first; the others never
+        Never,      // none, a session's first neither
         Fail,       // none: each fails
     };
 
@@ -71,6 +81,8 @@ public:
     void AnswerCaptures(Captures captures);
     // Ends every capture session there is: stopped, and a capture under way failed.
     void StopSessions();
+    // Describes every capture session's buffers again, as they are.
+    void DescribeBuffersAgain(UnderWay underWay);
     // Captures asked for and copied so far.
     int CapturesAsked() const;
     int CapturesCopied() const;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace e2e {
 
@@ -19,6 +21,15 @@ bool Eventually(Condition&& condition, std::chrono::milliseconds timeout,
         std::this_thread::sleep_for(pause);
     }
     return true;
+}
+
+// For setting a test up: a condition that does not come to hold in time
+// is the set-up's failure, thrown with what did not happen.
+template <typename Condition>
+void EventuallyOrThrow(Condition&& condition, std::chrono::milliseconds timeout, const char* what) {
+    if (!Eventually(std::forward<Condition>(condition), timeout, std::chrono::milliseconds(10))) {
+        throw std::runtime_error(what);
+    }
 }
 
 }  // namespace e2e

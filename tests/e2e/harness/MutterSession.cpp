@@ -11,21 +11,18 @@
 #include "harness/Input.h"
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
-#include "harness/RootPattern.h"
 #include "harness/ShotWaits.h"
 #include "harness/Windows.h"
 
 namespace e2e {
 namespace {
 
-constexpr int DesignClientWidth = 168;
+constexpr std::uint32_t ClientGreen = 0x008000;
 constexpr auto StartTimeout = std::chrono::seconds(20);
 
 template <typename Condition>
 void WaitUntil(Condition&& condition, const char* what) {
-    if (!Eventually(std::forward<Condition>(condition), StartTimeout, std::chrono::milliseconds(10))) {
-        throw std::runtime_error(what);
-    }
+    EventuallyOrThrow(std::forward<Condition>(condition), StartTimeout, what);
 }
 
 // The child of the root that holds window: its frame, where Mutter framed it.
@@ -91,17 +88,10 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         WaitUntil([&] { return patternWindow_->StandardError().find("shown") != std::string::npos; },
                   "the Wayland window did not show");
 
-        XSetWindowAttributes attributes{};
-        attributes.background_pixmap = PatternTile(*x_);
-        attributes.event_mask = ButtonPressMask;
-        beneath_ = XCreateWindow(x_->Get(), x_->Root(), 0, 0, static_cast<unsigned>(primary_.Width() / 2),
-                                 static_cast<unsigned>(primary_.Height() / 2), 0, CopyFromParent, InputOutput,
-                                 CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
-        XFreePixmap(x_->Get(), attributes.background_pixmap);
-        XStoreName(x_->Get(), beneath_, "pattern");
-        XMapWindow(x_->Get(), beneath_);
+        beneath_ = std::make_unique<PatternedWindow>(*x_, Rect{0, 0, primary_.Width() / 2, primary_.Height() / 2});
+        XMapWindow(x_->Get(), beneath_->Id());
         x_->Sync();
-        WaitUntil([&] { return WindowIsViewable(*x_, beneath_); }, "Mutter did not map the X window");
+        WaitUntil([&] { return WindowIsViewable(*x_, beneath_->Id()); }, "Mutter did not map the X window");
         ActivateBeneath();
 
         program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), inSession);
@@ -109,6 +99,23 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         if (tap_) {
             WaitUntil(
                 [&] { return ClientRect(*x_, window_).Width() > 0; }, "the program's window has no size");
+            // Mutter shows a window that maps fading and growing in; a busy
+            // machine's frames may stand still a moment before it is whole.
+            // The picture before launch waits for the client's green in each
+            // of its corners.
+            const Rect client = ClientRect(*x_, window_);
+            const Point corners[] = {{client.Left + 1, client.Top + 1},
+                                     {client.Right - 2, client.Top + 1},
+                                     {client.Left + 1, client.Bottom - 2},
+                                     {client.Right - 2, client.Bottom - 2}};
+            WaitUntil(
+                [&] {
+                    const Image shot = Shot();
+                    return std::all_of(std::begin(corners), std::end(corners), [&](Point corner) {
+                        return shot.Area.Contains(corner) && (shot.At(corner) & 0xFFFFFF) == ClientGreen;
+                    });
+                },
+                "the program's window did not show whole");
             beforeLaunch_ = StillShot();
         }
     } catch (const std::runtime_error& error) {
@@ -121,6 +128,7 @@ MutterSession::~MutterSession() {
     program_.reset();
     patternWindow_.reset();
     tap_.reset();
+    beneath_.reset();
     x_.reset();
 }
 
@@ -142,39 +150,12 @@ Image MutterSession::StillShot() const {
     return previous;
 }
 
-void MutterSession::RepaintBeneath() {
-    XClearArea(x_->Get(), beneath_, 0, 0, 0, 0, False);
-    x_->Sync();
-}
-
-void MutterSession::ChangeBeneath() {
-    plainBeneath_ = !plainBeneath_;
-    if (plainBeneath_) {
-        XSetWindowBackground(x_->Get(), beneath_, 0x3366AA);
-    } else {
-        const Pixmap tile = PatternTile(*x_);
-        XSetWindowBackgroundPixmap(x_->Get(), beneath_, tile);
-        XFreePixmap(x_->Get(), tile);
-    }
-    RepaintBeneath();
-}
-
-bool MutterSession::BeneathPressed() {
-    x_->Sync();
-    XEvent event;
-    bool pressed = false;
-    while (XCheckTypedWindowEvent(x_->Get(), beneath_, ButtonPress, &event)) {
-        pressed = true;
-    }
-    return pressed;
-}
-
 // Mutter keeps a window that maps or moves without the user's doing below
 // the focused one; a pager's request brings it up.
 void MutterSession::ActivateBeneath() {
     XEvent activate{};
     activate.xclient.type = ClientMessage;
-    activate.xclient.window = beneath_;
+    activate.xclient.window = beneath_->Id();
     activate.xclient.message_type = x_->Intern("_NET_ACTIVE_WINDOW");
     activate.xclient.format = 32;
     activate.xclient.data.l[0] = 2;
@@ -184,14 +165,14 @@ void MutterSession::ActivateBeneath() {
 }
 
 bool MutterSession::PutBeneathAt(Point point) {
-    const Rect now = ClientRect(*x_, beneath_);
-    XMoveWindow(x_->Get(), beneath_, std::max(point.X - now.Width() / 2, 0), std::max(point.Y - now.Height() / 2, 0));
+    const Rect now = ClientRect(*x_, beneath_->Id());
+    XMoveWindow(x_->Get(), beneath_->Id(), std::max(point.X - now.Width() / 2, 0), std::max(point.Y - now.Height() / 2, 0));
     // Mutter may move the window before it raises it, and a press goes to
     // whichever the server stacks on top: asked again until it is above.
     return Eventually(
         [&] {
-            if (StackedAbove(x_->Get(), beneath_, window_)) {
-                return ClientRect(*x_, beneath_).Contains(point);
+            if (StackedAbove(x_->Get(), beneath_->Id(), window_)) {
+                return ClientRect(*x_, beneath_->Id()).Contains(point);
             }
             ActivateBeneath();
             return false;
@@ -199,17 +180,12 @@ bool MutterSession::PutBeneathAt(Point point) {
         std::chrono::seconds(3), std::chrono::milliseconds(50));
 }
 
-Point MutterSession::ClientPoint(int x, int y) const {
-    const Rect client = ClientRect(*x_, window_);
-    return {client.Left + x * client.Width() / DesignClientWidth, client.Top + y * client.Width() / DesignClientWidth};
-}
-
 void MutterSession::ClickSauron() {
-    ClickAt(*x_, ClientPoint(48 + 30, 24 + 10));
+    ClickAt(*x_, InClient(ClientRect(*x_, window_), SauronCentreInDesign));
 }
 
 void MutterSession::PressClient() {
-    ClickAt(*x_, ClientPoint(10, 10));
+    ClickAt(*x_, InClient(ClientRect(*x_, window_), BesideSauronInDesign));
 }
 
 Image MutterSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {

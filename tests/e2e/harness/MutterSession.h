@@ -11,6 +11,7 @@
 #include "harness/DiscCheck.h"
 #include "harness/Geometry.h"
 #include "harness/HeadlessMutter.h"
+#include "harness/PatternedWindow.h"
 #include "harness/ScreenCastTap.h"
 #include "harness/Screenshot.h"
 #include "harness/XConnection.h"
@@ -45,7 +46,7 @@ public:
     const XConnection& X() const { return *x_; }
     ChildProcess& Program() { return *program_; }
     Window MainWindow() const { return window_; }
-    Window Beneath() const { return beneath_; }
+    Window Beneath() const { return beneath_->Id(); }
     Rect Primary() const { return primary_; }
     const Image& BeforeLaunch() const { return beforeLaunch_; }
     // Its shots are judged exactly.
@@ -54,11 +55,11 @@ public:
     Image Shot() const;
     Image StillShot() const;
     // Repaints the patterned X window, as a busy window would.
-    void RepaintBeneath();
+    void RepaintBeneath() { beneath_->Repaint(); }
     // Gives the X window another picture, or its pattern back.
-    void ChangeBeneath();
+    void ChangeBeneath() { beneath_->Change(); }
     // Whether a button press reached the X window beneath since last asked.
-    bool BeneathPressed();
+    bool BeneathPressed() { return beneath_->Pressed(); }
     // Moves the X window beneath so that it holds the point, above the
     // program's window; true once the server has it there.
     bool PutBeneathAt(Point point);
@@ -76,15 +77,13 @@ public:
     std::vector<Rect> WatchDisc(std::chrono::milliseconds duration, const Rect& within);
 
 private:
-    Point ClientPoint(int x, int y) const;
     void ActivateBeneath();
 
     std::unique_ptr<HeadlessMutter> mutter_;
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<ScreenCastTap> tap_;
     std::unique_ptr<ChildProcess> patternWindow_;
-    Window beneath_ = 0;
-    bool plainBeneath_ = false;
+    std::unique_ptr<PatternedWindow> beneath_;
     std::unique_ptr<ChildProcess> program_;
     Window window_ = 0;
     Rect primary_;

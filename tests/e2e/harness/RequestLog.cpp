@@ -1,5 +1,7 @@
 #include "harness/RequestLog.h"
 
+#include <X11/Xproto.h>
+
 #include <cstring>
 #include <stdexcept>
 
@@ -110,6 +112,17 @@ bool IsOwnedBy(XID resource, XID clientBase) {
     // A client's IDs are its base with the bits below the base's lowest one.
     const XID span = clientBase & (~clientBase + 1);
     return clientBase != 0 && resource >= clientBase && resource - clientBase < span;
+}
+
+XID LastGcOnRoot(const RequestLog& createGcs, Window window, Window root) {
+    XID gc = 0;
+    for (const LoggedRequest& request : createGcs.Requests()) {
+        // CreateGC: the GC's ID at byte 4, the drawable at byte 8.
+        if (request.Opcode == X_CreateGC && IsOwnedBy(window, request.ClientBase) && request.Field(8) == root) {
+            gc = request.Field(4);
+        }
+    }
+    return gc;
 }
 
 }  // namespace e2e

@@ -58,4 +58,8 @@ private:
 // Whether the resource belongs to the client with that ID base.
 bool IsOwnedBy(XID resource, XID clientBase);
 
+// The last GC on root that a log of CreateGC saw the client owning window
+// create; 0 where there was none.
+XID LastGcOnRoot(const RequestLog& createGcs, Window window, Window root);
+
 }  // namespace e2e

@@ -22,7 +22,6 @@ namespace e2e {
 namespace {
 
 constexpr std::uint32_t Green = 0x008000;
-constexpr int DesignClientWidth = 168;
 
 std::vector<std::string> Words(const std::string& text) {
     std::vector<std::string> words;
@@ -208,14 +207,11 @@ void StreicherSession::WaitStill() const {
 }
 
 Point StreicherSession::ClientPoint(int x, int y) const {
-    const Rect client = Client();
-    const int scaledX = x * client.Width() / DesignClientWidth;
-    const int scaledY = y * client.Width() / DesignClientWidth;
-    return {client.Left + scaledX, client.Top + scaledY};
+    return InClient(Client(), {x, y});
 }
 
 Point StreicherSession::SauronCentre() const {
-    return ClientPoint(48 + 30, 24 + 10);
+    return InClient(Client(), SauronCentreInDesign);
 }
 
 void StreicherSession::ClickSauron(unsigned button) {
@@ -223,7 +219,7 @@ void StreicherSession::ClickSauron(unsigned button) {
 }
 
 void StreicherSession::PressClient(unsigned button) {
-    PressAt(ClientPoint(10, 10), button);
+    PressAt(InClient(Client(), BesideSauronInDesign), button);
 }
 
 void StreicherSession::PressAt(Point at, unsigned button) {
@@ -231,7 +227,7 @@ void StreicherSession::PressAt(Point at, unsigned button) {
 }
 
 void StreicherSession::TapKey(KeySym key) {
-    MovePointer(*x_, ClientPoint(10, 10));
+    MovePointer(*x_, InClient(Client(), BesideSauronInDesign));
     e2e::TapKey(*x_, key);
 }
 

@@ -13,7 +13,6 @@
 namespace e2e {
 namespace {
 
-constexpr int DesignClientWidth = 168;
 constexpr auto StartTimeout = std::chrono::seconds(20);
 
 }  // namespace
@@ -69,17 +68,17 @@ void TestCompositorSession::ChangeBackground() {
     }
 }
 
-Point TestCompositorSession::ClientPoint(int x, int y) const {
-    const Rect client = ClientRect(*x_, window_);
-    return {x * client.Width() / DesignClientWidth, y * client.Width() / DesignClientWidth};
+Point TestCompositorSession::ClientPoint(Point design) const {
+    // In the window's own coordinates, as the events sent to it are.
+    return InClient({0, 0, ClientRect(*x_, window_).Width(), 0}, design);
 }
 
 void TestCompositorSession::ClickSauron() {
-    SendClick(*x_, window_, ClientPoint(48 + 30, 24 + 10));
+    SendClick(*x_, window_, ClientPoint(SauronCentreInDesign));
 }
 
 void TestCompositorSession::PressClient() {
-    SendClick(*x_, window_, ClientPoint(10, 10));
+    SendClick(*x_, window_, ClientPoint(BesideSauronInDesign));
 }
 
 Image TestCompositorSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {

@@ -53,7 +53,7 @@ public:
     std::vector<Rect> WatchDisc(std::chrono::milliseconds duration, const Rect& within, int* shots = nullptr);
 
 private:
-    Point ClientPoint(int x, int y) const;
+    Point ClientPoint(Point design) const;
 
     std::unique_ptr<TestCompositor> compositor_;
     std::unique_ptr<ChildProcess> xwayland_;

@@ -11,7 +11,6 @@
 #include "harness/KWinScreenshot.h"
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
-#include "harness/RootPattern.h"
 #include "harness/ShotWaits.h"
 #include "harness/WaylandScreenshot.h"
 #include "harness/Windows.h"
@@ -19,14 +18,11 @@
 namespace e2e {
 namespace {
 
-constexpr int DesignClientWidth = 168;
 constexpr auto StartTimeout = std::chrono::seconds(20);
 
 template <typename Condition>
 void WaitUntil(Condition&& condition, const char* what) {
-    if (!Eventually(std::forward<Condition>(condition), StartTimeout, std::chrono::milliseconds(10))) {
-        throw std::runtime_error(what);
-    }
+    EventuallyOrThrow(std::forward<Condition>(condition), StartTimeout, what);
 }
 
 }  // namespace
@@ -43,25 +39,18 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
               "the window manager did not come up on the compositor's Xwayland");
     primary_ = PrimaryMonitor(*x_);
 
-    XSetWindowAttributes attributes{};
-    attributes.background_pixmap = PatternTile(*x_);
-    attributes.event_mask = ButtonPressMask;
-    background_ = XCreateWindow(x_->Get(), x_->Root(), 0, 0, static_cast<unsigned>(primary_.Width()),
-                                static_cast<unsigned>(primary_.Height()), 0, CopyFromParent, InputOutput,
-                                CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
-    XFreePixmap(x_->Get(), attributes.background_pixmap);
-    XStoreName(x_->Get(), background_, "pattern");
+    background_ = std::make_unique<PatternedWindow>(*x_, Rect{0, 0, primary_.Width(), primary_.Height()});
     if (kwin) {
         // KWin keeps a desktop window where it asks to be, beneath all others.
         const Atom type = XInternAtom(x_->Get(), "_NET_WM_WINDOW_TYPE", False);
         const Atom desktop = XInternAtom(x_->Get(), "_NET_WM_WINDOW_TYPE_DESKTOP", False);
-        XChangeProperty(x_->Get(), background_, type, XA_ATOM, 32, PropModeReplace,
+        XChangeProperty(x_->Get(), background_->Id(), type, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(&desktop), 1);
     }
-    XMapWindow(x_->Get(), background_);
+    XMapWindow(x_->Get(), background_->Id());
     x_->Sync();
     // Tiled alone by sway, or as a desktop by KWin, it fills the output.
-    WaitUntil([&] { return WindowIsViewable(*x_, background_) && ClientRect(*x_, background_) == primary_; },
+    WaitUntil([&] { return WindowIsViewable(*x_, background_->Id()) && ClientRect(*x_, background_->Id()) == primary_; },
               "the patterned window does not fill the output");
 
     std::vector<std::string> environment = compositor_->ClientEnvironment();
@@ -106,28 +95,12 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
 WaylandSession::~WaylandSession() {
     program_.reset();
     relay_.reset();
+    background_.reset();
     x_.reset();
 }
 
 Image WaylandSession::Shot() const {
     return kind_ == WaylandCompositor::KWin ? KWinShot(*compositor_) : WaylandShot(*compositor_);
-}
-
-void WaylandSession::RepaintBackground() {
-    XClearArea(x_->Get(), background_, 0, 0, 0, 0, False);
-    x_->Sync();
-}
-
-void WaylandSession::ChangeBackground() {
-    plainBackground_ = !plainBackground_;
-    if (plainBackground_) {
-        XSetWindowBackground(x_->Get(), background_, 0x3366AA);
-    } else {
-        const Pixmap tile = PatternTile(*x_);
-        XSetWindowBackgroundPixmap(x_->Get(), background_, tile);
-        XFreePixmap(x_->Get(), tile);
-    }
-    RepaintBackground();
 }
 
 Image WaylandSession::StillShot() const {
@@ -143,36 +116,25 @@ Image WaylandSession::StillShot() const {
     return previous;
 }
 
-bool WaylandSession::BackgroundPressed() {
-    x_->Sync();
-    XEvent event;
-    bool pressed = false;
-    while (XCheckTypedWindowEvent(x_->Get(), background_, ButtonPress, &event)) {
-        pressed = true;
-    }
-    return pressed;
-}
-
-Point WaylandSession::ClientPoint(int x, int y) const {
-    const Rect client = ClientRect(*x_, window_);
-    return {client.Left + x * client.Width() / DesignClientWidth, client.Top + y * client.Width() / DesignClientWidth};
+Point WaylandSession::ClientPoint(Point design) const {
+    return InClient(ClientRect(*x_, window_), design);
 }
 
 void WaylandSession::ClickSauron() {
-    ClickAt(*x_, ClientPoint(48 + 30, 24 + 10));
+    ClickAt(*x_, ClientPoint(SauronCentreInDesign));
 }
 
 void WaylandSession::PressClient() {
-    ClickAt(*x_, ClientPoint(10, 10));
+    ClickAt(*x_, ClientPoint(BesideSauronInDesign));
 }
 
 void WaylandSession::HoldSauron() {
-    MovePointer(*x_, ClientPoint(48 + 30, 24 + 10));
+    MovePointer(*x_, ClientPoint(SauronCentreInDesign));
     PressButton(*x_, Button1);
 }
 
 void WaylandSession::LetGoAwayFromSauron() {
-    MovePointer(*x_, ClientPoint(10, 10));
+    MovePointer(*x_, ClientPoint(BesideSauronInDesign));
     ReleaseButton(*x_, Button1);
 }
 

@@ -10,6 +10,7 @@
 #include "harness/DiscCheck.h"
 #include "harness/Geometry.h"
 #include "harness/HeadlessCompositor.h"
+#include "harness/PatternedWindow.h"
 #include "harness/Screenshot.h"
 #include "harness/WaylandRelay.h"
 #include "harness/XConnection.h"
@@ -60,14 +61,14 @@ public:
     Image Shot() const;
     // Repaints the whole patterned window beneath, as a busy window would:
     // the same pixels, drawn anew.
-    void RepaintBackground();
+    void RepaintBackground() { background_->Repaint(); }
     // Gives the window beneath another picture, a plain colour, or its
     // pattern back.
-    void ChangeBackground();
+    void ChangeBackground() { background_->Change(); }
     // The first of two shots in a row that are equal.
     Image StillShot() const;
     // Whether a button press reached the patterned window since last asked.
-    bool BackgroundPressed();
+    bool BackgroundPressed() { return background_->Pressed(); }
 
     void ClickSauron();
     void PressClient();
@@ -89,14 +90,13 @@ public:
                                 int* unclean = nullptr);
 
 private:
-    Point ClientPoint(int x, int y) const;
+    Point ClientPoint(Point design) const;
 
     WaylandCompositor kind_;
     std::unique_ptr<HeadlessCompositor> compositor_;
     std::unique_ptr<WaylandRelay> relay_;
     std::unique_ptr<XConnection> x_;
-    Window background_ = 0;
-    bool plainBackground_ = false;
+    std::unique_ptr<PatternedWindow> background_;
     std::unique_ptr<ChildProcess> program_;
     Window window_ = 0;
     Rect primary_;

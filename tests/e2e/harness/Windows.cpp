@@ -172,4 +172,10 @@ OwnWindow::~OwnWindow() {
     XSync(x_.Get(), False);
 }
 
+Point InClient(const Rect& client, Point design) {
+    constexpr int DesignClientWidth = 168;
+    return {client.Left + design.X * client.Width() / DesignClientWidth,
+            client.Top + design.Y * client.Width() / DesignClientWidth};
+}
+
 }  // namespace e2e

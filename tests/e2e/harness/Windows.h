@@ -30,6 +30,13 @@ std::vector<Window> ProgramOverlays(const XConnection& x);
 // The topmost of them, if there is one.
 std::optional<Window> ProgramOverlay(const XConnection& x);
 
+// The program's window as its design draws it, 168 pixels wide at 96 dpi:
+// a point of the design, scaled as the window is and placed in client.
+Point InClient(const Rect& client, Point design);
+inline constexpr Point SauronCentreInDesign{48 + 30, 24 + 10};
+// A point of the client area beside the button.
+inline constexpr Point BesideSauronInDesign{10, 10};
+
 // A property as 32-bit items (format 32 comes back as longs from Xlib).
 std::optional<std::vector<long>> LongProperty(const XConnection& x, Window window, const char* name);
 

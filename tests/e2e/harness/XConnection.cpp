@@ -1,5 +1,7 @@
 #include "harness/XConnection.h"
 
+#include <X11/extensions/Xrandr.h>
+
 #include <mutex>
 #include <stdexcept>
 
@@ -30,6 +32,12 @@ XConnection::XConnection(const std::string& displayName) : display_(XOpenDisplay
         throw std::runtime_error("cannot open display " + displayName);
     }
     XSetErrorHandler(RecordError);
+    int errors = 0;
+    if (XRRQueryExtension(display_, &randrEvents_, &errors)) {
+        XRRSelectInput(display_, Root(), RRScreenChangeNotifyMask);
+    } else {
+        randrEvents_ = -1;
+    }
 }
 
 XConnection::~XConnection() {
@@ -37,16 +45,17 @@ XConnection::~XConnection() {
 }
 
 ScreenSize XConnection::Size() const {
-    // Asked of the server: RandR may have changed the root since the connection opened.
-    Window root = None;
-    int x = 0;
-    int y = 0;
-    unsigned width = 0;
-    unsigned height = 0;
-    unsigned border = 0;
-    unsigned depth = 0;
-    XGetGeometry(display_, Root(), &root, &x, &y, &width, &height, &border, &depth);
-    return {static_cast<int>(width), static_cast<int>(height)};
+    // RandR may have changed the root since the connection opened: its notes
+    // of the change, on the connection by the time the changer has its
+    // answer, bring Xlib's own record up to date. Asking the server instead
+    // would cost every shot a second round trip, which halves the shots a
+    // test takes of a server that is kept busy.
+    XEvent event;
+    while (randrEvents_ >= 0 && XCheckTypedEvent(display_, randrEvents_ + RRScreenChangeNotify, &event)) {
+        XRRUpdateConfiguration(&event);
+    }
+    const int screen = DefaultScreen(display_);
+    return {DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
 }
 
 void XConnection::Sync() const {

@@ -28,6 +28,8 @@ public:
 
 private:
     Display* display_;
+    // The first of RandR's events, or -1 where the server has no RandR.
+    int randrEvents_ = -1;
 };
 
 }  // namespace e2e
