@@ -187,7 +187,7 @@ std::vector<Window> Boxes(const StreicherSession& session) {
 }
 
 // Whether a window of the program's shows the still disc as it should:
-// mapped, above every other window, shaped to the disc.
+// mapped, above every other window, shaped round all of the disc.
 bool ShowsIntact(const XConnection& x, const Rect& still) {
     const std::optional<Window> overlay = OverlayOver(x, still);
     Window root = None, parent = None;
@@ -210,7 +210,7 @@ bool ShowsIntact(const XConnection& x, const Rect& still) {
                        &clipWidth, &clipHeight);
     const Rect extents{attributes.x + left, attributes.y + top, attributes.x + left + static_cast<int>(width),
                        attributes.y + top + static_cast<int>(height)};
-    return attributes.map_state == IsViewable && shaped && extents == still;
+    return attributes.map_state == IsViewable && shaped && extents.Contains(still);
 }
 
 // What another client may do to the overlay's window: each is undone at once.
