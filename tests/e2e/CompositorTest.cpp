@@ -343,9 +343,21 @@ TEST_P(AnotherClient, NeitherCoversNorTakesAwayTheDisc) {
     }
     other.Sync();
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    // The next launch runs a disc of its own and, as any launch does, leaves
+    // the stopped one shown: it comes back where it stood.
     session.ClickSauron();
-    const Image relaunched = session.WaitForChange(session.BeforeLaunch());
-    EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), relaunched), LaunchArea(session.Primary())));
+    const Point stillCentre{(still.Left + still.Right) / 2, (still.Top + still.Bottom) / 2};
+    DiscView relaunched;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const Image shot = session.Grab();
+            relaunched = CompareForDisc(session.BeforeLaunch(), shot);
+            return !relaunched.Blank() && relaunched.NotInverted == 0 && !still.Contains(relaunched.Box) &&
+                   shot.At(stillCentre) == (session.BeforeLaunch().At(stillCentre) ^ 0xFFFFFFu);
+        },
+        3s))
+        << "after the next launch " << relaunched.Changed << " pixels changed, " << relaunched.NotInverted
+        << " not inverted, in " << relaunched.Box;
     EXPECT_TRUE(session.Program().Running()) << session.Program().StandardError();
 }
 
