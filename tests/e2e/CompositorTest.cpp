@@ -158,6 +158,44 @@ INSTANTIATE_TEST_SUITE_P(
                       CompositorKind::Compiz),
     [](const auto& info) { return Name(info.param); });
 
+// A compositor that fades windows in as they are mapped: the first launch of
+// a session shows a clean disc from its first frame on, no blend of the disc
+// with the screen while a window of the overlay fades in. The click comes a
+// second after the program's window shows, as a person's would at the soonest.
+class FadingCompositor : public ::testing::TestWithParam<CompositorKind> {};
+
+TEST_P(FadingCompositor, TheFirstLaunchShowsACleanDiscFromItsFirstFrame) {
+    StreicherSession session(Scene(GetParam(), std::nullopt));
+    std::this_thread::sleep_for(1s);
+    const Image before = session.Grab();
+    session.ClickSauron();
+    int changed = 0;
+    int clean = 0;
+    std::string firstFault;
+    const auto end = std::chrono::steady_clock::now() + 500ms;
+    while (std::chrono::steady_clock::now() < end) {
+        const DiscView view = session.Compare(before, session.Grab());
+        if (view.Blank()) {
+            continue;
+        }
+        ++changed;
+        // The launch's own square reaches nearer the edge than a tick's.
+        if (const auto oneDisc = IsOneDisc(view, LaunchArea(session.Primary()))) {
+            ++clean;
+        } else if (firstFault.empty()) {
+            firstFault = oneDisc.message();
+        }
+    }
+    ASSERT_GT(changed, 0) << "no disc within half a second of the first click";
+    EXPECT_EQ(clean, changed) << clean << " of " << changed << " shots clean; first unclean: " << firstFault;
+    RecordProperty("first_launch_clean", clean);
+    RecordProperty("first_launch_shots", changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, FadingCompositor,
+                         ::testing::Values(CompositorKind::PicomShadowsFading, CompositorKind::XcompmgrShadowsFading),
+                         [](const auto& info) { return Name(info.param); });
+
 namespace {
 
 // The program's window that shows the still disc within box.

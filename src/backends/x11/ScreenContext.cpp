@@ -81,6 +81,35 @@ void ScreenContext::Launch(Display* display, const LaunchScreen& screen) {
     }
 }
 
+void ScreenContext::MakeReady(Display* display) {
+    // A compositor may fade each window in as it is mapped (picom and
+    // xcompmgr with fading on, over about a third of a second), and the
+    // overlay's windows are mapped once, when the mode is made: made at the
+    // first click, the disc would show blended with the screen until the
+    // fade ends. Made with the program's window, the fade of the still empty,
+    // parked windows is over long before a click. No hint on a window keeps
+    // picom from fading it: only its user's rules do (fade-exclude, a window
+    // type's fade setting). The launch looks at the screen anew all the same
+    // and takes this mode on only where it finds it.
+    if (madeContext != nullptr) {
+        return;
+    }
+    const std::optional<LaunchScreen> screen = LookAtXScreen(display);
+    if (screen && screen->Mode.Shows == Shower::OverlayWindow) {
+        new ScreenContext(display, *screen);
+    }
+}
+
+void ScreenContext::DropUnclaimed() {
+    if (madeContext == nullptr || madeContext->HandedOut()) {
+        return;
+    }
+    const std::unique_ptr<ScreenContext> unclaimed(madeContext);
+    if (const std::uint8_t error = unclaimed->Release(); error != Success) {
+        throw platform::EOSError(error);
+    }
+}
+
 ScreenContext* ScreenContext::Made() {
     return madeContext;
 }
