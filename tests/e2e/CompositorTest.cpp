@@ -459,3 +459,14 @@ TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {
     EXPECT_TRUE(session.WaitForScreen(scene)) << "the screen after the program ended differs in "
                                               << CompareForDisc(scene, session.Grab()).Box;
 }
+
+// The overlay's windows, made when the program's window shows, go with a
+// program that ends before any launch, and their release is no error.
+TEST(CompositedDesktop, AProgramEndedBeforeAnyLaunchEndsCleanly) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender, std::nullopt));
+    ASSERT_TRUE(Eventually([&] { return !ProgramOverlays(session.X()).empty(); }, 2s))
+        << "no window of the overlay before the first launch";
+    const ExitStatus status = session.Close();
+    EXPECT_TRUE(ExitedWith(0, status)) << session.Program().StandardError();
+    EXPECT_EQ(session.Program().StandardError(), "");
+}
