@@ -10,62 +10,21 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 #include <X11/extensions/shape.h>
-#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
-#include <sys/timerfd.h>
-#include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
+
+#include "LimitLoop.h"
 
 namespace {
 
-constexpr int WindowWidth = 168;
-constexpr int WindowHeight = 76;
-constexpr unsigned long Green = 0x008000;
-constexpr int DiscSize = 60;
-constexpr int EdgeMargin = 31;
-constexpr long TickNanoseconds = 50'000'000;
+using limit::DiscSize;
 
-int Fail(const char* what) {
-    std::fprintf(stderr, "streicher-overlay-limit: %s: %s\n", what, std::strerror(errno));
-    return 1;
-}
-
-struct Disc {
-    int x;
-    int y;
-    int stepX;
-    int stepY;
-    int Left() const { return x - DiscSize / 2; }
-    int Top() const { return y - DiscSize / 2; }
-};
-
-void Bounce(int& coordinate, int& step, int extent) {
-    coordinate += step;
-    if (coordinate > extent - EdgeMargin) {
-        coordinate = extent - EdgeMargin;
-        step = -step;
-    }
-    if (coordinate < EdgeMargin) {
-        coordinate = EdgeMargin;
-        step = -step;
-    }
-}
-
-bool ArmTimer(int timer, bool running) {
-    itimerspec period{};
-    if (running) {
-        period.it_interval.tv_nsec = TickNanoseconds;
-        period.it_value.tv_nsec = TickNanoseconds;
-    }
-    return timerfd_settime(timer, 0, &period, nullptr) == 0;
-}
+constexpr const char* Program = "streicher-overlay-limit";
 
 // The disc's rows as runs, [left, right) in the box's coordinates: the
 // pixels whose centres lie inside the inscribed circle.
@@ -93,7 +52,7 @@ std::array<std::array<int, 2>, DiscSize> DiscRows() {
 int main() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
-        std::fprintf(stderr, "streicher-overlay-limit: cannot open display\n");
+        std::fprintf(stderr, "%s: cannot open display\n", Program);
         return 1;
     }
     const int screen = DefaultScreen(display);
@@ -101,18 +60,10 @@ int main() {
     const int screenWidth = DisplayWidth(display, screen);
     const int screenHeight = DisplayHeight(display, screen);
 
-    XSetWindowAttributes attributes{};
-    attributes.background_pixel = Green;
-    attributes.event_mask = ButtonPressMask;
-    const Window window = XCreateWindow(display, root, (screenWidth - WindowWidth) / 2,
-                                        (screenHeight - WindowHeight) / 2, WindowWidth, WindowHeight, 0,
-                                        CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                                        &attributes);
-    XStoreName(display, window, "streicher-overlay-limit");
-    XMapWindow(display, window);
+    limit::MapProgramWindow(display, Program);
 
     // A fixed start and step: the limit measures cost, not randomness.
-    Disc disc{screenWidth / 3, screenHeight / 3, 7, 5};
+    limit::Disc disc{screenWidth / 3, screenHeight / 3, 7, 5};
     XSetWindowAttributes overlayAttributes{};
     overlayAttributes.override_redirect = True;
     const Window overlay = XCreateWindow(display, root, disc.Left(), disc.Top(), DiscSize, DiscSize, 0,
@@ -134,22 +85,17 @@ int main() {
                                     static_cast<unsigned>(DefaultDepth(display, screen)), ZPixmap, nullptr, &shared,
                                     DiscSize, DiscSize);
     if (image == nullptr || image->bits_per_pixel != 32) {
-        std::fprintf(stderr, "streicher-overlay-limit: needs shared memory and 32-bit pixels\n");
+        std::fprintf(stderr, "%s: needs shared memory and 32-bit pixels\n", Program);
         return 1;
     }
     shared.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * DiscSize, IPC_CREAT | 0600);
     if (shared.shmid < 0) {
-        return Fail("shmget");
+        return limit::Fail(Program, "shmget");
     }
     shared.shmaddr = image->data = static_cast<char*>(shmat(shared.shmid, nullptr, 0));
     XShmAttach(display, &shared);
     XSync(display, False);
     shmctl(shared.shmid, IPC_RMID, nullptr);
-
-    const int timer = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
-    if (timer < 0) {
-        return Fail("timerfd_create");
-    }
 
     // What lies beneath the disc where it stood last.
     std::vector<std::uint32_t> beneath(DiscSize * DiscSize);
@@ -188,42 +134,19 @@ int main() {
         shown = true;
     };
 
-    bool running = false;
-    pollfd sources[2] = {{ConnectionNumber(display), POLLIN, 0}, {timer, POLLIN, 0}};
-    for (;;) {
-        // XPending also reads what poll saw arrive, so no event waits in Xlib's queue.
-        while (XPending(display) > 0) {
-            XEvent event;
-            XNextEvent(display, &event);
-            if (event.type == ButtonPress) {
-                running = !running;
-                if (running) {
-                    show();
-                } else {
-                    XUnmapWindow(display, overlay);
-                    shown = false;
-                }
-                if (!ArmTimer(timer, running)) {
-                    return Fail("timerfd_settime");
-                }
+    return limit::RunLoop(
+        display, Program,
+        [&](bool running) {
+            if (running) {
+                show();
+            } else {
+                XUnmapWindow(display, overlay);
+                shown = false;
             }
-        }
-        XFlush(display);
-        if (poll(sources, 2, -1) < 0 && errno != EINTR) {
-            return Fail("poll");
-        }
-        if ((sources[0].revents & (POLLERR | POLLHUP)) != 0) {
-            std::fprintf(stderr, "streicher-overlay-limit: lost the display\n");
-            return 1;
-        }
-        if ((sources[1].revents & POLLIN) != 0) {
-            std::uint64_t expirations = 0;
-            if (read(timer, &expirations, sizeof expirations) != sizeof expirations) {
-                return Fail("read timer");
-            }
-            Bounce(disc.x, disc.stepX, screenWidth);
-            Bounce(disc.y, disc.stepY, screenHeight);
+        },
+        [&] {
+            limit::Bounce(disc.x, disc.stepX, screenWidth);
+            limit::Bounce(disc.y, disc.stepY, screenHeight);
             show();
-        }
-    }
+        });
 }

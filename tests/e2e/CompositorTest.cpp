@@ -158,6 +158,44 @@ INSTANTIATE_TEST_SUITE_P(
                       CompositorKind::Compiz),
     [](const auto& info) { return Name(info.param); });
 
+// A compositor that fades windows in as they are mapped: the first launch of
+// a session shows a clean disc from its first frame on, no blend of the disc
+// with the screen while a window of the overlay fades in. The click comes a
+// second after the program's window shows, as a person's would at the soonest.
+class FadingCompositor : public ::testing::TestWithParam<CompositorKind> {};
+
+TEST_P(FadingCompositor, TheFirstLaunchShowsACleanDiscFromItsFirstFrame) {
+    StreicherSession session(Scene(GetParam(), std::nullopt));
+    std::this_thread::sleep_for(1s);
+    const Image before = session.Grab();
+    session.ClickSauron();
+    int changed = 0;
+    int clean = 0;
+    std::string firstFault;
+    const auto end = std::chrono::steady_clock::now() + 500ms;
+    while (std::chrono::steady_clock::now() < end) {
+        const DiscView view = session.Compare(before, session.Grab());
+        if (view.Blank()) {
+            continue;
+        }
+        ++changed;
+        // The launch's own square reaches nearer the edge than a tick's.
+        if (const auto oneDisc = IsOneDisc(view, LaunchArea(session.Primary()))) {
+            ++clean;
+        } else if (firstFault.empty()) {
+            firstFault = oneDisc.message();
+        }
+    }
+    ASSERT_GT(changed, 0) << "no disc within half a second of the first click";
+    EXPECT_EQ(clean, changed) << clean << " of " << changed << " shots clean; first unclean: " << firstFault;
+    RecordProperty("first_launch_clean", clean);
+    RecordProperty("first_launch_shots", changed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, FadingCompositor,
+                         ::testing::Values(CompositorKind::PicomShadowsFading, CompositorKind::XcompmgrShadowsFading),
+                         [](const auto& info) { return Name(info.param); });
+
 namespace {
 
 // The program's window that shows the still disc within box.
@@ -187,7 +225,7 @@ std::vector<Window> Boxes(const StreicherSession& session) {
 }
 
 // Whether a window of the program's shows the still disc as it should:
-// mapped, above every other window, shaped to the disc.
+// mapped, above every other window, shaped round all of the disc.
 bool ShowsIntact(const XConnection& x, const Rect& still) {
     const std::optional<Window> overlay = OverlayOver(x, still);
     Window root = None, parent = None;
@@ -210,7 +248,7 @@ bool ShowsIntact(const XConnection& x, const Rect& still) {
                        &clipWidth, &clipHeight);
     const Rect extents{attributes.x + left, attributes.y + top, attributes.x + left + static_cast<int>(width),
                        attributes.y + top + static_cast<int>(height)};
-    return attributes.map_state == IsViewable && shaped && extents == still;
+    return attributes.map_state == IsViewable && shaped && extents.Contains(still);
 }
 
 // What another client may do to the overlay's window: each is undone at once.
@@ -343,9 +381,21 @@ TEST_P(AnotherClient, NeitherCoversNorTakesAwayTheDisc) {
     }
     other.Sync();
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    // The next launch runs a disc of its own and, as any launch does, leaves
+    // the stopped one shown: it comes back where it stood.
     session.ClickSauron();
-    const Image relaunched = session.WaitForChange(session.BeforeLaunch());
-    EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), relaunched), LaunchArea(session.Primary())));
+    const Point stillCentre{(still.Left + still.Right) / 2, (still.Top + still.Bottom) / 2};
+    DiscView relaunched;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            const Image shot = session.Grab();
+            relaunched = CompareForDisc(session.BeforeLaunch(), shot);
+            return !relaunched.Blank() && relaunched.NotInverted == 0 && !still.Contains(relaunched.Box) &&
+                   shot.At(stillCentre) == (session.BeforeLaunch().At(stillCentre) ^ 0xFFFFFFu);
+        },
+        3s))
+        << "after the next launch " << relaunched.Changed << " pixels changed, " << relaunched.NotInverted
+        << " not inverted, in " << relaunched.Box;
     EXPECT_TRUE(session.Program().Running()) << session.Program().StandardError();
 }
 
@@ -375,6 +425,31 @@ TEST(CompositedDesktop, ACompositorStartedOrStoppedIsFollowedFromTheNextLaunch) 
     EXPECT_FALSE(ProgramOverlay(session.X())) << "the compositor is gone, yet the disc kept its window";
 }
 
+TEST(CompositedDesktop, ADiscLeftShownWhenTheCompositorStoppedIsShownWholeByTheNextLaunch) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender, std::nullopt));
+    session.LaunchMovingDisc();
+    session.PressClient();
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    // Shown again where it stopped, in the compositor's overlay.
+    session.PressClient();
+    const Image withLeftover = session.WaitForChange(session.BeforeLaunch());
+    const Rect leftover = session.Compare(session.BeforeLaunch(), withLeftover).Box;
+
+    // The launch takes the disc left shown out of the overlay and onto the
+    // root, whole: once the second disc has moved off it, the screen differs
+    // from the one with the leftover only by that disc.
+    session.StopCompositor();
+    session.ClickSauron();
+    Rect seen;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            seen = session.Compare(withLeftover, session.Grab()).Box;
+            return !seen.Empty() && seen.Intersection(leftover).Empty();
+        },
+        6s))
+        << "the disc left shown in " << leftover << " is not whole; the screen differs in " << seen;
+}
+
 TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {
     StreicherSession session(Scene(CompositorKind::PicomXrender));
     session.LaunchMovingDisc();
@@ -383,4 +458,15 @@ TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {
     EXPECT_TRUE(ExitedWith(0, status));
     EXPECT_TRUE(session.WaitForScreen(scene)) << "the screen after the program ended differs in "
                                               << CompareForDisc(scene, session.Grab()).Box;
+}
+
+// The overlay's windows, made when the program's window shows, go with a
+// program that ends before any launch, and their release is no error.
+TEST(CompositedDesktop, AProgramEndedBeforeAnyLaunchEndsCleanly) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender, std::nullopt));
+    ASSERT_TRUE(Eventually([&] { return !ProgramOverlays(session.X()).empty(); }, 2s))
+        << "no window of the overlay before the first launch";
+    const ExitStatus status = session.Close();
+    EXPECT_TRUE(ExitedWith(0, status)) << session.Program().StandardError();
+    EXPECT_EQ(session.Program().StandardError(), "");
 }

@@ -39,10 +39,14 @@ void CloseBox(const XConnection& x, Window box) {
     ASSERT_TRUE(Eventually([&] { return !WindowIsViewable(x, box); }, 5s, 10ms)) << "the box did not close";
 }
 
-// Whether a shot within the time shows one disc over the picture beneath.
-bool ShowsOneDiscOver(const TestCompositorSession& session, const Image& beneath, std::chrono::milliseconds timeout) {
-    return Eventually([&] { return bool(IsOneDisc(CompareForDisc(beneath, session.Shot()), TickArea(session.Primary()))); },
-                      timeout);
+// Whether a shot within the time shows one disc over the picture beneath;
+// the last shot's judgement.
+::testing::AssertionResult ShowsOneDiscOver(const TestCompositorSession& session, const Image& beneath,
+                                            std::chrono::milliseconds timeout) {
+    ::testing::AssertionResult last = ::testing::AssertionFailure();
+    Eventually([&] { return bool(last = IsOneDisc(CompareForDisc(beneath, session.Shot()), TickArea(session.Primary()))); },
+               timeout);
+    return last;
 }
 
 }  // namespace
@@ -60,10 +64,12 @@ TEST(ImageCapture, TheDiscInvertsWhatLiesBeneathAndNeverItsOwnPixelsReadBack) {
     EXPECT_GT(session.Compositor().CapturesCopied(), 10);
     EXPECT_EQ(session.Compositor().CaptureBuffers(), 2);
 
-    // A new picture beneath: the running disc inverts it.
+    // A new picture beneath: the running disc inverts it. What lies beneath
+    // the pixels it keeps showing is read once it has moved off them: at a
+    // step of one pixel a tick, 60 ticks.
     session.ChangeBackground();
     const Image plain = session.Compositor().Beneath();
-    EXPECT_TRUE(ShowsOneDiscOver(session, plain, 3s)) << "the disc did not take up the new picture";
+    EXPECT_TRUE(ShowsOneDiscOver(session, plain, 6s)) << "the disc did not take up the new picture";
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(plain)) << "the stop did not restore the screen";
 }
@@ -102,6 +108,9 @@ TEST(ImageCapture, AStoppedSessionOrAFailedCaptureGivesTheBoxOnceAndTheNextLaunc
         CloseBox(session.X(), *box);
         ASSERT_TRUE(session.Program().Running());
 
+        // The disc ran on unseen: a stop takes it off, as the next launch
+        // would leave it beside the new one.
+        session.PressClient();
         session.Compositor().AnswerCaptures(TestCompositor::Captures::Copy);
         session.ClickSauron();
         const Image relaunched = session.WaitForChange(session.BeforeLaunch());

@@ -273,7 +273,10 @@ TEST(ImageCopyReader, AStoppedSessionOrAFailedCaptureIsToldOnceAndThenTheReaderI
             on.Compositor().AnswerCaptures(TestCompositor::Captures::Fail);
         }
         on.Compositor().Paint([](int, int) { return 0x3366AAu; });
-        EXPECT_FALSE(on.Read({0, 0, 60, 60}, 500ms).has_value());
+        // A read asked before the compositor's word comes may still be
+        // answered from the last frame; the word is told all the same.
+        on.Read({0, 0, 60, 60}, 500ms);
+        ASSERT_TRUE(on.Loop().TurnUntil([&] { return !on.Failures().empty(); }, 2s));
         ASSERT_EQ(on.Failures().size(), 1u);
         EXPECT_EQ(on.Failures().front(), stop ? "Der Compositor hat die Aufnahme des Bildschirms beendet."
                                               : "Der Compositor konnte den Bildschirm nicht aufnehmen.");

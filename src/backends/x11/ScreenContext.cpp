@@ -81,6 +81,35 @@ void ScreenContext::Launch(Display* display, const LaunchScreen& screen) {
     }
 }
 
+void ScreenContext::MakeReady(Display* display) {
+    // A compositor may fade each window in as it is mapped (picom and
+    // xcompmgr with fading on, over about a third of a second), and the
+    // overlay's windows are mapped once, when the mode is made: made at the
+    // first click, the disc would show blended with the screen until the
+    // fade ends. Made with the program's window, the fade of the still empty,
+    // parked windows is over long before a click. No hint on a window keeps
+    // picom from fading it: only its user's rules do (fade-exclude, a window
+    // type's fade setting). The launch looks at the screen anew all the same
+    // and takes this mode on only where it finds it.
+    if (madeContext != nullptr) {
+        return;
+    }
+    const std::optional<LaunchScreen> screen = LookAtXScreen(display);
+    if (screen && screen->Mode.Shows == Shower::OverlayWindow) {
+        new ScreenContext(display, *screen);
+    }
+}
+
+void ScreenContext::DropUnclaimed() {
+    if (madeContext == nullptr || madeContext->HandedOut()) {
+        return;
+    }
+    const std::unique_ptr<ScreenContext> unclaimed(madeContext);
+    if (const std::uint8_t error = unclaimed->Release(); error != Success) {
+        throw platform::EOSError(error);
+    }
+}
+
 ScreenContext* ScreenContext::Made() {
     return madeContext;
 }
@@ -111,9 +140,10 @@ bool ScreenContext::Fits(const LaunchScreen& screen) const {
 void ScreenContext::Follow(const LaunchScreen& screen) {
     // The new mode is set up before the old one goes, so that a failure
     // leaves everything as it was.
-    std::unique_ptr<mask::Mode> mode;
-    if (!Fits(screen)) {
-        mode = MakeMode(display_, screen, FltkLoop(), [this](const std::string& reason) { failure_ = reason; });
+    const bool changes = !Fits(screen);
+    if (changes) {
+        std::unique_ptr<mask::Mode> mode =
+            MakeMode(display_, screen, FltkLoop(), [this](const std::string& reason) { failure_ = reason; });
         // The inversions shown so far leave the screen with their mode and
         // reappear with the next one.
         if (mode_) {
@@ -125,7 +155,7 @@ void ScreenContext::Follow(const LaunchScreen& screen) {
     }
     Mask().Resize(screen.RootWidth, screen.RootHeight);
     PlaceScreen(MonitorBox(screen));
-    if (mode) {
+    if (changes) {
         mode_->Enter(Mask());
     }
     Mask().TakeChange();
@@ -172,7 +202,11 @@ void ScreenContext::LookAgain() {
         // The screen changed under the disc, and a failure of the old mode
         // came from that as often as not (a read outside a shrunk root). The
         // old mode goes before the new one is made, since it cannot go on.
-        mode_->Leave(Mask());
+        // A root of another size is repainted whole by the server, and what
+        // the old mode drew on it is gone already; the new mode shows it all.
+        if (screen.RootWidth == madeFor_.RootWidth && screen.RootHeight == madeFor_.RootHeight) {
+            mode_->Leave(Mask());
+        }
         mode_.reset();
         if (!screen.Mode.CannotShow.empty()) {
             throw CannotShow(screen.Mode.CannotShow);

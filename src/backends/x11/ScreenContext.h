@@ -37,7 +37,15 @@ public:
     // Throws CannotShow where nothing can show the disc, and what the mode
     // throws where it cannot be set up, each in its own words.
     static void Launch(Display* display, const LaunchScreen& screen);
-    // The context a launch made, while there is one.
+    // Sets up, when the program's window shows, the mode a launch would find
+    // now where that is the overlay over a compositor's X screen, for the
+    // first launch to take on (see ScreenContext.cpp). Throws what the mode
+    // throws where it cannot be set up.
+    static void MakeReady(Display* display);
+    // Frees what MakeReady set up and no launch took on; throws EOSError
+    // with the first X error.
+    static void DropUnclaimed();
+    // The context a launch or MakeReady made, while there is one.
     static ScreenContext* Made();
     bool HandedOut() const { return handedOut_; }
     void HandOut() { handedOut_ = true; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/x11/ScreenContext.h"
 #include "backends/x11/window/BeforeMap.h"
 #include "backends/x11/connection/Display.h"
 #include "backends/x11/window/EndSignals.h"
@@ -123,6 +124,7 @@ void FormWindow::Show() {
     XFlush(fl_display);
     button_.take_focus();
     UpdateCursor();
+    ScreenContext::MakeReady(fl_display);
 }
 
 void FormWindow::RunMessageLoop() {
@@ -143,6 +145,7 @@ void FormWindow::RunMessageLoop() {
         }
     }
     EndMessageBoxes();
+    ScreenContext::DropUnclaimed();
 }
 
 void FormWindow::PlaceOnPrimaryMonitor() {

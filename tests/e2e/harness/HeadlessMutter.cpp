@@ -122,11 +122,18 @@ HeadlessMutter::HeadlessMutter(ScreenSize output, bool pipeWire) : output_(outpu
         WaitUntil([&] { return NameOwned(busAddress_, "org.gnome.Mutter.ScreenCast"); }, *mutter_,
                   "Mutter offers no screen cast on the session bus");
     } catch (const std::exception& error) {
-        throw std::runtime_error(std::string(error.what()) + "\nlog:\n" + Log());
+        const std::string told = std::string(error.what()) + "\nlog:\n" + Log();
+        // No destructor runs for a session that did not start.
+        End();
+        throw std::runtime_error(told);
     }
 }
 
 HeadlessMutter::~HeadlessMutter() {
+    End();
+}
+
+void HeadlessMutter::End() {
     mutter_.reset();
     wirePlumber_.reset();
     pipeWire_.reset();

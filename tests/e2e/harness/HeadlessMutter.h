@@ -39,6 +39,9 @@ public:
     std::string Log() const;
 
 private:
+    // Ends every process of the session and removes its folder.
+    void End();
+
     ScreenSize output_;
     std::filesystem::path folder_;
     std::string busAddress_;

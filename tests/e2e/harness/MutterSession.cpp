@@ -17,6 +17,7 @@
 namespace e2e {
 namespace {
 
+constexpr std::uint32_t ClientGreen = 0x008000;
 constexpr auto StartTimeout = std::chrono::seconds(20);
 
 template <typename Condition>
@@ -98,6 +99,23 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         if (tap_) {
             WaitUntil(
                 [&] { return ClientRect(*x_, window_).Width() > 0; }, "the program's window has no size");
+            // Mutter shows a window that maps fading and growing in; a busy
+            // machine's frames may stand still a moment before it is whole.
+            // The picture before launch waits for the client's green in each
+            // of its corners.
+            const Rect client = ClientRect(*x_, window_);
+            const Point corners[] = {{client.Left + 1, client.Top + 1},
+                                     {client.Right - 2, client.Top + 1},
+                                     {client.Left + 1, client.Bottom - 2},
+                                     {client.Right - 2, client.Bottom - 2}};
+            WaitUntil(
+                [&] {
+                    const Image shot = Shot();
+                    return std::all_of(std::begin(corners), std::end(corners), [&](Point corner) {
+                        return shot.Area.Contains(corner) && (shot.At(corner) & 0xFFFFFF) == ClientGreen;
+                    });
+                },
+                "the program's window did not show whole");
             beforeLaunch_ = StillShot();
         }
     } catch (const std::runtime_error& error) {

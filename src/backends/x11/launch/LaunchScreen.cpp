@@ -67,16 +67,31 @@ constexpr std::chrono::milliseconds MutterAnswerLimit{500};
 
 std::optional<LaunchScreen> lastSeen;
 
+// What the X server alone tells of the screen.
+struct XLook {
+    MonitorArea Root;
+    MonitorArea Primary;
+    ScreenFacts Facts;
+};
+
+XLook LookAtX(Display* display) {
+    XLook look;
+    look.Root = RootArea(display);
+    look.Primary = PrimaryMonitor(display, look.Root);
+    const ServerFacts& server = FactsOf(display, look.Primary);
+    look.Facts.RootHidden = server.RootHidden;
+    look.Facts.Shape = server.Shape;
+    look.Facts.Compositor = XGetSelectionOwner(display, server.CompositorSelection) != None;
+    return look;
+}
+
 }  // namespace
 
 const LaunchScreen& LookAtScreen(Display* display) {
-    const MonitorArea root = RootArea(display);
-    const MonitorArea primary = PrimaryMonitor(display, root);
-    const ServerFacts& server = FactsOf(display, primary);
-    ScreenFacts facts;
-    facts.RootHidden = server.RootHidden;
-    facts.Shape = server.Shape;
-    facts.Compositor = XGetSelectionOwner(display, server.CompositorSelection) != None;
+    const XLook look = LookAtX(display);
+    const MonitorArea& root = look.Root;
+    const MonitorArea& primary = look.Primary;
+    ScreenFacts facts = look.Facts;
     if (facts.RootHidden) {
         try {
             const wayland::Connection compositor;
@@ -98,6 +113,14 @@ const LaunchScreen& LookAtScreen(Display* display) {
 
 const LaunchScreen& ScreenAsLastSeen(Display* display) {
     return lastSeen ? *lastSeen : LookAtScreen(display);
+}
+
+std::optional<LaunchScreen> LookAtXScreen(Display* display) {
+    const XLook look = LookAtX(display);
+    if (look.Facts.RootHidden) {
+        return std::nullopt;
+    }
+    return LaunchScreen{look.Root.Width, look.Root.Height, look.Primary, ChooseScreenMode(look.Facts)};
 }
 
 }  // namespace x11

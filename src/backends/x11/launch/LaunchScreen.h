@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include <optional>
+
 #include "backends/x11/launch/PrimaryMonitor.h"
 #include "backends/x11/launch/ScreenMode.h"
 
@@ -24,5 +26,9 @@ struct LaunchScreen {
 const LaunchScreen& LookAtScreen(Display* display);
 // What the last look found; looks first when there was none.
 const LaunchScreen& ScreenAsLastSeen(Display* display);
+// The screen as a launch would find it now, where the X server alone tells
+// (not on a rootless Xwayland, where the Wayland compositor is asked too):
+// for what is set up ahead of the first launch. Changes nothing a launch sees.
+std::optional<LaunchScreen> LookAtXScreen(Display* display);
 
 }  // namespace x11

@@ -4,6 +4,7 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <string>
 
 #include "backends/x11/connection/XErrors.h"
 #include "platform/SysUtils.h"
@@ -17,6 +18,13 @@ constexpr int ParkedSide = 4;
 // The shape of a window that shows nothing. Not an empty one: mutter, muffin
 // and compiz take that for no shape at all and show or shade the whole window.
 const std::vector<XRectangle> TwoPixels = {{0, 0, 1, 1}, {2, 2, 1, 1}};
+// The shape of a window whose pixels carry the disc's form in their alpha:
+// all of it but its top right pixel. Not one rectangle: compiz shades an
+// undecorated window of one rectangle round it, and spares a shaped one.
+std::vector<XRectangle> Frame(int width, int height) {
+    return {{0, 0, static_cast<unsigned short>(width - 1), 1},
+            {0, 1, static_cast<unsigned short>(width), static_cast<unsigned short>(height - 1)}};
+}
 // The picture's smallest side: a disc's box fits without growing it.
 constexpr int PictureSide = 64;
 
@@ -50,6 +58,41 @@ void AskForNoDecoration(Display* display, Window window) {
     XSetClassHint(display, window, &hint);
 }
 
+// Whether the window manager that says it runs (_NET_SUPPORTING_WM_CHECK)
+// calls itself name.
+bool WindowManagerIs(Display* display, const char* name) {
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const auto window = [&](Window of) -> Window {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        const ErrorWatch mayBeGone(display);
+        const int got = XGetWindowProperty(display, of, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0,
+                                           1, False, XA_WINDOW, &type, &format, &items, &after, &data);
+        const XMemory<unsigned char> owned(data);
+        return got == Success && type == XA_WINDOW && format == 32 && items == 1
+                   ? static_cast<Window>(*reinterpret_cast<unsigned long*>(data))
+                   : None;
+    };
+    const Window check = window(DefaultRootWindow(display));
+    if (check == None) {
+        return false;
+    }
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const ErrorWatch mayBeGone(display);
+    const int got = XGetWindowProperty(display, check, XInternAtom(display, "_NET_WM_NAME", False), 0, 64, False,
+                                       utf8, &type, &format, &items, &after, &data);
+    const XMemory<unsigned char> owned(data);
+    return got == Success && type == utf8 && format == 8 &&
+           std::string(reinterpret_cast<const char*>(data), items) == name;
+}
+
 }  // namespace
 
 OverlayVisual ChooseOverlayVisual(Display* display) {
@@ -65,6 +108,9 @@ OverlayVisual ChooseOverlayVisual(Display* display) {
         chosen.Kind = info.visual;
         chosen.Depth = 32;
         chosen.Opaque = ~colours;
+        // KWin 5.27 at times composites such a window as opaque, black
+        // where it should be clear: there the shape keeps the disc's form.
+        chosen.FormInAlpha = !WindowManagerIs(display, "KWin");
     } else {
         chosen.Kind = DefaultVisual(display, screen);
         chosen.Depth = DefaultDepth(display, screen);
@@ -200,6 +246,7 @@ void DiscWindow::Undo() {
     if (reshaped_) {
         // Whatever shape it has now, the next one is set.
         concealed_ = false;
+        framed_ = false;
     }
     unmapped_ = lowered_ = reshaped_ = false;
 }
@@ -248,6 +295,10 @@ void DiscWindow::Show(const mask::Box& box, XImage* image, const std::vector<XRe
     if (!Holds(box)) {
         Place(box);
     }
+    if (visual_.FormInAlpha) {
+        ShowInAlpha(box, image);
+        return;
+    }
     const int x = box.Left - place_.Left;
     const int y = box.Top - place_.Top;
     XPutImage(display_, picture_.get().Value, gc_.get(), image, 0, 0, x, y, static_cast<unsigned>(box.Width()),
@@ -269,11 +320,45 @@ void DiscWindow::Show(const mask::Box& box, XImage* image, const std::vector<XRe
     box_ = box;
 }
 
+void DiscWindow::ShowInAlpha(const mask::Box& box, XImage* image) {
+    // Only the pixels change while the disc stays within the window: a
+    // compositor takes a new shape for a new window size, and makes its
+    // picture of the window anew (picom), which costs it and the server
+    // several times what the disc's pixels do.
+    mask::Box cleared = box.United(box_);
+    if (!framed_) {
+        // Newly placed, or reshaped by another client: nothing of what the
+        // picture held before shows.
+        cleared = place_;
+    }
+    const mask::Box old = framed_ ? box_ : cleared;
+    if (!old.Empty()) {
+        XFillRectangle(display_, picture_.get().Value, gc_.get(), old.Left - place_.Left, old.Top - place_.Top,
+                       static_cast<unsigned>(old.Width()), static_cast<unsigned>(old.Height()));
+    }
+    XPutImage(display_, picture_.get().Value, gc_.get(), image, 0, 0, box.Left - place_.Left, box.Top - place_.Top,
+              static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()));
+    const ErrorWatch mayBeGone(display_);
+    // Above whatever was mapped or raised since.
+    XRaiseWindow(display_, Id());
+    if (!framed_) {
+        SetShape(Frame(place_.Width(), place_.Height()));
+        framed_ = true;
+        concealed_ = false;
+    }
+    // One request paints the old disc's pixels clear and the new one's from
+    // the picture, so no compositor sees the one without the other.
+    XClearArea(display_, Id(), cleared.Left - place_.Left, cleared.Top - place_.Top,
+               static_cast<unsigned>(cleared.Width()), static_cast<unsigned>(cleared.Height()), False);
+    box_ = box;
+}
+
 void DiscWindow::Conceal() {
     if (!concealed_) {
         const ErrorWatch mayBeGone(display_);
         SetShape(TwoPixels);
         concealed_ = true;
+        framed_ = false;
     }
     box_ = {};
 }

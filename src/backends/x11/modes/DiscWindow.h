@@ -21,16 +21,21 @@ struct OverlayVisual {
     OwnedColormap Colours;
     // The bits every shown pixel carries besides its colour: full alpha.
     std::uint32_t Opaque = 0;
+    // Whether the pixels' alpha gives the disc's form, the windows' shape
+    // staying as it is; else the shape does.
+    bool FormInAlpha = false;
 };
 
 // Throws EOSError when the server refuses the colour map.
 OverlayVisual ChooseOverlayVisual(Display* display);
 
 // One window of the overlay, over a part of the screen three times the size
-// of what it shows along each side: above every other window, shaped as the
-// pixels it shows, taking no input. It is mapped once; it stays in its place
-// while what it shows stays within it, so that only its shape and the pixels
-// that change change; with nothing to show it waits beside the screen. What
+// of what it shows along each side: above every other window, taking no
+// input, showing only the pixels it shows (where the visual has alpha, the
+// others clear; else shaped as them). It is mapped once; it stays in its place
+// while what it shows stays within it, so that only the pixels that change
+// (and, without alpha, its shape) change; with nothing to show it waits
+// beside the screen. What
 // another client does to it (unmaps, lowers, reshapes or destroys it) is
 // undone at the next Show.
 //
@@ -72,6 +77,9 @@ private:
     void Make();
     void Undo();
     void SetShape(const std::vector<XRectangle>& shape);
+    // Show's way on a visual with alpha: the window's shape stays, and the
+    // picture's alpha is the disc's form.
+    void ShowInAlpha(const mask::Box& box, XImage* image);
     void Grow(int width, int height);
     // Shows nothing, where it stands.
     void Conceal();
@@ -92,6 +100,8 @@ private:
     // Where the window stands on the screen while it shows something.
     mask::Box place_;
     bool concealed_ = true;
+    // Shaped as all of the window, its pixels' alpha the disc's form.
+    bool framed_ = false;
     // The window's size, which parking keeps.
     int shownWidth_ = 0;
     int shownHeight_ = 0;

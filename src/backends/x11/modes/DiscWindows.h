@@ -29,6 +29,9 @@ public:
 
     // The bits every pixel drawn for a window carries besides its colour.
     std::uint32_t Opaque() const { return visual_.Opaque; }
+    // Whether the windows' pixels give the disc's form in their alpha,
+    // clear where it is not.
+    bool FormInAlpha() const { return visual_.FormInAlpha; }
 
     // A run [Left, Right) of shown pixels in row Y, in root coordinates.
     struct Run {

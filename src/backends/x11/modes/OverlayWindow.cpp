@@ -59,7 +59,7 @@ void OverlayWindow::ShowWindows(const mask::Box& changed) {
     runs_.clear();
     picture_->ShownRuns(picture_->Bounds(), [&](int y, int left, int right) { runs_.push_back({y, left, right}); });
     windows_.Show(runs_, changed, [&](const mask::Box& box, const mask::PixelRows& target) {
-        picture_->Draw(target, box, mask::OverlayPicture::Elsewhere::Beneath);
+        picture_->Draw(target, box, Elsewhere());
     });
     XFlush(display_);
 }

@@ -11,10 +11,10 @@
 namespace x11 {
 
 // The overlay on X: windows of the program's own above every other window,
-// one for each group of shown pixels, the size of its box, shaped as the
-// pixels and taking no input, so every press goes to whatever lies beneath.
-// Outside its shape a window holds the screen beneath too. What the server
-// and the compositor hold and redraw follows the discs, not the screen.
+// one for each group of shown pixels, about the size of its box, showing
+// only those pixels and taking no input, so every press goes to whatever
+// lies beneath. What the server and the compositor hold and redraw follows
+// the discs, not the screen.
 class OverlayWindow : public mask::Shower {
 public:
     // Where the windows stand: round what they show, or, on a rootless
@@ -29,7 +29,12 @@ public:
     ~OverlayWindow() override;
 
     mask::OverlayPicture Picture() const override;
-    mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Beneath; }
+    // Where alpha gives the form, clear where the disc is not; else the screen beneath,
+    // which some compositors paint wherever they repaint a shaped window.
+    mask::OverlayPicture::Elsewhere Elsewhere() const override {
+        return windows_.FormInAlpha() ? mask::OverlayPicture::Elsewhere::Clear
+                                      : mask::OverlayPicture::Elsewhere::Beneath;
+    }
     // The windows of the groups within box drawn, moved and shaped anew.
     void Show(const mask::OverlayPicture& picture, const mask::Box& box) override;
     void Hide() override;
