@@ -4,6 +4,8 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "backends/x11/connection/XErrors.h"
@@ -58,39 +60,38 @@ void AskForNoDecoration(Display* display, Window window) {
     XSetClassHint(display, window, &hint);
 }
 
-// Whether the window manager that says it runs (_NET_SUPPORTING_WM_CHECK)
-// calls itself name.
-bool WindowManagerIs(Display* display, const char* name) {
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    const auto window = [&](Window of) -> Window {
-        Atom type = None;
-        int format = 0;
-        unsigned long items = 0;
-        unsigned long after = 0;
-        unsigned char* data = nullptr;
-        const ErrorWatch mayBeGone(display);
-        const int got = XGetWindowProperty(display, of, XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0,
-                                           1, False, XA_WINDOW, &type, &format, &items, &after, &data);
-        const XMemory<unsigned char> owned(data);
-        return got == Success && type == XA_WINDOW && format == 32 && items == 1
-                   ? static_cast<Window>(*reinterpret_cast<unsigned long*>(data))
-                   : None;
-    };
-    const Window check = window(DefaultRootWindow(display));
-    if (check == None) {
-        return false;
-    }
-    Atom type = None;
-    int format = 0;
+// A property of window, its items' bytes as Xlib hands them (a long for
+// each item of format 32), where it is of the type and format asked for;
+// none where it is not, or the window is gone.
+std::optional<std::string> Property(Display* display, Window window, const char* name, Atom type, int format,
+                                    long length) {
+    Atom got = None;
+    int gotFormat = 0;
     unsigned long items = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
     const ErrorWatch mayBeGone(display);
-    const int got = XGetWindowProperty(display, check, XInternAtom(display, "_NET_WM_NAME", False), 0, 64, False,
-                                       utf8, &type, &format, &items, &after, &data);
+    const int read = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, length, False, type,
+                                        &got, &gotFormat, &items, &after, &data);
     const XMemory<unsigned char> owned(data);
-    return got == Success && type == utf8 && format == 8 &&
-           std::string(reinterpret_cast<const char*>(data), items) == name;
+    if (read != Success || got != type || gotFormat != format) {
+        return std::nullopt;
+    }
+    const std::size_t itemBytes = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+    return std::string(reinterpret_cast<const char*>(data), items * itemBytes);
+}
+
+// Whether the window manager that says it runs (_NET_SUPPORTING_WM_CHECK)
+// calls itself name.
+bool WindowManagerIs(Display* display, const char* name) {
+    const auto check = Property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 32, 1);
+    if (!check || check->size() != sizeof(long)) {
+        return false;
+    }
+    unsigned long window = 0;
+    std::memcpy(&window, check->data(), sizeof window);
+    return Property(display, static_cast<Window>(window), "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False),
+                    8, 64) == std::string(name);
 }
 
 }  // namespace
