@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 #include "harness/Eventually.h"
@@ -137,17 +136,7 @@ Image MutterSession::Shot() const {
 }
 
 Image MutterSession::StillShot() const {
-    Image previous = Shot();
-    WaitUntil(
-        [&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            Image now = Shot();
-            const bool still = now == previous;
-            previous = std::move(now);
-            return still;
-        },
-        "the screen did not hold still");
-    return previous;
+    return StillShotOf([this] { return Shot(); }, std::chrono::milliseconds(60), StartTimeout);
 }
 
 // Mutter keeps a window that maps or moves without the user's doing below

@@ -2,6 +2,9 @@
 
 #include "harness/Eventually.h"
 
+#include <thread>
+#include <utility>
+
 namespace e2e {
 
 Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chrono::milliseconds timeout,
@@ -19,6 +22,20 @@ Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chron
 
 bool WaitForShot(const Shooter& shoot, const Image& expected, std::chrono::milliseconds timeout, int tolerance) {
     return Eventually([&] { return Near(shoot(), expected, tolerance); }, timeout);
+}
+
+Image StillShotOf(const Shooter& shoot, std::chrono::milliseconds pause, std::chrono::milliseconds timeout) {
+    Image previous = shoot();
+    EventuallyOrThrow(
+        [&] {
+            std::this_thread::sleep_for(pause);
+            Image now = shoot();
+            const bool still = now == previous;
+            previous = std::move(now);
+            return still;
+        },
+        timeout, "the screen did not hold still");
+    return previous;
 }
 
 }  // namespace e2e

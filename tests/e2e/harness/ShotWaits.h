@@ -21,6 +21,9 @@ Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chron
                         int tolerance = 0);
 // Whether a shot comes to equal expected within the timeout.
 bool WaitForShot(const Shooter& shoot, const Image& expected, std::chrono::milliseconds timeout, int tolerance = 0);
+// The first of two shots in a row, pause apart, that are equal; throws
+// where none come within the timeout.
+Image StillShotOf(const Shooter& shoot, std::chrono::milliseconds pause, std::chrono::milliseconds timeout);
 
 // Launches with a click and returns the first shot of the disc; retries
 // (stopping first) until the disc moves, since a launch may draw a zero step.

@@ -104,16 +104,7 @@ Image WaylandSession::Shot() const {
 }
 
 Image WaylandSession::StillShot() const {
-    Image previous = Shot();
-    WaitUntil(
-        [&] {
-            Image now = Shot();
-            const bool still = now == previous;
-            previous = std::move(now);
-            return still;
-        },
-        "the screen did not hold still");
-    return previous;
+    return StillShotOf([this] { return Shot(); }, std::chrono::milliseconds(0), StartTimeout);
 }
 
 Point WaylandSession::ClientPoint(Point design) const {
