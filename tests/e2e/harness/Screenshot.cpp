@@ -3,9 +3,16 @@
 #include <X11/Xutil.h>
 
 #include <cstring>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
+
+void ThrowOutside(const Rect& area, Point p) {
+    std::ostringstream text;
+    text << "no pixel (" << p.X << ", " << p.Y << ") in a shot of " << area;
+    throw std::out_of_range(text.str());
+}
 
 Image Grab(const XConnection& x, Rect area) {
     const ScreenSize size = x.Size();

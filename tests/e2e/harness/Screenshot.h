@@ -8,12 +8,19 @@
 
 namespace e2e {
 
+[[noreturn]] void ThrowOutside(const Rect& area, Point p);
+
 // Pixels of a part of the root window as 0xRRGGBB, row by row.
 struct Image {
     Rect Area;
     std::vector<std::uint32_t> Pixels;
 
+    // Throws for a point outside Area: a test that asks for one misjudged
+    // where the window it looks at is.
     std::uint32_t At(Point p) const {
+        if (!Area.Contains(p)) {
+            ThrowOutside(Area, p);
+        }
         return Pixels[static_cast<std::size_t>(p.Y - Area.Top) * static_cast<std::size_t>(Area.Width()) +
                       static_cast<std::size_t>(p.X - Area.Left)];
     }

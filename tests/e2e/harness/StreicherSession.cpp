@@ -7,6 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "harness/Eventually.h"
 #include "harness/Input.h"
@@ -238,17 +239,23 @@ void StreicherSession::MoveWindowTo(Point topLeft) {
 
 void StreicherSession::WaitPainted() {
     // The server fills a new window with its green background at once; the
-    // button comes with the program's first drawing, which may come late.
-    const Point corner = ClientPoint(3, 3);
-    const Point button = SauronCentre();
-    const Rect screen{0, 0, x_->Size().Width, x_->Size().Height};
-    const bool cornerVisible = screen.Contains(corner);
-    const bool buttonVisible = screen.Contains(button);
-    Image previous = e2e::Grab(*x_, Client());
+    // button comes with the program's first drawing, which may come late. A
+    // window manager may still be placing the window meanwhile: each shot is
+    // judged where the window was as it was taken, and a move is a change.
+    const auto shot = [&] {
+        const Rect client = Client();
+        return std::pair{client, e2e::Grab(*x_, client)};
+    };
+    auto previous = shot();
     auto stableSince = std::chrono::steady_clock::now();
     const auto settled = [&] {
-        Image now = e2e::Grab(*x_, Client());
-        const bool painted = (!cornerVisible || now.At(corner) == Green) && (!buttonVisible || now.At(button) != Green);
+        auto now = shot();
+        const auto& [client, image] = now;
+        const Point corner = InClient(client, {3, 3});
+        const Point button = InClient(client, SauronCentreInDesign);
+        // Grab keeps to the screen: a point off it is not judged.
+        const bool painted = (!image.Area.Contains(corner) || image.At(corner) == Green) &&
+                             (!image.Area.Contains(button) || image.At(button) != Green);
         if (!painted || now != previous) {
             stableSince = std::chrono::steady_clock::now();
         }
