@@ -1,7 +1,11 @@
 #include "harness/Compositor.h"
 
+#include <stdlib.h>
+
+#include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include "harness/Eventually.h"
@@ -107,18 +111,42 @@ bool CompositorRunning(const XConnection& x) {
 }
 
 Compositor::Compositor(const XConnection& x, const std::string& displayName, CompositorKind kind) : x_(x) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "streicher-compositor-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    }
+    folder_ = pattern;
     ChildOptions options;
     // Mesa's software renderer, so that GL compositors run on a virtual
-    // screen; Qt on X for KWin; GSettings in memory, so every run starts
-    // from the desktops' defaults.
-    options.Set = {"DISPLAY=" + displayName, "LIBGL_ALWAYS_SOFTWARE=1", "QT_QPA_PLATFORM=xcb",
-                   "GSETTINGS_BACKEND=memory"};
+    // screen; Qt on X for KWin; GSettings in memory and every other setting
+    // in a folder of this run's own, so every run starts from the desktops'
+    // defaults and none sees another's: KWin marks OpenGL unsafe in its
+    // settings while it sets it up, and one started meanwhile beside it on
+    // the same settings would not composite.
+    options.Set = {"DISPLAY=" + displayName,
+                   "LIBGL_ALWAYS_SOFTWARE=1",
+                   "QT_QPA_PLATFORM=xcb",
+                   "GSETTINGS_BACKEND=memory",
+                   "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
+                   "XDG_DATA_HOME=" + (folder_ / "data").string(),
+                   "XDG_RUNTIME_DIR=" + folder_.string()};
     options.Unset = {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"};
-    process_ = std::make_unique<ChildProcess>(CompositorCommand(kind), options);
-    WaitUntil([&] { return CompositorRunning(x_); }, "the compositor did not take the screen", process_.get());
+    try {
+        process_ = std::make_unique<ChildProcess>(CompositorCommand(kind), options);
+        WaitUntil([&] { return CompositorRunning(x_); }, "the compositor did not take the screen", process_.get());
+    } catch (...) {
+        process_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+        throw;
+    }
 }
 
-Compositor::~Compositor() = default;
+Compositor::~Compositor() {
+    process_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
 
 void Compositor::Stop() {
     process_.reset();

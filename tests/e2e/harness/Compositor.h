@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,9 +38,10 @@ std::string Name(CompositorKind kind);
 int Tolerance(CompositorKind kind);
 
 // A compositing manager on the test's server, in a D-Bus session of its own
-// and with settings kept in memory, so the user's desktop neither reaches
-// nor sees it: running once it owns the screen's compositing selection,
-// gone once that selection is free again.
+// and with settings kept in memory or in a folder of its own, so neither the
+// user's desktop nor another test's compositor reaches or sees it: running
+// once it owns the screen's compositing selection, gone once that selection
+// is free again.
 class Compositor {
 public:
     Compositor(const XConnection& x, const std::string& displayName, CompositorKind kind);
@@ -51,6 +53,7 @@ public:
 
 private:
     const XConnection& x_;
+    std::filesystem::path folder_;
     std::unique_ptr<ChildProcess> process_;
 };
 
