@@ -12,6 +12,7 @@ XephyrServer::XephyrServer(ScreenSize size) : host_(size) {
                                          "Xephyr " + screen);
     process_ = std::move(server.Process);
     displayName_ = server.DisplayName;
+    Watch();
 }
 
 }  // namespace e2e

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/ChildProcess.h"
@@ -22,11 +23,21 @@ public:
     const std::string& DisplayName() const { return displayName_; }
     // Pulls the server away from under its clients.
     void Kill();
+    bool Running() { return process_->Running(); }
     std::string Log() const { return process_->StandardError(); }
 
 protected:
+    // From when the server accepts connections: a server that answers
+    // nothing for ten seconds (a client holding it grabbed, or the server
+    // itself stuck) is killed with a line on stderr that says so, so that a
+    // call of the test's on it fails then instead of waiting for ever.
+    void Watch();
+
     std::unique_ptr<ChildProcess> process_;
     std::string displayName_;
+
+private:
+    std::jthread watch_;
 };
 
 // An Xvfb of its own on a free display number, which it reports through
