@@ -3,13 +3,17 @@
 #include <systemd/sd-bus.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 #include "harness/Eventually.h"
@@ -68,15 +72,29 @@ std::string TryShot(sd_bus* bus, Image& image) {
         throw std::runtime_error("pipe2 failed");
     }
     // KWin writes the picture from a thread of its own once it has replied;
-    // it is read meanwhile, as it outgrows the pipe.
+    // it is read meanwhile, as it outgrows the pipe, until KWin closes its
+    // end: a KWin that keeps it open fails the shot, not the test's time.
     std::string bytes;
-    std::thread reading([&bytes, fd = ends[0]] {
+    bool whole = false;
+    int failure = 0;
+    std::atomic<bool> done = false;
+    std::jthread reading([&bytes, &whole, &failure, &done, fd = ends[0]](std::stop_token stop) {
         char chunk[65536];
-        ssize_t got;
-        while ((got = read(fd, chunk, sizeof chunk)) > 0) {
+        while (!stop.stop_requested()) {
+            pollfd readable{fd, POLLIN, 0};
+            if (poll(&readable, 1, 50) <= 0) {
+                continue;
+            }
+            const ssize_t got = read(fd, chunk, sizeof chunk);
+            if (got <= 0) {
+                whole = got == 0;
+                failure = got < 0 ? errno : 0;
+                break;
+            }
             bytes.append(chunk, static_cast<std::size_t>(got));
         }
         close(fd);
+        done = true;
     });
     sd_bus_message* made = nullptr;
     int r = sd_bus_message_new_method_call(bus, &made, "org.kde.KWin", "/org/kde/KWin/ScreenShot2",
@@ -89,11 +107,21 @@ std::string TryShot(sd_bus* bus, Image& image) {
     r = r < 0 ? r : sd_bus_call(bus, made, 10'000'000, &error, &answered);
     MessagePtr reply(answered);
     call.reset();
-    reading.join();
     if (r < 0) {
+        reading.request_stop();
+        reading.join();
         std::string name = error.name != nullptr ? error.name : std::strerror(-r);
         sd_bus_error_free(&error);
         return name;
+    }
+    const bool finished = Eventually([&] { return done.load(); }, std::chrono::seconds(10));
+    reading.request_stop();
+    reading.join();
+    if (!finished) {
+        throw std::runtime_error("KWin kept its end of the picture's pipe open ten seconds after its reply");
+    }
+    if (!whole) {
+        throw std::system_error(failure, std::generic_category(), "reading KWin's picture");
     }
     const std::uint32_t width = Number(answered, "width");
     const std::uint32_t height = Number(answered, "height");
