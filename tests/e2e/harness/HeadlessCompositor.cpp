@@ -114,7 +114,7 @@ void HeadlessCompositor::StartSway() {
             << ".new && mv " << display.string() << ".new " << display.string() << "'\n";
     }
     // sway's Xwayland looks at display numbers 0 to 32 only, and as another
-    // user it cannot take over those that servers of root's left when killed.
+    // user it cannot take over those that root's servers left when killed.
     if (Root()) {
         ClearStaleDisplays(33);
     }
@@ -236,8 +236,8 @@ void HeadlessCompositor::WaitForXDisplay(const std::filesystem::path& told, cons
         throw std::runtime_error(compositor + " did not start its Xwayland");
     }
     xDisplay_ = ReadWhole(told);
-    // A compositor whose Xwayland found no display number runs the command
-    // all the same, without one.
+    // sway runs the command even when its Xwayland did not start, with no
+    // DISPLAY.
     if (xDisplay_.empty()) {
         throw std::runtime_error(compositor + "'s Xwayland did not come up: it told no display");
     }
