@@ -51,6 +51,8 @@ public:
 
 private:
     const XConnection& x_;
+    // Compiz's window decorator, which goes after compiz.
+    std::unique_ptr<ChildProcess> decorator_;
     std::unique_ptr<ChildProcess> process_;
 };
 
