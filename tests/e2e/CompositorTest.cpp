@@ -172,9 +172,18 @@ TEST_P(FadingCompositor, TheFirstLaunchShowsACleanDiscFromItsFirstFrame) {
     int changed = 0;
     int clean = 0;
     std::string firstFault;
+    const Rect sauron = session.Sauron();
     const auto end = std::chrono::steady_clock::now() + 500ms;
     while (std::chrono::steady_clock::now() < end) {
-        const DiscView view = session.Compare(before, session.Grab());
+        const Image shot = session.Grab();
+        DiscView view = session.Compare(before, shot);
+        // The button shows its pressed look for a moment after the click: a
+        // disc clear of the button is judged without it.
+        const DiscView beside = session.Compare(before, Outside(before, shot, sauron));
+        const Rect nearSauron{sauron.Left - 1, sauron.Top - 1, sauron.Right + 1, sauron.Bottom + 1};
+        if (beside.Box.Intersection(nearSauron).Empty()) {
+            view = beside;
+        }
         if (view.Blank()) {
             continue;
         }

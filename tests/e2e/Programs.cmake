@@ -7,7 +7,7 @@
 gtest_discover_tests(streicher_scenario_tests
     TEST_SUFFIX .native
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS e2e TIMEOUT 120)
+    PROPERTIES ${STREICHER_E2E_PROPERTIES})
 
 set(STREICHER_WINDOWS_EXE "" CACHE STRING "Windows builds of the program to run under Wine (a list of .exe paths)")
 foreach(exe IN LISTS STREICHER_WINDOWS_EXE)

@@ -48,6 +48,22 @@ DiscView CompareForDisc(const Image& before, const Image& after, int tolerance) 
     return view;
 }
 
+Image Outside(const Image& before, Image after, const Rect& area) {
+    if (before.Area != after.Area) {
+        throw std::invalid_argument("comparing shots of different areas");
+    }
+    const Rect within = area.Intersection(before.Area);
+    for (int row = within.Top; row < within.Bottom; ++row) {
+        for (int column = within.Left; column < within.Right; ++column) {
+            const auto index = static_cast<std::size_t>(row - before.Area.Top) *
+                                   static_cast<std::size_t>(before.Area.Width()) +
+                               static_cast<std::size_t>(column - before.Area.Left);
+            after.Pixels[index] = before.Pixels[index];
+        }
+    }
+    return after;
+}
+
 ::testing::AssertionResult IsOneDisc(const DiscView& view, const Rect& within) {
     if (view.Blank()) {
         return ::testing::AssertionFailure() << "no pixel changed";

@@ -26,6 +26,10 @@ struct DiscView {
 // inverse: for compositors that dither what they paint.
 DiscView CompareForDisc(const Image& before, const Image& after, int tolerance = 0);
 
+// after, with the pixels within area as they are in before: for a shot
+// judged without a part of the screen that changes for reasons of its own.
+Image Outside(const Image& before, Image after, const Rect& area);
+
 // The disc's side; an unclipped disc fills its square's inscribed circle.
 constexpr int DiscSide = 60;
 

@@ -7,6 +7,21 @@
 
 namespace e2e {
 
+Image FinishedFrame(const Shooter& shoot) {
+    Image shot = shoot();
+    // Bounded, for a screen that changes all the time; a disc's tick is
+    // 50 ms, a compositor's frame some 16.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        Image again = shoot();
+        if (again == shot) {
+            break;
+        }
+        shot = std::move(again);
+    }
+    return shot;
+}
+
 Image WaitForInversions(const Shooter& shoot, const Image& reference, std::chrono::milliseconds timeout,
                         int tolerance) {
     Image now;

@@ -14,6 +14,15 @@ namespace e2e {
 
 using Shooter = std::function<Image()>;
 
+// A shot of a frame the compositor has finished presenting. A compositor
+// on X presents a frame in parts (a blit for each damaged rectangle, each a
+// request of its own), and a shot taken between two of them shows a frame
+// that is half the old one and half the new one, two discs or a part of one,
+// for as long as the compositor takes to send the next part. A shot counts
+// once the one taken a moment later equals it; a frame a compositor has
+// finished stays until its next.
+Image FinishedFrame(const Shooter& shoot);
+
 // The first shot that differs from reference by inverted pixels only (the
 // button may show its pressed look for a moment); the last one on timeout.
 // Colours within `tolerance` levels count as the same (see CompareForDisc).
@@ -56,6 +65,7 @@ Image LaunchMovingDiscIn(Session& session) {
 // its box.
 template <class Session>
 Rect StillDiscAwayFromTheClientIn(Session& session, std::optional<Rect> over = std::nullopt) {
+    std::string stops;
     for (int run = 0; run < 12; ++run) {
         session.LaunchMovingDisc();
         session.PressClient();
@@ -72,10 +82,12 @@ Rect StillDiscAwayFromTheClientIn(Session& session, std::optional<Rect> over = s
         if (apart && (!over || over->Contains(centre))) {
             return still.Box;
         }
+        stops += " " + std::to_string(centre.X) + "," + std::to_string(centre.Y);
         session.PressClient();
         EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
     }
-    ADD_FAILURE() << "every run stopped over the program's window or away from " << over.value_or(Rect{});
+    ADD_FAILURE() << "every run stopped over the program's window " << session.Client() << " or away from "
+                  << over.value_or(Rect{}) << "; the discs' centres:" << stops;
     return {};
 }
 

@@ -214,6 +214,12 @@ Point StreicherSession::SauronCentre() const {
     return InClient(Client(), SauronCentreInDesign);
 }
 
+Rect StreicherSession::Sauron() const {
+    const Point topLeft = InClient(Client(), {SauronInDesign.Left, SauronInDesign.Top});
+    const Point bottomRight = InClient(Client(), {SauronInDesign.Right, SauronInDesign.Bottom});
+    return {topLeft.X, topLeft.Y, bottomRight.X, bottomRight.Y};
+}
+
 void StreicherSession::ClickSauron(unsigned button) {
     ClickAt(*x_, SauronCentre(), button);
 }
@@ -261,7 +267,10 @@ void StreicherSession::WaitPainted() {
 }
 
 Image StreicherSession::Grab() const {
-    return GrabScreen(*x_);
+    if (!compositor_) {
+        return GrabScreen(*x_);
+    }
+    return FinishedFrame([this] { return GrabScreen(*x_); });
 }
 
 Image StreicherSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {

@@ -88,6 +88,8 @@ public:
     // A point of the client area given in the design's 96-dpi pixels.
     Point ClientPoint(int x, int y) const;
     Point SauronCentre() const;
+    // The button, in root coordinates.
+    Rect Sauron() const;
     void ClickSauron(unsigned button = Button1);
     // A press and release on the client area outside the button.
     void PressClient(unsigned button = Button1);
@@ -98,6 +100,8 @@ public:
     // Waits for the window to show its green client again after a change.
     void WaitPainted();
 
+    // The screen; under a compositor, a frame it has finished presenting (see
+    // FinishedFrame).
     Image Grab() const;
     // The first shot that differs from reference; fails the test on timeout.
     Image WaitForChange(const Image& reference, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;

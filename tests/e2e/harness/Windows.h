@@ -33,7 +33,9 @@ std::optional<Window> ProgramOverlay(const XConnection& x);
 // The program's window as its design draws it, 168 pixels wide at 96 dpi:
 // a point of the design, scaled as the window is and placed in client.
 Point InClient(const Rect& client, Point design);
-inline constexpr Point SauronCentreInDesign{48 + 30, 24 + 10};
+inline constexpr Rect SauronInDesign{48, 24, 48 + 60, 24 + 20};
+inline constexpr Point SauronCentreInDesign{(SauronInDesign.Left + SauronInDesign.Right) / 2,
+                                            (SauronInDesign.Top + SauronInDesign.Bottom) / 2};
 // A point of the client area beside the button.
 inline constexpr Point BesideSauronInDesign{10, 10};
 
