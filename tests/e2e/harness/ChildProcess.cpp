@@ -92,9 +92,15 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
     }
     envp.push_back(nullptr);
     const std::string cannotStart = "cannot start " + argv[0] + "\n";
+    int lifeline[2];
+    if (pipe2(lifeline, O_CLOEXEC) != 0) {
+        ThrowErrno("pipe2");
+    }
 
     pid_ = fork();
     if (pid_ < 0) {
+        close(lifeline[0]);
+        close(lifeline[1]);
         ThrowErrno("fork");
     }
     if (pid_ == 0) {
@@ -110,16 +116,61 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const ChildOpti
         _exit(127);
     }
     setpgid(pid_, pid_);
+
+    // A test that is killed or crashes runs no destructor, and what it started
+    // would run on, holding display numbers and cores. A watcher in the
+    // child's process group waits on a pipe only this process writes to, which
+    // closes when it ends however it ends; then the watcher kills the group,
+    // with the helpers the child started and those started through wrappers
+    // (dbus-run-session, sh), and itself. A parent-death signal would not do:
+    // the child's children do not inherit it, and the child loses it when it
+    // changes its user (setpriv).
+    watcher_ = fork();
+    if (watcher_ == 0) {
+        setpgid(0, pid_);
+        const auto kept = static_cast<unsigned>(lifeline[0]);
+        if (kept > 0) {
+            close_range(0, kept - 1, 0);
+        }
+        close_range(kept + 1, ~0U, 0);
+        char byte = 0;
+        while (read(lifeline[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        kill(-pid_, SIGKILL);
+        _exit(0);
+    }
+    close(lifeline[0]);
+    lifeline_ = lifeline[1];
+    if (watcher_ < 0) {
+        const int error = errno;
+        End();
+        errno = error;
+        ThrowErrno("fork");
+    }
+    setpgid(watcher_, pid_);
 }
 
 ChildProcess::~ChildProcess() {
+    End();
+}
+
+void ChildProcess::End() {
     if (!status_) {
         kill(-pid_, SIGKILL);
         kill(pid_, SIGKILL);
         int waitStatus = 0;
         waitpid(pid_, &waitStatus, 0);
+        status_ = Decode(waitStatus);
     }
+    if (watcher_ > 0) {
+        kill(watcher_, SIGKILL);
+        waitpid(watcher_, nullptr, 0);
+        watcher_ = -1;
+    }
+    close(lifeline_);
+    lifeline_ = -1;
     close(stderrFile_);
+    stderrFile_ = -1;
 }
 
 bool ChildProcess::Running() {
@@ -138,7 +189,7 @@ std::optional<ExitStatus> ChildProcess::WaitFor(std::chrono::milliseconds timeou
         }
         if (result == pid_) {
             status_ = Decode(waitStatus);
-            // Helpers the process left behind go with it.
+            // Helpers the process left behind go with it, and its watcher.
             kill(-pid_, SIGKILL);
         }
         return status_.has_value();

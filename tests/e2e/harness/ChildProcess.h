@@ -35,7 +35,8 @@ struct ChildOptions {
 
 // A process started from an argument vector, in a process group of its own so
 // that helpers it starts go with it. Its stderr is kept in memory for the test
-// to read. The destructor kills whatever is still running.
+// to read. The destructor kills whatever is still running, and so does the
+// end of the test's process, however it ends.
 class ChildProcess {
 public:
     ChildProcess(const std::vector<std::string>& argv, const ChildOptions& options = {});
@@ -52,7 +53,11 @@ public:
     std::string StandardError() const;
 
 private:
+    void End();
+
     pid_t pid_ = -1;
+    pid_t watcher_ = -1;
+    int lifeline_ = -1;
     int stderrFile_ = -1;
     std::optional<ExitStatus> status_;
 };

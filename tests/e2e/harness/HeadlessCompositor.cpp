@@ -113,17 +113,18 @@ void HeadlessCompositor::StartSway() {
             << "exec sh -c 'xhost +local: >/dev/null; printf %s \"$DISPLAY\" > " << display.string()
             << ".new && mv " << display.string() << ".new " << display.string() << "'\n";
     }
+    // sway's Xwayland looks at display numbers 0 to 32 only, and as another
+    // user it cannot take over those that root's servers left when killed.
+    if (Root()) {
+        ClearStaleDisplays(33);
+    }
     compositor_ = std::make_unique<ChildProcess>(
         AsCompositorUser({"sway", "-c", config.string()}),
         ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.string(), "HOME=" + folder_.string(),
                              "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
                      .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}});
     WaitForSocket();
-    if (!Eventually([&] { return std::filesystem::exists(display) || !compositor_->Running(); }, StartTimeout) ||
-        !std::filesystem::exists(display)) {
-        throw std::runtime_error("sway did not start its Xwayland");
-    }
-    xDisplay_ = ReadWhole(display);
+    WaitForXDisplay(display, "sway");
 }
 
 void HeadlessCompositor::StartWeston() {
@@ -226,11 +227,20 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
     argv.push_back(tell.string());
     compositor_ = std::make_unique<ChildProcess>(argv, session);
     WaitForSocket();
-    if (!Eventually([&] { return std::filesystem::exists(display) || !compositor_->Running(); }, StartTimeout) ||
-        !std::filesystem::exists(display)) {
-        throw std::runtime_error("KWin did not start its Xwayland");
+    WaitForXDisplay(display, "KWin");
+}
+
+void HeadlessCompositor::WaitForXDisplay(const std::filesystem::path& told, const std::string& compositor) {
+    if (!Eventually([&] { return std::filesystem::exists(told) || !compositor_->Running(); }, StartTimeout) ||
+        !std::filesystem::exists(told)) {
+        throw std::runtime_error(compositor + " did not start its Xwayland");
     }
-    xDisplay_ = ReadWhole(display);
+    xDisplay_ = ReadWhole(told);
+    // sway runs the command even when its Xwayland did not start, with no
+    // DISPLAY.
+    if (xDisplay_.empty()) {
+        throw std::runtime_error(compositor + "'s Xwayland did not come up: it told no display");
+    }
 }
 
 void HeadlessCompositor::WaitForSocket() {

@@ -64,6 +64,9 @@ private:
     void StartKWin(const std::vector<std::filesystem::path>& installed);
     // Waits for the compositor's socket in the folder, as it makes it.
     void WaitForSocket();
+    // Waits for the file in which the command the compositor runs once its
+    // Xwayland is up tells its DISPLAY.
+    void WaitForXDisplay(const std::filesystem::path& told, const std::string& compositor);
     std::vector<std::string> AsCompositorUser(std::vector<std::string> argv) const;
 
     WaylandCompositor kind_;
