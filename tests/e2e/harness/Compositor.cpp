@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "harness/Eventually.h"
+#include "harness/Windows.h"
 
 namespace e2e {
 namespace {
@@ -60,10 +61,8 @@ std::vector<std::string> CompositorCommand(CompositorKind kind) {
     case CompositorKind::KwinX11:
         return InSession({"kwin_x11", "--replace"});
     case CompositorKind::Compiz:
-        // The decorator frames windows once compiz runs; both go with the session.
-        return InSession({"sh", "-c",
-                          "compiz --replace decoration move place & "
-                          "gtk-window-decorator --replace & wait"});
+        // Its decorator runs beside it, started first (see Compositor).
+        return InSession({"compiz", "--replace", "decoration", "move", "place"});
     case CompositorKind::NoCompositor:
         break;
     }
@@ -110,6 +109,19 @@ bool CompositorRunning(const XConnection& x) {
     return XGetSelectionOwner(x.Get(), x.Intern("_NET_WM_CM_S0")) != None;
 }
 
+namespace {
+
+// A decorator announces itself on the root with a window of its own, and
+// puts the frames it draws there beside it.
+bool DecoratorRunning(const XConnection& x) {
+    const auto check = LongProperty(x, x.Root(), "_COMPIZ_SUPPORTING_DM_CHECK");
+    XWindowAttributes attributes;
+    return check && check->size() == 1 && LongProperty(x, x.Root(), "_COMPIZ_WINDOW_DECOR_ACTIVE") &&
+           XGetWindowAttributes(x.Get(), static_cast<Window>(check->front()), &attributes) != 0;
+}
+
+}  // namespace
+
 Compositor::Compositor(const XConnection& x, const std::string& displayName, CompositorKind kind) : x_(x) {
     std::string pattern = (std::filesystem::temp_directory_path() / "streicher-compositor-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -132,10 +144,21 @@ Compositor::Compositor(const XConnection& x, const std::string& displayName, Com
                    "XDG_RUNTIME_DIR=" + folder_.string()};
     options.Unset = {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"};
     try {
+        if (kind == CompositorKind::Compiz) {
+            // A compiz that finds no decorator when it starts launches one of
+            // its own, in a session of its own that outlives the test's, and
+            // that one replaces the test's: compiz then draws frames from
+            // pixmaps the replaced decorator has freed, and gives the screen
+            // up to a fallback window manager, or leaves windows unpainted.
+            // So the decorator comes first, and compiz finds it there.
+            decorator_ = std::make_unique<ChildProcess>(InSession({"gtk-window-decorator", "--replace"}), options);
+            WaitUntil([&] { return DecoratorRunning(x_); }, "the decorator did not announce itself", decorator_.get());
+        }
         process_ = std::make_unique<ChildProcess>(CompositorCommand(kind), options);
         WaitUntil([&] { return CompositorRunning(x_); }, "the compositor did not take the screen", process_.get());
     } catch (...) {
         process_.reset();
+        decorator_.reset();
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
         throw;
@@ -144,12 +167,14 @@ Compositor::Compositor(const XConnection& x, const std::string& displayName, Com
 
 Compositor::~Compositor() {
     process_.reset();
+    decorator_.reset();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
 
 void Compositor::Stop() {
     process_.reset();
+    decorator_.reset();
     WaitUntil([&] { return !CompositorRunning(x_); }, "the compositor's selection stayed taken", nullptr);
 }
 

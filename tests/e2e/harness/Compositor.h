@@ -54,6 +54,8 @@ public:
 private:
     const XConnection& x_;
     std::filesystem::path folder_;
+    // Compiz's window decorator, which goes after compiz.
+    std::unique_ptr<ChildProcess> decorator_;
     std::unique_ptr<ChildProcess> process_;
 };
 
