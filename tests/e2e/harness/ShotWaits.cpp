@@ -9,10 +9,12 @@ namespace e2e {
 
 Image FinishedFrame(const Shooter& shoot) {
     Image shot = shoot();
-    // Bounded, for a screen that changes all the time; a disc's tick is
-    // 50 ms, a compositor's frame some 16.
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    // A compositor held back between two parts of a frame (on a loaded
+    // machine, several ms) shows the half frame that long; a finished one
+    // stays until the next change beneath, a disc's tick (50 ms) at the
+    // soonest. Bounded, for a screen that changes all the time.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         Image again = shoot();
         if (again == shot) {
             break;
