@@ -65,6 +65,29 @@ inline Window MapProgramWindow(Display* display, const char* name) {
     return window;
 }
 
+// The display DISPLAY names, its default screen and its size.
+struct Desktop {
+    Display* display = nullptr;
+    int screen = 0;
+    Window root = None;
+    int width = 0;
+    int height = 0;
+};
+
+// The desktop with the program's window mapped on it; with no display, and a
+// line saying so, where none opens.
+inline Desktop OpenDesktop(const char* program) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "%s: cannot open display\n", program);
+        return {};
+    }
+    const int screen = DefaultScreen(display);
+    MapProgramWindow(display, program);
+    return {display, screen, RootWindow(display, screen), DisplayWidth(display, screen),
+            DisplayHeight(display, screen)};
+}
+
 // Runs until the display is lost: pressed(running) at each press, which
 // starts or stops the ticks; tick() every 50 ms while they run. Gives the
 // program's exit status.

@@ -4,7 +4,6 @@
 // root window. The benchmark measures Streicher against it.
 #include <X11/Xlib.h>
 
-#include <cstdio>
 
 #include "LimitLoop.h"
 
@@ -20,16 +19,11 @@ void FillDisc(Display* display, Window root, GC gc, const limit::Disc& disc) {
 }  // namespace
 
 int main() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "%s: cannot open display\n", Program);
+    const limit::Desktop desktop = limit::OpenDesktop(Program);
+    if (desktop.display == nullptr) {
         return 1;
     }
-    const int screen = DefaultScreen(display);
-    const Window root = RootWindow(display, screen);
-    const int screenWidth = DisplayWidth(display, screen);
-    const int screenHeight = DisplayHeight(display, screen);
-    limit::MapProgramWindow(display, Program);
+    const auto [display, screen, root, screenWidth, screenHeight] = desktop;
 
     XGCValues values{};
     values.function = GXxor;

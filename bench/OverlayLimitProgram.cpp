@@ -50,17 +50,11 @@ std::array<std::array<int, 2>, DiscSize> DiscRows() {
 }  // namespace
 
 int main() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        std::fprintf(stderr, "%s: cannot open display\n", Program);
+    const limit::Desktop desktop = limit::OpenDesktop(Program);
+    if (desktop.display == nullptr) {
         return 1;
     }
-    const int screen = DefaultScreen(display);
-    const Window root = RootWindow(display, screen);
-    const int screenWidth = DisplayWidth(display, screen);
-    const int screenHeight = DisplayHeight(display, screen);
-
-    limit::MapProgramWindow(display, Program);
+    const auto [display, screen, root, screenWidth, screenHeight] = desktop;
 
     // A fixed start and step: the limit measures cost, not randomness.
     limit::Disc disc{screenWidth / 3, screenHeight / 3, 7, 5};

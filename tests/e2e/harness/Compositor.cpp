@@ -1,11 +1,7 @@
 #include "harness/Compositor.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
 #include <chrono>
 #include <stdexcept>
-#include <system_error>
 #include <thread>
 
 #include "harness/Eventually.h"
@@ -122,12 +118,9 @@ bool DecoratorRunning(const XConnection& x) {
 
 }  // namespace
 
-Compositor::Compositor(const XConnection& x, const std::string& displayName, CompositorKind kind) : x_(x) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "streicher-compositor-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    }
-    folder_ = pattern;
+Compositor::Compositor(const XConnection& x, const std::string& displayName, CompositorKind kind)
+    : x_(x), folder_("streicher-compositor") {
+    const std::filesystem::path& folder = folder_.Path();
     ChildOptions options;
     // Mesa's software renderer, so that GL compositors run on a virtual
     // screen; Qt on X for KWin; GSettings in memory and every other setting
@@ -139,38 +132,25 @@ Compositor::Compositor(const XConnection& x, const std::string& displayName, Com
                    "LIBGL_ALWAYS_SOFTWARE=1",
                    "QT_QPA_PLATFORM=xcb",
                    "GSETTINGS_BACKEND=memory",
-                   "XDG_CONFIG_HOME=" + (folder_ / "config").string(),
-                   "XDG_DATA_HOME=" + (folder_ / "data").string(),
-                   "XDG_RUNTIME_DIR=" + folder_.string()};
+                   "XDG_CONFIG_HOME=" + (folder / "config").string(),
+                   "XDG_DATA_HOME=" + (folder / "data").string(),
+                   "XDG_RUNTIME_DIR=" + folder.string()};
     options.Unset = {"DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY"};
-    try {
-        if (kind == CompositorKind::Compiz) {
-            // A compiz that finds no decorator when it starts launches one of
-            // its own, in a session of its own that outlives the test's, and
-            // that one replaces the test's: compiz then draws frames from
-            // pixmaps the replaced decorator has freed, and gives the screen
-            // up to a fallback window manager, or leaves windows unpainted.
-            // So the decorator comes first, and compiz finds it there.
-            decorator_ = std::make_unique<ChildProcess>(InSession({"gtk-window-decorator", "--replace"}), options);
-            WaitUntil([&] { return DecoratorRunning(x_); }, "the decorator did not announce itself", decorator_.get());
-        }
-        process_ = std::make_unique<ChildProcess>(CompositorCommand(kind), options);
-        WaitUntil([&] { return CompositorRunning(x_); }, "the compositor did not take the screen", process_.get());
-    } catch (...) {
-        process_.reset();
-        decorator_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-        throw;
+    if (kind == CompositorKind::Compiz) {
+        // A compiz that finds no decorator when it starts launches one of
+        // its own, in a session of its own that outlives the test's, and
+        // that one replaces the test's: compiz then draws frames from
+        // pixmaps the replaced decorator has freed, and gives the screen
+        // up to a fallback window manager, or leaves windows unpainted.
+        // So the decorator comes first, and compiz finds it there.
+        decorator_ = std::make_unique<ChildProcess>(InSession({"gtk-window-decorator", "--replace"}), options);
+        WaitUntil([&] { return DecoratorRunning(x_); }, "the decorator did not announce itself", decorator_.get());
     }
+    process_ = std::make_unique<ChildProcess>(CompositorCommand(kind), options);
+    WaitUntil([&] { return CompositorRunning(x_); }, "the compositor did not take the screen", process_.get());
 }
 
-Compositor::~Compositor() {
-    process_.reset();
-    decorator_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-}
+Compositor::~Compositor() = default;
 
 void Compositor::Stop() {
     process_.reset();

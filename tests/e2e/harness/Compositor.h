@@ -1,11 +1,11 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "harness/ChildProcess.h"
+#include "harness/TemporaryFolder.h"
 #include "harness/XConnection.h"
 
 namespace e2e {
@@ -53,7 +53,9 @@ public:
 
 private:
     const XConnection& x_;
-    std::filesystem::path folder_;
+    // Goes after the processes that use it, which go in the reverse order
+    // they are declared in.
+    TemporaryFolder folder_;
     // Compiz's window decorator, which goes after compiz.
     std::unique_ptr<ChildProcess> decorator_;
     std::unique_ptr<ChildProcess> process_;

@@ -34,16 +34,16 @@ std::string ReadWhole(const std::filesystem::path& path) {
 
 HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale, std::string transform,
                                        const std::vector<std::filesystem::path>& installed)
-    : kind_(kind), output_(output), scale_(scale), transform_(std::move(transform)) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "streicher-wayland-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    }
-    folder_ = pattern;
+    : kind_(kind),
+      output_(output),
+      scale_(scale),
+      transform_(std::move(transform)),
+      folder_("streicher-wayland") {
     // A runtime folder belongs to its user alone. KWin runs as the test's
     // user: its screenshots go to the callers it knows by their executables.
-    if (Root() && kind != WaylandCompositor::KWin && chown(folder_.c_str(), CompositorUser, CompositorGroup) != 0) {
-        throw std::system_error(errno, std::generic_category(), "chown " + folder_.string());
+    if (Root() && kind != WaylandCompositor::KWin &&
+        chown(folder_.Path().c_str(), CompositorUser, CompositorGroup) != 0) {
+        throw std::system_error(errno, std::generic_category(), "chown " + folder_.Path().string());
     }
     try {
         if (kind == WaylandCompositor::Sway) {
@@ -63,8 +63,6 @@ HeadlessCompositor::~HeadlessCompositor() {
     compositor_.reset();
     pipewire_.reset();
     busDaemon_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::vector<std::string> HeadlessCompositor::AsCompositorUser(std::vector<std::string> argv) const {
@@ -77,7 +75,7 @@ std::vector<std::string> HeadlessCompositor::AsCompositorUser(std::vector<std::s
 
 std::vector<std::string> HeadlessCompositor::ClientEnvironment() const {
     std::vector<std::string> environment{"DISPLAY=" + xDisplay_, "WAYLAND_DISPLAY=" + waylandSocket_,
-                                         "XDG_RUNTIME_DIR=" + folder_.string()};
+                                         "XDG_RUNTIME_DIR=" + folder_.Path().string()};
     if (!sessionBus_.empty()) {
         environment.push_back("DBUS_SESSION_BUS_ADDRESS=" + sessionBus_);
     }
@@ -120,7 +118,7 @@ void HeadlessCompositor::StartSway() {
     }
     compositor_ = std::make_unique<ChildProcess>(
         AsCompositorUser({"sway", "-c", config.string()}),
-        ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.string(), "HOME=" + folder_.string(),
+        ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string(),
                              "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
                      .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}});
     WaitForSocket();
@@ -133,12 +131,12 @@ void HeadlessCompositor::StartWeston() {
                           "--width=" + std::to_string(output_.Width * scale_),
                           "--height=" + std::to_string(output_.Height * scale_),
                           "--scale=" + std::to_string(scale_), "--socket=wayland-0", "--idle-time=0"}),
-        ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.string(), "HOME=" + folder_.string()},
+        ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string()},
                      .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"}});
     WaitForSocket();
     StartedXServer xwayland = StartXServer(
         AsCompositorUser({"Xwayland", "-rootless", "-ac", "-noreset", "-nolisten", "tcp"}),
-        ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.string(), "WAYLAND_DISPLAY=" + waylandSocket_},
+        ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "WAYLAND_DISPLAY=" + waylandSocket_},
                      .Unset = {"DISPLAY"}},
         "Xwayland on weston");
     xwayland_ = std::move(xwayland.Process);
@@ -169,7 +167,7 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
 
     // The test's own program judges what KWin shows and moves its pointer:
     // KWin hands both only to a program a desktop entry names.
-    const std::filesystem::path judge = folder_ / "judge";
+    const std::filesystem::path judge = folder_.Path() / "judge";
     std::filesystem::create_directories(judge / "share" / "applications");
     {
         std::ofstream entry(judge / "share" / "applications" / "streicher-e2e-judge.desktop");
@@ -188,11 +186,11 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
     const char* systemPath = std::getenv("PATH");
     path += systemPath != nullptr ? systemPath : "/usr/bin:/bin";
     // No animations: a window is there in the first frame that shows it.
-    std::filesystem::create_directories(folder_ / "config");
-    std::ofstream(folder_ / "config" / "kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
+    std::filesystem::create_directories(folder_.Path() / "config");
+    std::ofstream(folder_.Path() / "config" / "kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
     const ChildOptions session{
-        .Set = {"XDG_RUNTIME_DIR=" + folder_.string(), "HOME=" + folder_.string(),
-                "XDG_CONFIG_HOME=" + (folder_ / "config").string(), "XDG_CACHE_HOME=" + (folder_ / "cache").string(),
+        .Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string(),
+                "XDG_CONFIG_HOME=" + File("config").string(), "XDG_CACHE_HOME=" + File("cache").string(),
                 "XDG_DATA_DIRS=" + dataDirs, "PATH=" + path, "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_},
         .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_DATA_HOME", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS"}};
     // What a login does: KDE's service cache learns the installed entries.
@@ -201,7 +199,7 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
 
     // The installed kwin_wayland has file capabilities, which an ordinary
     // user may not exec; a copy has none.
-    const std::filesystem::path kwin = folder_ / "kwin_wayland";
+    const std::filesystem::path kwin = folder_.Path() / "kwin_wayland";
     std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
     const std::filesystem::path display = File("x-display");
     const std::filesystem::path tell = File("tell-display");
@@ -245,7 +243,7 @@ void HeadlessCompositor::WaitForXDisplay(const std::filesystem::path& told, cons
 
 void HeadlessCompositor::WaitForSocket() {
     const auto listening = [&] {
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
             const std::string name = entry.path().filename().string();
             // The lock file comes first; the socket once it listens.
             if (name.rfind("wayland-", 0) == 0 && entry.is_socket()) {
@@ -262,7 +260,7 @@ void HeadlessCompositor::WaitForSocket() {
 
 void HeadlessCompositor::SwayCommand(const std::string& command) const {
     std::string socket;
-    for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
         if (entry.path().filename().string().rfind("sway-ipc.", 0) == 0) {
             socket = entry.path().string();
         }

@@ -7,6 +7,7 @@
 
 #include "harness/ChildProcess.h"
 #include "harness/Geometry.h"
+#include "harness/TemporaryFolder.h"
 
 namespace e2e {
 
@@ -47,7 +48,7 @@ public:
     ScreenSize Output() const { return output_; }
     int Scale() const { return scale_; }
     // A file of the test's own in the compositor's folder.
-    std::filesystem::path File(const std::string& name) const { return folder_ / name; }
+    std::filesystem::path File(const std::string& name) const { return folder_.Path() / name; }
     // The compositor's own socket.
     const std::string& WaylandSocket() const { return waylandSocket_; }
     // sway's own command language, through swaymsg.
@@ -73,7 +74,7 @@ private:
     ScreenSize output_;
     int scale_;
     std::string transform_;
-    std::filesystem::path folder_;
+    TemporaryFolder folder_;
     std::string waylandSocket_;
     std::string xDisplay_;
     std::unique_ptr<ChildProcess> compositor_;

@@ -2,7 +2,6 @@
 
 #include <stdio.h>
 #include <systemd/sd-bus.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <regex>
@@ -65,14 +64,10 @@ bool NameOwned(const std::string& address, const char* name) {
 
 }  // namespace
 
-HeadlessMutter::HeadlessMutter(ScreenSize output, bool pipeWire) : output_(output) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "streicher-mutter-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    }
-    folder_ = pattern;
-    busAddress_ = "unix:path=" + (folder_ / "bus").string();
-    const std::vector<std::string> session{"XDG_RUNTIME_DIR=" + folder_.string(), "HOME=" + folder_.string(),
+HeadlessMutter::HeadlessMutter(ScreenSize output, bool pipeWire) : output_(output), folder_("streicher-mutter") {
+    busAddress_ = "unix:path=" + (folder_.Path() / "bus").string();
+    const std::vector<std::string> session{"XDG_RUNTIME_DIR=" + folder_.Path().string(),
+                                           "HOME=" + folder_.Path().string(),
                                            "DBUS_SESSION_BUS_ADDRESS=" + busAddress_};
     const ChildOptions inSession{.Set = session,
                                  .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_CONFIG_HOME",
@@ -82,10 +77,11 @@ HeadlessMutter::HeadlessMutter(ScreenSize output, bool pipeWire) : output_(outpu
         bus_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + busAddress_},
             inSession);
-        WaitUntil([&] { return std::filesystem::exists(folder_ / "bus"); }, *bus_, "the session bus did not start");
+        WaitUntil([&] { return std::filesystem::exists(folder_.Path() / "bus"); }, *bus_,
+                  "the session bus did not start");
         if (pipeWire) {
             pipeWire_ = std::make_unique<ChildProcess>(std::vector<std::string>{"pipewire"}, inSession);
-            WaitUntil([&] { return std::filesystem::exists(folder_ / "pipewire-0"); }, *pipeWire_,
+            WaitUntil([&] { return std::filesystem::exists(folder_.Path() / "pipewire-0"); }, *pipeWire_,
                       "PipeWire did not start");
             wirePlumber_ = std::make_unique<ChildProcess>(std::vector<std::string>{"wireplumber"}, inSession);
         }
@@ -111,45 +107,29 @@ HeadlessMutter::HeadlessMutter(ScreenSize output, bool pipeWire) : output_(outpu
                 return true;
             },
             *mutter_, "Mutter did not start its Xwayland");
-        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
             if (entry.path().filename().string().rfind(".mutter-Xwaylandauth.", 0) == 0) {
                 xAuthority_ = entry.path().string();
             }
         }
-        WaitUntil([&] { return std::filesystem::exists(folder_ / WaylandSocket); }, *mutter_,
+        WaitUntil([&] { return std::filesystem::exists(folder_.Path() / WaylandSocket); }, *mutter_,
                   "Mutter made no Wayland socket");
         // It takes its name for the screen cast a little after its sockets.
         WaitUntil([&] { return NameOwned(busAddress_, "org.gnome.Mutter.ScreenCast"); }, *mutter_,
                   "Mutter offers no screen cast on the session bus");
     } catch (const std::exception& error) {
-        const std::string told = std::string(error.what()) + "\nlog:\n" + Log();
-        // No destructor runs for a session that did not start.
-        End();
-        throw std::runtime_error(told);
+        throw std::runtime_error(std::string(error.what()) + "\nlog:\n" + Log());
     }
-}
-
-HeadlessMutter::~HeadlessMutter() {
-    End();
-}
-
-void HeadlessMutter::End() {
-    mutter_.reset();
-    wirePlumber_.reset();
-    pipeWire_.reset();
-    bus_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
 }
 
 std::vector<std::string> HeadlessMutter::ClientEnvironment() const {
     return {"DISPLAY=" + xDisplay_, "XAUTHORITY=" + xAuthority_, "WAYLAND_DISPLAY=" + std::string(WaylandSocket),
-            "XDG_RUNTIME_DIR=" + folder_.string(), "DBUS_SESSION_BUS_ADDRESS=" + busAddress_};
+            "XDG_RUNTIME_DIR=" + folder_.Path().string(), "DBUS_SESSION_BUS_ADDRESS=" + busAddress_};
 }
 
 int HeadlessMutter::CastNodes() const {
     const std::string nodes =
-        CommandOutput("XDG_RUNTIME_DIR='" + folder_.string() + "' pw-cli ls Node 2>/dev/null");
+        CommandOutput("XDG_RUNTIME_DIR='" + folder_.Path().string() + "' pw-cli ls Node 2>/dev/null");
     // Mutter names each stream's node after itself.
     int count = 0;
     for (std::size_t at = 0; (at = nodes.find("node.name = \"mutter\"", at)) != std::string::npos; ++at) {

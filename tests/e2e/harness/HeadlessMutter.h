@@ -9,6 +9,7 @@
 
 #include "harness/ChildProcess.h"
 #include "harness/Geometry.h"
+#include "harness/TemporaryFolder.h"
 
 namespace e2e {
 
@@ -21,7 +22,6 @@ public:
     explicit HeadlessMutter(ScreenSize output, bool pipeWire = true);
     HeadlessMutter(const HeadlessMutter&) = delete;
     HeadlessMutter& operator=(const HeadlessMutter&) = delete;
-    ~HeadlessMutter();
 
     const std::string& XDisplayName() const { return xDisplay_; }
     // The cookie file of Mutter's Xwayland, which its X clients need.
@@ -39,14 +39,13 @@ public:
     std::string Log() const;
 
 private:
-    // Ends every process of the session and removes its folder.
-    void End();
-
     ScreenSize output_;
-    std::filesystem::path folder_;
+    TemporaryFolder folder_;
     std::string busAddress_;
     std::string xDisplay_;
     std::string xAuthority_;
+    // The session's processes end in the reverse order of these lines,
+    // Mutter first, and then the folder goes; so too where it fails to start.
     std::unique_ptr<ChildProcess> bus_;
     std::unique_ptr<ChildProcess> pipeWire_;
     std::unique_ptr<ChildProcess> wirePlumber_;

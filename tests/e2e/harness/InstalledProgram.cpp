@@ -1,12 +1,7 @@
 #include "harness/InstalledProgram.h"
 
-#include <stdlib.h>
-
-#include <cerrno>
-#include <string>
-#include <system_error>
-
 #include "harness/ChildProcess.h"
+#include "harness/TemporaryFolder.h"
 
 namespace e2e {
 namespace {
@@ -14,24 +9,13 @@ namespace {
 // The prefix, removed when the test run ends.
 class Prefix {
 public:
-    Prefix() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "streicher-installed-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::system_error(errno, std::generic_category(), "mkdtemp");
-        }
-        path_ = pattern;
-        RunCommand({"cmake", "--install", STREICHER_E2E_BUILD_DIR, "--prefix", path_.string()}, {});
+    Prefix() : folder_("streicher-installed") {
+        RunCommand({"cmake", "--install", STREICHER_E2E_BUILD_DIR, "--prefix", folder_.Path().string()}, {});
     }
-    Prefix(const Prefix&) = delete;
-    Prefix& operator=(const Prefix&) = delete;
-    ~Prefix() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& Path() const { return path_; }
+    const std::filesystem::path& Path() const { return folder_.Path(); }
 
 private:
-    std::filesystem::path path_;
+    TemporaryFolder folder_;
 };
 
 }  // namespace
