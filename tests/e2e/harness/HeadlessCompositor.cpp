@@ -167,7 +167,7 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
 
     // The test's own program judges what KWin shows and moves its pointer:
     // KWin hands both only to a program a desktop entry names.
-    const std::filesystem::path judge = folder_.Path() / "judge";
+    const std::filesystem::path judge = File("judge");
     std::filesystem::create_directories(judge / "share" / "applications");
     {
         std::ofstream entry(judge / "share" / "applications" / "streicher-e2e-judge.desktop");
@@ -186,8 +186,8 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
     const char* systemPath = std::getenv("PATH");
     path += systemPath != nullptr ? systemPath : "/usr/bin:/bin";
     // No animations: a window is there in the first frame that shows it.
-    std::filesystem::create_directories(folder_.Path() / "config");
-    std::ofstream(folder_.Path() / "config" / "kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
+    std::filesystem::create_directories(File("config"));
+    std::ofstream(File("config") / "kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
     const ChildOptions session{
         .Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string(),
                 "XDG_CONFIG_HOME=" + File("config").string(), "XDG_CACHE_HOME=" + File("cache").string(),
@@ -199,7 +199,7 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
 
     // The installed kwin_wayland has file capabilities, which an ordinary
     // user may not exec; a copy has none.
-    const std::filesystem::path kwin = folder_.Path() / "kwin_wayland";
+    const std::filesystem::path kwin = File("kwin_wayland");
     std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
     const std::filesystem::path display = File("x-display");
     const std::filesystem::path tell = File("tell-display");
