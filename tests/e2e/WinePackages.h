@@ -8,21 +8,9 @@
 #include <set>
 #include <string>
 
+#include "harness/TemporaryFolder.h"
+
 namespace e2e {
-
-// A fresh folder, removed with everything in it at the end of the scope.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    ~TemporaryFolder();
-
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The one file in folder whose name ends as given; fails the test otherwise.
 std::string OnlyFileIn(const std::string& folder, const std::string& ending);

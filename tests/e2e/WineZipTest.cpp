@@ -12,11 +12,11 @@
 using namespace e2e;
 
 TEST(WineZip, HoldsTheProgramItsLicenceAndAReadmeAndRunsWhereUnpacked) {
-    const TemporaryFolder unpacked;
-    RunCommand({"python3", "-m", "zipfile", "-e", OnlyFileIn(STREICHER_WINE_DIST, ".zip"), unpacked.Path()}, {});
-    EXPECT_EQ(FilesUnder(unpacked.Path()),
+    const TemporaryFolder unpacked("streicher-unpacked");
+    RunCommand({"python3", "-m", "zipfile", "-e", OnlyFileIn(STREICHER_WINE_DIST, ".zip"), unpacked.Path().string()}, {});
+    EXPECT_EQ(FilesUnder(unpacked.Path().string()),
               (std::set<std::string>{"Streicher", "Streicher/LICENSE.txt", "Streicher/README.txt", "Streicher/streicher.exe"}));
-    const std::string folder = unpacked.Path() + "/Streicher";
+    const std::string folder = (unpacked.Path() / "Streicher").string();
     EXPECT_EQ(FileContents(folder + "/streicher.exe"), FileContents(STREICHER_WINE_EXE));
     EXPECT_NE(FileContents(folder + "/LICENSE.txt").find("MIT License\r\n"), std::string::npos);
     EXPECT_NE(FileContents(folder + "/README.txt").find("Streicher " STREICHER_VERSION "\r\n"), std::string::npos);
