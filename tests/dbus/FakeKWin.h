@@ -19,6 +19,7 @@ public:
         PixelsThenReply,  // writes the picture, closes the pipe, replies
         ReplyThenPixels,  // replies, and writes the picture a little later
         Refuse,           // NoAuthorized, as for a caller without a desktop entry
+        Cancel,           // Cancelled, as KWin 6.7 without OpenGL answers every capture
         ShortPixels,      // replies, and writes a row too few
         Silent,           // neither replies nor closes the pipe
     };
@@ -29,8 +30,9 @@ public:
         bool HideCallerWindows = false;
     };
 
-    // Takes KWin's name on the bus the environment names.
-    FakeKWin(PollLoop& loop, std::uint32_t version);
+    // Takes KWin's name on the bus the environment names; without a version,
+    // serves no ScreenShot2, as KWin 6.3 without OpenGL.
+    FakeKWin(PollLoop& loop, std::optional<std::uint32_t> version);
     ~FakeKWin();
 
     Answer Answers = Answer::PixelsThenReply;
@@ -47,7 +49,7 @@ private:
     void Write(int fd, const mask::Box& area, int rows) const;
 
     PollLoop& loop_;
-    std::uint32_t version_;
+    std::optional<std::uint32_t> version_;
     dbus::Bus bus_;
     dbus::SlotPtr table_;
     dbus::SlotPtr ping_;
