@@ -38,7 +38,9 @@ struct WaylandSessionOptions {
 // patterned window of the test's own over the whole output beneath the
 // program's window (tiled by sway; a desktop window under KWin), judged by
 // the compositor's own shots of what it shows (grim; KWin's ScreenShot2).
-// The program's buttons get XTest input through Xwayland.
+// The program's buttons get XTest input through Xwayland, moved there by
+// XTest first, as KWin 6.7 takes it. A KWin that gives out no screenshots
+// (see WhyKWinGivesNoShots) runs the program unjudged: no shot is taken.
 class WaylandSession {
 public:
     explicit WaylandSession(WaylandSessionOptions options = {});
@@ -52,6 +54,8 @@ public:
     Window MainWindow() const { return window_; }
     // The X monitor the disc runs on, in Xwayland's pixels.
     Rect Primary() const { return primary_; }
+    // Whether the compositor's shots judge the session.
+    bool Judged() const { return judged_; }
     // What the output showed once the program's window was there.
     const Image& BeforeLaunch() const { return beforeLaunch_; }
     // The compositors' shots are exact.
@@ -93,6 +97,7 @@ private:
     Point ClientPoint(Point design) const;
 
     WaylandCompositor kind_;
+    bool judged_;
     std::unique_ptr<HeadlessCompositor> compositor_;
     std::unique_ptr<WaylandRelay> relay_;
     std::unique_ptr<XConnection> x_;
