@@ -18,6 +18,7 @@
 #include "harness/HeadlessCompositor.h"
 #include "harness/InstalledKWin.h"
 #include "harness/TimerFd.h"
+#include "harness/VirtualPointer.h"
 #include "harness/WaylandSession.h"
 
 using namespace e2e;
@@ -212,6 +213,28 @@ TEST(WaylandCannotShow, AProgramThatCannotReachTheCompositorShowsTheBoxAndRunsOn
     ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] { session.ClickSauron(); });
     // The compositor repaints where the box was in a frame of its own.
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
+}
+
+// KWin lets a program use its restricted interfaces only where KDE's service
+// cache holds a desktop entry that names its executable, as it hands out its
+// screenshots: a session's cache, built from its applications menu (Plasma
+// 6.3 takes in no entry without one). The test's own entry asks for KWin's
+// fake input, whose moves Xwayland's pointer follows.
+TEST(KWinSession, KWinKnowsTheDesktopEntriesOfTheSessionAndTakesTheJudgesFakeInput) {
+    WaylandSession session({.Compositor = WaylandCompositor::KWin});
+    VirtualPointer pointer(session.Compositor());
+    const Rect client = ClientRect(session.X(), session.MainWindow());
+    // Beside the program's window, over the window beneath.
+    const Point to{client.Right + 20, client.Bottom + 20};
+    EXPECT_TRUE(Eventually(
+        [&] {
+            pointer.MoveTo(to);
+            std::this_thread::sleep_for(10ms);
+            return PointerPosition(session.X()) == to;
+        },
+        5s, 0ms))
+        << "KWin did not take the fake input; compositor:\n"
+        << session.Compositor().Log();
 }
 
 namespace {
