@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <stdexcept>
 #include <thread>
 
 #include "backends/dbus/ServiceOffered.h"
@@ -49,10 +50,18 @@ Image SettledPixels(const XConnection& x, Window window) {
 }
 
 // The program's box for the text, as the test draws it with the program's
-// own code on the display, closed again once it is seen.
+// own code on the display, closed again once it is seen. FLTK, as the
+// program, holds one display for the process's life: one test to a process,
+// as ctest runs them.
 Image DrawnBox(const std::string& displayName, const std::string& text) {
-    setenv("DISPLAY", displayName.c_str(), 1);
-    x11::OpenDisplay();
+    static const std::string opened = [&] {
+        setenv("DISPLAY", displayName.c_str(), 1);
+        x11::OpenDisplay();
+        return displayName;
+    }();
+    if (opened != displayName) {
+        throw std::logic_error("the test's box is drawn on " + opened + " already: run one test to a process");
+    }
     Image seen;
     std::thread watcher([&] {
         const XConnection x(displayName);
