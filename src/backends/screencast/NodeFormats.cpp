@@ -21,17 +21,18 @@ std::string FormatName(std::uint32_t format) {
 
 NodeFormats::NodeFormats(pw_core* core, std::uint32_t node, std::function<void(const std::string&)> unfit)
     : core_(core), node_(node), unfit_(std::move(unfit)) {
-    static constexpr pw_registry_events registryEvents{
-        .version = PW_VERSION_REGISTRY_EVENTS, .global = Global, .global_remove = nullptr};
-    static constexpr pw_core_events coreEvents{.version = PW_VERSION_CORE_EVENTS,
-                                               .info = nullptr,
-                                               .done = Done,
-                                               .ping = nullptr,
-                                               .error = nullptr,
-                                               .remove_id = nullptr,
-                                               .bound_id = nullptr,
-                                               .add_mem = nullptr,
-                                               .remove_mem = nullptr};
+    static constexpr pw_registry_events registryEvents = [] {
+        pw_registry_events table{};
+        table.version = PW_VERSION_REGISTRY_EVENTS;
+        table.global = Global;
+        return table;
+    }();
+    static constexpr pw_core_events coreEvents = [] {
+        pw_core_events table{};
+        table.version = PW_VERSION_CORE_EVENTS;
+        table.done = Done;
+        return table;
+    }();
     registry_ = pw_core_get_registry(core_, PW_VERSION_REGISTRY, 0);
     if (registry_ != nullptr) {
         pw_registry_add_listener(registry_, &registryListener_, &registryEvents, this);
@@ -53,7 +54,12 @@ NodeFormats::~NodeFormats() {
 
 void NodeFormats::Global(void* self, std::uint32_t id, std::uint32_t, const char* type, std::uint32_t,
                          const spa_dict*) {
-    static constexpr pw_node_events nodeEvents{.version = PW_VERSION_NODE_EVENTS, .info = nullptr, .param = Param};
+    static constexpr pw_node_events nodeEvents = [] {
+        pw_node_events table{};
+        table.version = PW_VERSION_NODE_EVENTS;
+        table.param = Param;
+        return table;
+    }();
     auto* formats = static_cast<NodeFormats*>(self);
     if (id != formats->node_ || formats->proxy_ != nullptr || std::strcmp(type, PW_TYPE_INTERFACE_Node) != 0) {
         return;

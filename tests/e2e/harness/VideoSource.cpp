@@ -19,18 +19,14 @@ constexpr int BytesPerPixel = 4;
 
 VideoSource::VideoSource(const VideoOffer& offer) : offer_(offer) {
     pw_init(nullptr, nullptr);
-    static constexpr pw_stream_events events{.version = PW_VERSION_STREAM_EVENTS,
-                                             .destroy = nullptr,
-                                             .state_changed = StateChanged,
-                                             .control_info = nullptr,
-                                             .io_changed = nullptr,
-                                             .param_changed = ParamChanged,
-                                             .add_buffer = nullptr,
-                                             .remove_buffer = nullptr,
-                                             .process = Process,
-                                             .drained = nullptr,
-                                             .command = nullptr,
-                                             .trigger_done = nullptr};
+    static constexpr pw_stream_events events = [] {
+        pw_stream_events table{};
+        table.version = PW_VERSION_STREAM_EVENTS;
+        table.state_changed = StateChanged;
+        table.param_changed = ParamChanged;
+        table.process = Process;
+        return table;
+    }();
 
     loop_ = pw_thread_loop_new("video-source", nullptr);
     context_ = pw_context_new(pw_thread_loop_get_loop(loop_), nullptr, 0);
