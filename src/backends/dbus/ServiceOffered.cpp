@@ -2,6 +2,7 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "backends/dbus/Pointers.h"
@@ -56,7 +57,11 @@ bool ServiceOffered(const char* service, const char* path, const char* interface
             continue;
         }
         const auto left = std::chrono::ceil<std::chrono::microseconds>(end - Clock::now()).count();
-        if (left <= 0 || sd_bus_wait(bus.get(), static_cast<std::uint64_t>(left)) < 0) {
+        if (left <= 0) {
+            return false;
+        }
+        const int waited = sd_bus_wait(bus.get(), static_cast<std::uint64_t>(left));
+        if (waited < 0 && waited != -EINTR) {
             return false;
         }
     }

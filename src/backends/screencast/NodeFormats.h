@@ -16,8 +16,9 @@ namespace screencast {
 class NodeFormats {
 public:
     // Asks core for node's formats; unfit is told once, from within
-    // PipeWire's loop, with the reason, when none of them fits. A node that
-    // is not there is told nothing: the stream's own link fails.
+    // PipeWire's loop, with the reason, when none of them fits. Nothing is
+    // told of a node that is not there, nor where PipeWire cannot be asked:
+    // the stream's own link fails, or its limit on the first frame tells.
     NodeFormats(pw_core* core, std::uint32_t node, std::function<void(const std::string& reason)> unfit);
     NodeFormats(const NodeFormats&) = delete;
     NodeFormats& operator=(const NodeFormats&) = delete;
