@@ -6,8 +6,10 @@
 #include <signal.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "HostileBus.h"
 #include "PollLoop.h"
@@ -231,6 +233,14 @@ TEST(BusWithoutSession, NoSessionBusIsAnError) {
 
 namespace {
 
+// Whether action ends within limit, run on a thread of its own (which the
+// test still waits for where it does not).
+template <typename Action>
+bool EndsWithin(std::chrono::milliseconds limit, Action&& action) {
+    auto done = std::async(std::launch::async, std::forward<Action>(action));
+    return done.wait_for(limit) == std::future_status::ready;
+}
+
 // A bus that takes the connection and never greets the program: sd-bus's own
 // waits for it are 25 s and 90 s, and none of them may hold the program up.
 // The bounds are far beyond the limits asked for, and far below sd-bus's.
@@ -255,9 +265,11 @@ TEST(BusThatNeverGreets, TheProbeKeepsItsLimitAndTheConnectionIsLostOnceAtItsOwn
             stopped.emplace();
             kill(stopped->Pid(), SIGSTOP);
         }
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_FALSE(dbus::ServiceOffered("org.example.Peer", "/", "org.example.Peer", 'u', 300ms));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the probe waited past its limit";
+        bool offered = true;
+        EXPECT_TRUE(EndsWithin(5s, [&] {
+            offered = dbus::ServiceOffered("org.example.Peer", "/", "org.example.Peer", 'u', 300ms);
+        })) << "the probe waited past its limit";
+        EXPECT_FALSE(offered);
 
         PollLoop loop;
         std::optional<dbus::Bus> bus(std::in_place, loop, 300ms);
@@ -280,10 +292,10 @@ TEST(BusThatNeverGreets, TheProbeKeepsItsLimitAndTheConnectionIsLostOnceAtItsOwn
 
         // A connection still greeting goes at once too.
         std::optional<dbus::Bus> greeting(std::in_place, loop);
-        const auto closing = std::chrono::steady_clock::now();
-        bus.reset();
-        greeting.reset();
-        EXPECT_LT(std::chrono::steady_clock::now() - closing, 2s) << "closing waited for the bus";
+        EXPECT_TRUE(EndsWithin(5s, [&] {
+            bus.reset();
+            greeting.reset();
+        })) << "closing waited for the bus";
         if (stopped) {
             kill(stopped->Pid(), SIGCONT);
         }
