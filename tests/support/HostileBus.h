@@ -28,8 +28,8 @@ public:
     };
 
     explicit HostileBus(Plays plays) : plays_(plays) {
-        char folder[] = "/tmp/streicher-hostile-bus-XXXXXX";
-        if (mkdtemp(folder) == nullptr) {
+        std::string folder = (std::filesystem::temp_directory_path() / "streicher-hostile-bus-XXXXXX").string();
+        if (mkdtemp(folder.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
         folder_ = folder;
