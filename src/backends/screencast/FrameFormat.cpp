@@ -7,6 +7,7 @@
 #include <spa/param/video/format-utils.h>
 #include <spa/param/video/type-info.h>
 
+#include <cstdint>
 #include <string>
 
 #include "backends/screencast/StreamError.h"

@@ -67,14 +67,16 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
                                                                            output.Proxy.get()));
     session_.reset(
         ext_image_copy_capture_manager_v1_create_session(connection_->ImageCopyCapture(), source_.get(), 0));
-    static constexpr ext_image_copy_capture_session_v1_listener sessionEvents{
-        .buffer_size = SessionBufferSize,
-        .shm_format = SessionShmFormat,
-        .dmabuf_device = SessionDmabufDevice,
-        .dmabuf_format = SessionDmabufFormat,
-        .done = SessionDone,
-        .stopped = SessionStopped,
-    };
+    static constexpr ext_image_copy_capture_session_v1_listener sessionEvents = [] {
+        ext_image_copy_capture_session_v1_listener table{};
+        table.buffer_size = SessionBufferSize;
+        table.shm_format = SessionShmFormat;
+        table.dmabuf_device = SessionDmabufDevice;
+        table.dmabuf_format = SessionDmabufFormat;
+        table.done = SessionDone;
+        table.stopped = SessionStopped;
+        return table;
+    }();
     ext_image_copy_capture_session_v1_add_listener(session_.get(), &sessionEvents, this);
     const auto deadline = std::chrono::steady_clock::now() + SetUpTimeout;
     while (!described_ && !failed_) {
@@ -168,13 +170,15 @@ void ImageCopyReader::Request(const mask::Box& box) {
 void ImageCopyReader::StartCapture() {
     captureSlot_ = lastSlot_ == 0 ? 1 : 0;
     frame_.reset(ext_image_copy_capture_session_v1_create_frame(session_.get()));
-    static constexpr ext_image_copy_capture_frame_v1_listener frameEvents{
-        .transform = FrameTransform,
-        .damage = FrameDamage,
-        .presentation_time = FramePresentationTime,
-        .ready = FrameReady,
-        .failed = FrameFailed,
-    };
+    static constexpr ext_image_copy_capture_frame_v1_listener frameEvents = [] {
+        ext_image_copy_capture_frame_v1_listener table{};
+        table.transform = FrameTransform;
+        table.damage = FrameDamage;
+        table.presentation_time = FramePresentationTime;
+        table.ready = FrameReady;
+        table.failed = FrameFailed;
+        return table;
+    }();
     ext_image_copy_capture_frame_v1_add_listener(frame_.get(), &frameEvents, this);
     ext_image_copy_capture_frame_v1_attach_buffer(frame_.get(), buffers_->Buffer(captureSlot_));
     // The compositor copies what changed on the output since the session's

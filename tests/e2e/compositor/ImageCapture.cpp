@@ -81,9 +81,11 @@ Scene& SceneOf(wl_resource* resource) {
     return *static_cast<Scene*>(wl_resource_get_user_data(resource));
 }
 
-constexpr struct ext_image_capture_source_v1_interface SourceRequests {
-    .destroy = DestroyResource,
-};
+constexpr struct ext_image_capture_source_v1_interface SourceRequests = [] {
+    struct ext_image_capture_source_v1_interface table{};
+    table.destroy = DestroyResource;
+    return table;
+}();
 
 void SourceManagerCreateSource(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource*) {
     wl_resource* made = wl_resource_create(client, &ext_image_capture_source_v1_interface, 1, id);
@@ -94,9 +96,12 @@ void SourceManagerCreateSource(wl_client* client, wl_resource* resource, std::ui
     wl_resource_set_implementation(made, &SourceRequests, &SceneOf(resource), nullptr);
 }
 
-constexpr struct ext_output_image_capture_source_manager_v1_interface SourceManagerRequests {
-    .create_source = SourceManagerCreateSource, .destroy = DestroyResource,
-};
+constexpr struct ext_output_image_capture_source_manager_v1_interface SourceManagerRequests = [] {
+    struct ext_output_image_capture_source_manager_v1_interface table{};
+    table.create_source = SourceManagerCreateSource;
+    table.destroy = DestroyResource;
+    return table;
+}();
 
 void FrameAttachBuffer(wl_client*, wl_resource* resource, wl_resource* buffer) {
     Frame& frame = FrameOf(resource);
@@ -147,10 +152,14 @@ void FrameCapture(wl_client*, wl_resource* resource) {
     scene.RepaintSoon();
 }
 
-constexpr struct ext_image_copy_capture_frame_v1_interface FrameRequests {
-    .destroy = DestroyResource, .attach_buffer = FrameAttachBuffer, .damage_buffer = FrameDamageBuffer,
-    .capture = FrameCapture,
-};
+constexpr struct ext_image_copy_capture_frame_v1_interface FrameRequests = [] {
+    struct ext_image_copy_capture_frame_v1_interface table{};
+    table.destroy = DestroyResource;
+    table.attach_buffer = FrameAttachBuffer;
+    table.damage_buffer = FrameDamageBuffer;
+    table.capture = FrameCapture;
+    return table;
+}();
 
 void FrameGone(wl_resource* resource) {
     Frame* frame = &FrameOf(resource);
@@ -182,9 +191,12 @@ void SessionCreateFrame(wl_client* client, wl_resource* resource, std::uint32_t 
     wl_resource_set_implementation(made, &FrameRequests, frame, FrameGone);
 }
 
-constexpr struct ext_image_copy_capture_session_v1_interface SessionRequests {
-    .create_frame = SessionCreateFrame, .destroy = DestroyResource,
-};
+constexpr struct ext_image_copy_capture_session_v1_interface SessionRequests = [] {
+    struct ext_image_copy_capture_session_v1_interface table{};
+    table.create_frame = SessionCreateFrame;
+    table.destroy = DestroyResource;
+    return table;
+}();
 
 void SessionGone(wl_resource* resource) {
     Session* session = &SessionOf(resource);
@@ -219,10 +231,13 @@ void ManagerCreatePointerCursorSession(wl_client*, wl_resource* resource, std::u
     wl_resource_post_error(resource, WL_DISPLAY_ERROR_IMPLEMENTATION, "no pointers here");
 }
 
-constexpr struct ext_image_copy_capture_manager_v1_interface ManagerRequests {
-    .create_session = ManagerCreateSession, .create_pointer_cursor_session = ManagerCreatePointerCursorSession,
-    .destroy = DestroyResource,
-};
+constexpr struct ext_image_copy_capture_manager_v1_interface ManagerRequests = [] {
+    struct ext_image_copy_capture_manager_v1_interface table{};
+    table.create_session = ManagerCreateSession;
+    table.create_pointer_cursor_session = ManagerCreatePointerCursorSession;
+    table.destroy = DestroyResource;
+    return table;
+}();
 
 template <const wl_interface* Interface, const auto* Requests>
 void Bind(wl_client* client, void* scene, std::uint32_t version, std::uint32_t id) {
