@@ -316,19 +316,21 @@ TEST(ImageCopyReader, FramesComeInAFormatTheCompositorOffersWithTheScreensColour
 TEST(ImageCopyReader, ACompositorOfferingNoFormatItReadsIsRefusedNamingWhatItOffered) {
     struct Case {
         std::vector<std::uint32_t> Offered;
-        const char* Named;
+        const char* Offer;
     };
     for (const Case& c : {
-             Case{{WL_SHM_FORMAT_RGB565}, "RGB565"},
-             Case{{WL_SHM_FORMAT_RGB565, WL_SHM_FORMAT_BGR888, 0x38344258u}, "RGB565, BGR888, XB48"},
-             Case{{}, "keinem"},
+             Case{{WL_SHM_FORMAT_RGB565}, "nur als RGB565 an"},
+             // One without a name here, by its four characters.
+             Case{{WL_SHM_FORMAT_RGB565, WL_SHM_FORMAT_BGR888, 0x38344258u}, "nur als RGB565, BGR888, XB48 an"},
+             Case{{}, "in keinem Format im gemeinsamen Speicher an"},
          }) {
-        SCOPED_TRACE(c.Named);
+        SCOPED_TRACE(c.Offer);
         try {
             ReaderOnCompositor on({.Output = {320, 240}, .CaptureFormats = c.Offered});
             ADD_FAILURE() << "the reader was set up";
         } catch (const platform::Exception& error) {
-            EXPECT_NE(std::string(error.what()).find(c.Named), std::string::npos) << error.what();
+            EXPECT_EQ(error.what(), std::string("Der Compositor bietet die Bilder des Bildschirms ") + c.Offer +
+                                        "; Streicher liest sie als ARGB8888, XRGB8888, ABGR8888 oder XBGR8888.");
         }
     }
 }

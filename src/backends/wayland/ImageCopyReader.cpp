@@ -22,16 +22,23 @@ constexpr const char* StoppedText = "Der Compositor hat die Aufnahme des Bildsch
 constexpr const char* FailedText = "Der Compositor konnte den Bildschirm nicht aufnehmen.";
 constexpr const char* NoFrameText = "Der Compositor liefert kein Bild des Bildschirms.";
 
+// The formats' names, the last after `last`.
+template <typename Formats>
+std::string Named(const Formats& formats, const std::string& last) {
+    std::string names;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == formats.size() ? last : ", ") + ShmFormatName(formats[i]);
+    }
+    return names;
+}
+
 // Names what the compositor offered where this program reads none of it.
 std::string NoFormatText(const std::vector<std::uint32_t>& offered) {
-    std::string names;
-    for (const std::uint32_t format : offered) {
-        names += (names.empty() ? "" : ", ") + ShmFormatName(format);
-    }
     return (offered.empty() ? std::string("Der Compositor bietet die Bilder des Bildschirms in keinem Format im "
                                           "gemeinsamen Speicher an")
-                            : "Der Compositor bietet die Bilder des Bildschirms nur als " + names + " an") +
-           "; Streicher liest sie als ARGB8888, XRGB8888, ABGR8888 oder XBGR8888.";
+                            : "Der Compositor bietet die Bilder des Bildschirms nur als " + Named(offered, ", ") +
+                                  " an") +
+           "; Streicher liest sie als " + Named(ReadFormats, " oder ") + ".";
 }
 
 // The output's pixels [first, last) covering [from, to) of a side that

@@ -9,9 +9,6 @@
 namespace wayland {
 namespace {
 
-constexpr std::array<std::uint32_t, 4> Readable{WL_SHM_FORMAT_ARGB8888, WL_SHM_FORMAT_XRGB8888, WL_SHM_FORMAT_ABGR8888,
-                                                WL_SHM_FORMAT_XBGR8888};
-
 // Those a compositor offers for shared memory, as far as they are seen.
 constexpr std::array<std::pair<std::uint32_t, const char*>, 16> Names{{
     {WL_SHM_FORMAT_ARGB8888, "ARGB8888"},
@@ -34,8 +31,11 @@ constexpr std::array<std::pair<std::uint32_t, const char*>, 16> Names{{
 
 }  // namespace
 
+const std::array<std::uint32_t, 4> ReadFormats{WL_SHM_FORMAT_ARGB8888, WL_SHM_FORMAT_XRGB8888, WL_SHM_FORMAT_ABGR8888,
+                                               WL_SHM_FORMAT_XBGR8888};
+
 std::optional<std::uint32_t> ReadFormat(const std::vector<std::uint32_t>& offered) {
-    for (const std::uint32_t format : Readable) {
+    for (const std::uint32_t format : ReadFormats) {
         if (std::find(offered.begin(), offered.end(), format) != offered.end()) {
             return format;
         }

@@ -3,6 +3,7 @@
 // protocol calls a format, for a box that says what a compositor offered.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,9 +11,11 @@
 
 namespace wayland {
 
-// The first of the offered formats this program reads, those whose words
-// hold a pixel as the mask does (0xAARRGGBB) before those with red and blue
-// swapped; none where it reads none of them.
+// The formats this program reads, best first: those whose words hold a
+// pixel as the mask does (0xAARRGGBB) before those with red and blue swapped.
+extern const std::array<std::uint32_t, 4> ReadFormats;
+
+// The first of the offered formats in ReadFormats; none where there is none.
 std::optional<std::uint32_t> ReadFormat(const std::vector<std::uint32_t>& offered);
 
 // Whether a word of the format holds red where the mask holds blue.
