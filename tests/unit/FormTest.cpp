@@ -1,7 +1,10 @@
 // The stored form's event table as the platform delivers events, and the
 // main block's course through the application object.
+#include <string>
+
 #include "DesktopFixture.h"
 #include "platform/Application.h"
+#include "platform/SysUtils.h"
 
 namespace {
 
@@ -78,6 +81,36 @@ TEST(ApplicationTest, RunShowsTheWindowLoopsUntilClosedAndThenDestroysIt) {
     EXPECT_EQ(desktop.OpenContexts(), 0) << "the window was destroyed and released the screen";
     EXPECT_TRUE(desktop.Windows.empty());
     EXPECT_EQ(form, nullptr) << "the reference outlived the window";
+}
+
+// Another program's words reach the box, at any length: a box shows the
+// first thousand characters of a message and an ellipsis.
+TEST(ApplicationTest, AMessageOfAnyLengthReachesTheBoxCutShortWithAnEllipsis) {
+    constexpr std::size_t most = platform::TApplication::MostShownCharacters;
+    const std::string umlauts = [] {
+        std::string text;
+        for (std::size_t i = 0; i < most + 1; ++i) {
+            text += "\u00e4";
+        }
+        return text;
+    }();
+    struct Case {
+        const char* Name;
+        std::string Message;
+        std::string Shown;
+    };
+    for (const Case& c : {
+             Case{"as long as a box shows", std::string(most, 'x'), std::string(most, 'x')},
+             Case{"one character longer", std::string(most + 1, 'x'), std::string(most, 'x') + "\u2026"},
+             Case{"a hundred thousand", std::string(100000, 'x'), std::string(most, 'x') + "\u2026"},
+             Case{"two bytes a character", umlauts, umlauts.substr(0, 2 * most) + "\u2026"},
+         }) {
+        SCOPED_TRACE(c.Name);
+        memory::Desktop& desktop = memory::Desktop::Reset(200, 150);
+        platform::Application.Dispatch([&] { throw platform::Exception(c.Message); });
+        ASSERT_EQ(desktop.ErrorBoxes.size(), 1u);
+        EXPECT_EQ(desktop.ErrorBoxes[0].Message, c.Shown);
+    }
 }
 
 }  // namespace
