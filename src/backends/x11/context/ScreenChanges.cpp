@@ -1,6 +1,5 @@
 #include "backends/x11/context/ScreenChanges.h"
 
-#include <FL/Fl.H>
 #include <X11/extensions/Xrandr.h>
 
 #include <utility>
@@ -26,21 +25,13 @@ int ScreenChangeEvent(Display* display) {
 }  // namespace
 
 ScreenChanges::ScreenChanges(Display* display) : event_(ScreenChangeEvent(display)) {
-    Fl::add_system_handler(Watch, this);
-}
-
-ScreenChanges::~ScreenChanges() {
-    Fl::remove_system_handler(Watch);
-}
-
-int ScreenChanges::Watch(void* event, void* self) {
-    auto* x = static_cast<XEvent*>(event);
-    auto& changes = *static_cast<ScreenChanges*>(self);
-    if (x->type == changes.event_) {
-        XRRUpdateConfiguration(x);
-        changes.changed_ = true;
-    }
-    return 0;
+    // RandR's own selection on the root, made once, brings its events.
+    events_ = RootEvents::Of(display).Subscribe(NoEventMask, [this](const XEvent& event) {
+        if (event.type == event_) {
+            XRRUpdateConfiguration(const_cast<XEvent*>(&event));
+            changed_ = true;
+        }
+    });
 }
 
 bool ScreenChanges::Take() {

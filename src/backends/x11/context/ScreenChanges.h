@@ -2,6 +2,8 @@
 
 #include <X11/Xlib.h>
 
+#include "backends/x11/window/RootEvents.h"
+
 namespace x11 {
 
 // Tells that the screen changed (RandR: a new size, rotation or monitor),
@@ -9,7 +11,6 @@ namespace x11 {
 class ScreenChanges {
 public:
     explicit ScreenChanges(Display* display);
-    ~ScreenChanges();
     ScreenChanges(const ScreenChanges&) = delete;
     ScreenChanges& operator=(const ScreenChanges&) = delete;
 
@@ -17,10 +18,9 @@ public:
     bool Take();
 
 private:
-    static int Watch(void* event, void* self);
-
     int event_;
     bool changed_ = false;
+    RootEvents::Subscription events_;
 };
 
 }  // namespace x11
