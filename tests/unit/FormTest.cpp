@@ -57,6 +57,24 @@ TEST_F(FormTest, TimerTicksReachUhrTimerAndAFailedClickIsShownInABox) {
     EXPECT_EQ(desktop->ErrorBoxes[0].Message, "Systemfehler.  Code: 5.\nFehler 5 des Speicherbildschirms.");
 }
 
+TEST_F(FormTest, EachLaunchLooksAtTheDesktopFirstAndOneItRefusesGoesNoFurther) {
+    desktop->RefuseNextLook("Dieser Desktop zeigt keine Scheibe.");
+    Native().ClickButton();
+    EXPECT_EQ(desktop->Looks, 1);
+    ASSERT_EQ(desktop->ErrorBoxes.size(), 1u);
+    EXPECT_EQ(desktop->ErrorBoxes[0].Message, "Dieser Desktop zeigt keine Scheibe.");
+    EXPECT_EQ(desktop->GetDCCalls, 0);
+    EXPECT_FALSE(window->Uhr.Enabled());
+
+    // The desktop changed before the next launch, which works on it as it is then.
+    desktop->ReportScreenSize(400, 300);
+    desktop->ScriptRandom({330, 230, 1, 1});
+    Native().ClickButton();
+    EXPECT_EQ(desktop->Looks, 2);
+    EXPECT_EQ(window->State().DiscX, 355) << "the launch reads the size the look found";
+    EXPECT_TRUE(window->Uhr.Enabled());
+}
+
 TEST(ApplicationTest, RunShowsTheWindowLoopsUntilClosedAndThenDestroysIt) {
     memory::Desktop& desktop = memory::Desktop::Reset(200, 150);
     bool shown = false;
