@@ -89,18 +89,8 @@ void ExpectTheBoxSaying(WaylandSession& session, const std::string& text) {
     std::vector<Image> seen;
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("launch " + std::to_string(round + 1));
-        // No shot tells when KWin shows the program's window, at the start
-        // and again once a box is gone, and a click before that is lost: the
-        // click comes again until a box is up. One that reaches the program
-        // while its box is up goes to the box's modal loop, which drops it.
         std::vector<std::pair<Window, std::string>> boxes;
-        const bool boxed = Eventually(
-            [&] {
-                session.ClickSauron();
-                return Eventually([&] { return !(boxes = Boxes(session.X())).empty(); }, 2s);
-            },
-            20s, 0ms);
-        ASSERT_TRUE(boxed)
+        ASSERT_TRUE(session.ClickSauronUntil([&] { return !(boxes = Boxes(session.X())).empty(); }, 20s))
             << "no box; stderr:\n"
             << session.Program().StandardError() << "\ncompositor:\n"
             << session.Compositor().Log();

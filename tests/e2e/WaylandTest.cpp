@@ -244,11 +244,20 @@ TEST(WaylandCannotShow, UnderKWinABusThatNeverGreetsGivesTheBoxAndASigtermEndsTh
     HostileBus hostile(HostileBus::Plays::NoHello);
     WaylandSession session(
         {.Compositor = WaylandCompositor::KWin, .Installed = false, .ProgramBus = hostile.Address()});
-    ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] {
+    // KWin hides the program's window while the box is up and shows it
+    // again after, and a click before that is lost.
+    const auto launch = [&] {
+        if (session.Judged()) {
+            ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+            session.ClickSauron();
+        } else {
+            ASSERT_TRUE(session.ClickSauronUntil([&] { return !OtherWindows(session.X()).empty(); }, 20s));
+        }
+    };
+    ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), launch);
+    if (session.Judged()) {
         ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-        session.ClickSauron();
-    });
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    }
     session.ClickSauron();
     session.Program().Kill(SIGTERM);
     const auto ended = session.Program().WaitFor(5s);

@@ -13,8 +13,13 @@ struct PipeClose {
 };
 
 std::string AskKWin() {
-    // kwin_wayland tells its version without a display or a session bus.
-    const std::unique_ptr<std::FILE, PipeClose> told(popen("kwin_wayland --version 2>/dev/null", "r"));
+    // kwin_wayland tells its version without a display or a session bus;
+    // given one, it connects first, and a bus that never answers would hold
+    // it up.
+    const std::unique_ptr<std::FILE, PipeClose> told(
+        popen("env -u DBUS_SESSION_BUS_ADDRESS -u DISPLAY -u WAYLAND_DISPLAY timeout 20 kwin_wayland --version "
+              "</dev/null 2>/dev/null",
+              "r"));
     if (!told) {
         return {};
     }

@@ -129,6 +129,15 @@ void WaylandSession::ClickSauron() {
     ClickAt(*x_, ClientPoint(SauronCentreInDesign));
 }
 
+bool WaylandSession::ClickSauronUntil(const std::function<bool()>& launched, std::chrono::milliseconds timeout) {
+    return Eventually(
+        [&] {
+            ClickSauron();
+            return Eventually(launched, std::chrono::seconds(2));
+        },
+        timeout, std::chrono::milliseconds(0));
+}
+
 void WaylandSession::PressClient() {
     ClickAt(*x_, ClientPoint(BesideSauronInDesign));
 }

@@ -3,6 +3,7 @@
 #include "harness/Xlib.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,12 @@ public:
     bool BackgroundPressed() { return background_->Pressed(); }
 
     void ClickSauron();
+    // Clicks Sauron, and again every 2 s, until launched holds: where no
+    // shot tells when KWin shows the program's window, at the start and once
+    // a box of the program's is gone, and a click before that is lost. A
+    // click that reaches the program while its box is up goes to the box's
+    // modal loop, which drops it.
+    bool ClickSauronUntil(const std::function<bool()>& launched, std::chrono::milliseconds timeout);
     void PressClient();
     // A press on Sauron held, and let go once the pointer has left it, which
     // launches nothing.
