@@ -57,7 +57,16 @@ std::unique_ptr<screencast::MutterScreenCast> Reader(PollLoop& loop, Heard& hear
         monitor);
 }
 
-TEST(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
+class MutterScreenCast : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const auto missing = Missing(GnomeDesktop::Mutter)) {
+            GTEST_SKIP() << *missing;
+        }
+    }
+};
+
+TEST_F(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
     HeadlessMutter mutter({320, 240});
     ScreenCastTap tap(mutter);
     EnterSession(mutter);
@@ -88,7 +97,7 @@ TEST(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
     EXPECT_TRUE(Eventually([&] { return mutter.CastNodes() == 1; }, 5s, 20ms)) << "the reader's stream outlived it";
 }
 
-TEST(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {
+TEST_F(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {
     HeadlessMutter mutter({320, 240}, false);
     EnterSession(mutter);
     PollLoop loop;
@@ -106,7 +115,7 @@ TEST(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {
     EXPECT_EQ(heard.Reads, 0);
 }
 
-TEST(MutterScreenCast, MutterGoneFailsOnceAndAStoppedMutterStopsNoTurn) {
+TEST_F(MutterScreenCast, MutterGoneFailsOnceAndAStoppedMutterStopsNoTurn) {
     HeadlessMutter mutter({320, 240});
     EnterSession(mutter);
     PollLoop loop;

@@ -1,7 +1,7 @@
-// The program under GNOME's Mutter on Wayland, on Mutter's Xwayland: the disc
-// shown by the X overlay over what Mutter's screen cast shows beneath it, a
-// Wayland-native window repainting beneath; judged on frames of a screen
-// cast of the test's own.
+// The program under GNOME's Mutter on Wayland, on its own and as GNOME Shell,
+// on Mutter's Xwayland: the disc shown by the X overlay over what Mutter's
+// screen cast shows beneath it, a Wayland-native window repainting beneath;
+// judged on frames of a screen cast of the test's own.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -35,10 +35,45 @@ std::vector<std::pair<Window, std::string>> Boxes(const XConnection& x) {
     return boxes;
 }
 
+// Each test once on each of GNOME's desktops that is installed.
+class GnomeTest : public ::testing::TestWithParam<GnomeDesktop> {
+protected:
+    void SetUp() override {
+        if (const auto missing = Missing(GetParam())) {
+            GTEST_SKIP() << *missing;
+        }
+    }
+    MutterSessionOptions On(MutterSessionOptions options = {}) const {
+        options.Desktop = GetParam();
+        return options;
+    }
+};
+
+std::string DesktopName(const ::testing::TestParamInfo<GnomeDesktop>& info) {
+    return Name(info.param);
+}
+
+class MutterOverlay : public GnomeTest {};
+
+// The pixels of the top rows of a shot, where GNOME Shell's top bar stands,
+// that differ from those of reference outside the box.
+int TopBarChanges(const Image& reference, const Image& shot, const Rect& box) {
+    constexpr int TopBarRows = 24;
+    int changed = 0;
+    for (int y = 0; y < TopBarRows; ++y) {
+        for (int x = 0; x < reference.Area.Width(); ++x) {
+            const Point p{x, y};
+            changed += !box.Contains(p) && reference.At(p) != shot.At(p);
+        }
+    }
+    return changed;
+}
+class MutterCannotShow : public GnomeTest {};
+
 }  // namespace
 
-TEST(MutterOverlay, OneCleanDiscOverTheRepaintingWaylandWindowAndAStopEndsTheCastAndRestoresTheScreen) {
-    MutterSession session;
+TEST_P(MutterOverlay, OneCleanDiscOverTheRepaintingWaylandWindowAndAStopEndsTheCastAndRestoresTheScreen) {
+    MutterSession session(On());
     EXPECT_EQ(session.Mutter().CastNodes(), 1) << "the program casts before any launch";
     const auto launched = std::chrono::steady_clock::now();
     session.ClickSauron();
@@ -63,8 +98,8 @@ TEST(MutterOverlay, OneCleanDiscOverTheRepaintingWaylandWindowAndAStopEndsTheCas
     EXPECT_EQ(session.Mutter().CastNodes(), 2);
 }
 
-TEST(MutterOverlay, AStillDiscFollowsWhatChangesBeneathItAndAPressAtItsCentreReachesTheWindowBeneath) {
-    MutterSession session;
+TEST_P(MutterOverlay, AStillDiscFollowsWhatChangesBeneathItAndAPressAtItsCentreReachesTheWindowBeneath) {
+    MutterSession session(On());
     session.LaunchMovingDisc();
     session.PressClient();
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
@@ -90,8 +125,33 @@ TEST(MutterOverlay, AStillDiscFollowsWhatChangesBeneathItAndAPressAtItsCentreRea
         << "the press at the disc's centre did not reach the window beneath";
 }
 
-TEST(MutterOverlay, AStoppedMutterStopsNoTurnOfTheProgram) {
-    MutterSession session;
+// A desktop must not take the overlay, which stands over the whole screen,
+// for a fullscreen window: GNOME Shell would hide its top bar, and with it
+// the screen-sharing indicator, for as long as the program runs.
+TEST(GnomeShellTopBar, ShowsAsBeforeTheProgramWhileTheDiscRunsAndAfterAStop) {
+    if (const auto missing = Missing(GnomeDesktop::Shell)) {
+        GTEST_SKIP() << *missing;
+    }
+    MutterSession session({.Output = {1280, 720}, .Desktop = GnomeDesktop::Shell});
+    EXPECT_EQ(TopBarChanges(session.BeforeProgram(), session.BeforeLaunch(), {}), 0)
+        << "the top bar changed when the program's window showed";
+    session.LaunchMovingDisc();
+    const auto end = std::chrono::steady_clock::now() + 2s;
+    int shots = 0;
+    while (std::chrono::steady_clock::now() < end) {
+        const Image shot = session.Shot();
+        const DiscView view = CompareForDisc(session.BeforeLaunch(), shot);
+        ASSERT_EQ(TopBarChanges(session.BeforeProgram(), shot, view.Box), 0)
+            << "shot " << shots << ": the top bar changed beside the disc";
+        ++shots;
+    }
+    session.PressClient();
+    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
+    EXPECT_EQ(TopBarChanges(session.BeforeProgram(), session.Shot(), {}), 0) << "the top bar changed after the stop";
+}
+
+TEST_P(MutterOverlay, AStoppedMutterStopsNoTurnOfTheProgram) {
+    MutterSession session(On());
     session.LaunchMovingDisc();
     kill(session.Mutter().MutterPid(), SIGSTOP);
     std::this_thread::sleep_for(2s);
@@ -109,8 +169,8 @@ TEST(MutterOverlay, AStoppedMutterStopsNoTurnOfTheProgram) {
                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
 }
 
-TEST(MutterCannotShow, WithoutPipeWireALaunchShowsTheBoxWithMuttersReasonAndTheProgramRunsOn) {
-    MutterSession session({.PipeWire = false});
+TEST_P(MutterCannotShow, WithoutPipeWireALaunchShowsTheBoxWithMuttersReasonAndTheProgramRunsOn) {
+    MutterSession session(On({.PipeWire = false}));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("launch " + std::to_string(round + 1));
         session.ClickSauron();
@@ -135,3 +195,7 @@ TEST(MutterCannotShow, WithoutPipeWireALaunchShowsTheBoxWithMuttersReasonAndTheP
         EXPECT_TRUE(WindowIsViewable(session.X(), session.MainWindow()));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MutterOverlay, ::testing::Values(GnomeDesktop::Mutter, GnomeDesktop::Shell),
+                         DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, MutterCannotShow, ::testing::Values(GnomeDesktop::Mutter), DesktopName);

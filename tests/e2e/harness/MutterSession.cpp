@@ -72,7 +72,7 @@ bool StackedAbove(Display* display, Window above, Window below) {
 }  // namespace
 
 MutterSession::MutterSession(MutterSessionOptions options) {
-    mutter_ = std::make_unique<HeadlessMutter>(options.Output, options.PipeWire);
+    mutter_ = std::make_unique<HeadlessMutter>(options.Output, options.PipeWire, options.Desktop);
     try {
         // The test's own X connection needs the cookie too.
         setenv("XAUTHORITY", mutter_->XAuthority().c_str(), 1);
@@ -93,8 +93,25 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         WaitUntil([&] { return WindowIsViewable(*x_, beneath_->Id()); }, "Mutter did not map the X window");
         ActivateBeneath();
 
+        if (tap_) {
+            beforeProgram_ = StillShot();
+        }
         program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), inSession);
         window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
+        // Without frames to judge by, the program's presses wait until it
+        // has drawn its window.
+        if (!tap_) {
+            WaitUntil(
+                [&] {
+                    XImage* drawn = XGetImage(x_->Get(), window_, 1, 1, 1, 1, AllPlanes, ZPixmap);
+                    const bool green = drawn != nullptr && (XGetPixel(drawn, 0, 0) & 0xFFFFFF) == ClientGreen;
+                    if (drawn != nullptr) {
+                        XDestroyImage(drawn);
+                    }
+                    return green;
+                },
+                "the program did not draw its window");
+        }
         if (tap_) {
             WaitUntil(
                 [&] { return ClientRect(*x_, window_).Width() > 0; }, "the program's window has no size");
