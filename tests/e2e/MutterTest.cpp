@@ -100,9 +100,22 @@ TEST_P(MutterOverlay, OneCleanDiscOverTheRepaintingWaylandWindowAndAStopEndsTheC
 
 TEST_P(MutterOverlay, AStillDiscFollowsWhatChangesBeneathItAndAPressAtItsCentreReachesTheWindowBeneath) {
     MutterSession session(On());
-    session.LaunchMovingDisc();
-    session.PressClient();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    // Where a disc stops over GNOME Shell's top bar, no X window can go
+    // beneath it: it runs again.
+    const auto workArea = LongProperty(session.X(), session.X().Root(), "_NET_WORKAREA");
+    const long workAreaTop = workArea && workArea->size() >= 4 ? (*workArea)[1] : 0;
+    for (int run = 0; run < 8; ++run) {
+        session.LaunchMovingDisc();
+        session.PressClient();
+        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+        session.PressClient();
+        const DiscView shown = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+        session.PressClient();
+        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+        if (shown.Box.Top >= workAreaTop) {
+            break;
+        }
+    }
     session.ChangeBeneath();
     const Image otherScene = session.StillShot();
     session.ChangeBeneath();

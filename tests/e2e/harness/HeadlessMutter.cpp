@@ -238,6 +238,13 @@ std::vector<std::string> HeadlessMutter::AsSessionUser(std::vector<std::string> 
 }
 
 void HeadlessMutter::StartShell(const ChildOptions& inSession) {
+    // The folder of X sockets belongs to root, open to all, as an X server
+    // makes it: one that the session's user made would be refused by every
+    // later Mutter of root's ("Wrong ownership").
+    const std::filesystem::path sockets = "/tmp/.X11-unix";
+    if (Root() && std::filesystem::create_directory(sockets)) {
+        std::filesystem::permissions(sockets, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    }
     // As after a first login: its settings in a file of the session's own,
     // with the welcome tour seen, and the warning that there is no lock
     // screen given.
