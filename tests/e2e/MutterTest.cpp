@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "HostileBus.h"
 #include "harness/Eventually.h"
 #include "harness/Harness.h"
 #include "harness/MutterSession.h"
@@ -209,6 +210,30 @@ TEST_P(MutterCannotShow, WithoutPipeWireALaunchShowsTheBoxWithMuttersReasonAndTh
     }
 }
 
+// A session bus that takes the program's connection and never greets it:
+// sd-bus's own wait for the greeting is 90 s, the launch's for Mutter 0.5 s.
+TEST_P(MutterCannotShow, ABusThatNeverGreetsGivesTheBoxAndTheProgramAnswersAllAlong) {
+    for (const auto plays : {HostileBus::Plays::Silent, HostileBus::Plays::NoHello}) {
+        HostileBus hostile(plays);
+        MutterSession session(On({.PipeWire = false, .ProgramBus = hostile.Address()}));
+        session.ClickSauron();
+        std::vector<std::pair<Window, std::string>> boxes;
+        ASSERT_TRUE(Eventually([&] { return !(boxes = Boxes(session.X())).empty(); }, 10s))
+            << "no error box; stderr:\n" << session.Program().StandardError();
+        SendDeleteWindow(session.X(), boxes.front().first);
+        ASSERT_TRUE(Eventually([&] { return !WindowIsViewable(session.X(), boxes.front().first); }, 5s));
+
+        // A SIGTERM while the next launch asks the bus ends the program at once.
+        session.ClickSauron();
+        session.Program().Kill(SIGTERM);
+        const auto ended = session.Program().WaitFor(5s);
+        ASSERT_TRUE(ended.has_value()) << "a SIGTERM waited for the bus";
+        EXPECT_TRUE(ExitedWith(0, *ended));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, MutterOverlay, ::testing::Values(GnomeDesktop::Mutter, GnomeDesktop::Shell),
                          DesktopName);
+// Without PipeWire, GNOME Shell's first press on the program's window is at
+// times lost (see the README): these run under Mutter alone.
 INSTANTIATE_TEST_SUITE_P(Desktops, MutterCannotShow, ::testing::Values(GnomeDesktop::Mutter), DesktopName);

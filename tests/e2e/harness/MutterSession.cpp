@@ -96,7 +96,14 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         if (tap_) {
             beforeProgram_ = StillShot();
         }
-        program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), inSession);
+        ChildOptions forProgram = inSession;
+        if (!options.ProgramBus.empty()) {
+            std::erase_if(forProgram.Set, [](const std::string& assignment) {
+                return assignment.starts_with("DBUS_SESSION_BUS_ADDRESS=");
+            });
+            forProgram.Set.push_back("DBUS_SESSION_BUS_ADDRESS=" + options.ProgramBus);
+        }
+        program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), forProgram);
         window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
         // Without frames to judge by, the program's presses wait until it
         // has drawn its window.
