@@ -36,6 +36,20 @@ std::vector<std::pair<Window, std::string>> Boxes(const XConnection& x) {
     return boxes;
 }
 
+// Clicks Sauron until the program shows a box, and gives whether it did.
+// Mutter at times drops the first press on a window that it has just shown
+// or given the focus back to. A launch gives its box within a second here
+// (half a second for the session bus): a click with no box after three never
+// reached the program, and is given again.
+bool ClickSauronForABox(MutterSession& session, std::vector<std::pair<Window, std::string>>& boxes) {
+    return Eventually(
+        [&] {
+            session.ClickSauron();
+            return Eventually([&] { return !(boxes = Boxes(session.X())).empty(); }, 3s);
+        },
+        9s, 0ms);
+}
+
 // Each test once on each of GNOME's desktops that is installed.
 class GnomeTest : public ::testing::TestWithParam<GnomeDesktop> {
 protected:
@@ -187,9 +201,8 @@ TEST_P(MutterCannotShow, WithoutPipeWireALaunchShowsTheBoxWithMuttersReasonAndTh
     MutterSession session(On({.PipeWire = false}));
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("launch " + std::to_string(round + 1));
-        session.ClickSauron();
         std::vector<std::pair<Window, std::string>> boxes;
-        ASSERT_TRUE(Eventually([&] { return !(boxes = Boxes(session.X())).empty(); }, 5s))
+        ASSERT_TRUE(ClickSauronForABox(session, boxes))
             << "no error box; stderr:\n" << session.Program().StandardError();
         // Told once: no second box follows the first.
         std::this_thread::sleep_for(300ms);
@@ -216,9 +229,8 @@ TEST_P(MutterCannotShow, ABusThatNeverGreetsGivesTheBoxAndTheProgramAnswersAllAl
     for (const auto plays : {HostileBus::Plays::Silent, HostileBus::Plays::NoHello}) {
         HostileBus hostile(plays);
         MutterSession session(On({.PipeWire = false, .ProgramBus = hostile.Address()}));
-        session.ClickSauron();
         std::vector<std::pair<Window, std::string>> boxes;
-        ASSERT_TRUE(Eventually([&] { return !(boxes = Boxes(session.X())).empty(); }, 10s))
+        ASSERT_TRUE(ClickSauronForABox(session, boxes))
             << "no error box; stderr:\n" << session.Program().StandardError();
         SendDeleteWindow(session.X(), boxes.front().first);
         ASSERT_TRUE(Eventually([&] { return !WindowIsViewable(session.X(), boxes.front().first); }, 5s));
@@ -234,6 +246,5 @@ TEST_P(MutterCannotShow, ABusThatNeverGreetsGivesTheBoxAndTheProgramAnswersAllAl
 
 INSTANTIATE_TEST_SUITE_P(Desktops, MutterOverlay, ::testing::Values(GnomeDesktop::Mutter, GnomeDesktop::Shell),
                          DesktopName);
-// Without PipeWire, GNOME Shell's first press on the program's window is at
-// times lost (see the README): these run under Mutter alone.
-INSTANTIATE_TEST_SUITE_P(Desktops, MutterCannotShow, ::testing::Values(GnomeDesktop::Mutter), DesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, MutterCannotShow, ::testing::Values(GnomeDesktop::Mutter, GnomeDesktop::Shell),
+                         DesktopName);
