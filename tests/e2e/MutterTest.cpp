@@ -155,21 +155,26 @@ TEST_P(MutterOverlay, AStillDiscFollowsWhatChangesBeneathItAndAPressAtItsCentreR
 
 // A desktop must not take the overlay, which stands over the whole screen,
 // for a fullscreen window: GNOME Shell would hide its top bar, and with it
-// the screen-sharing indicator, for as long as the program runs.
+// the screen-sharing indicator, for as long as the program runs. (A window
+// maximized on the monitor keeps GNOME Shell from taking any window above it
+// for a fullscreen one: none is.)
 TEST(GnomeShellTopBar, ShowsAsBeforeTheProgramWhileTheDiscRunsAndAfterAStop) {
     if (const auto missing = Missing(GnomeDesktop::Shell)) {
         GTEST_SKIP() << *missing;
     }
-    MutterSession session({.Output = {1280, 720}, .Desktop = GnomeDesktop::Shell});
+    MutterSession session({.Output = {1280, 720}, .Desktop = GnomeDesktop::Shell, .WaylandWindow = false});
     EXPECT_EQ(TopBarChanges(session.BeforeProgram(), session.BeforeLaunch(), {}), 0)
         << "the top bar changed when the program's window showed";
-    session.LaunchMovingDisc();
+    session.ClickSauron();
+    session.WaitForChange(session.BeforeLaunch());
     const auto end = std::chrono::steady_clock::now() + 2s;
     int shots = 0;
     while (std::chrono::steady_clock::now() < end) {
         const Image shot = session.Shot();
+        // Where the shot shows one clean disc, it may stand over the bar.
         const DiscView view = CompareForDisc(session.BeforeLaunch(), shot);
-        ASSERT_EQ(TopBarChanges(session.BeforeProgram(), shot, view.Box), 0)
+        const Rect disc = IsOneDisc(view, TickArea(session.Primary())) ? view.Box : Rect{};
+        ASSERT_EQ(TopBarChanges(session.BeforeProgram(), shot, disc), 0)
             << "shot " << shots << ": the top bar changed beside the disc";
         ++shots;
     }

@@ -83,9 +83,12 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         }
         ChildOptions inSession;
         inSession.Set = mutter_->ClientEnvironment();
-        patternWindow_ = std::make_unique<ChildProcess>(std::vector<std::string>{STREICHER_E2E_PATTERN_WINDOW}, inSession);
-        WaitUntil([&] { return patternWindow_->StandardError().find("shown") != std::string::npos; },
-                  "the Wayland window did not show");
+        if (options.WaylandWindow) {
+            patternWindow_ =
+                std::make_unique<ChildProcess>(std::vector<std::string>{STREICHER_E2E_PATTERN_WINDOW}, inSession);
+            WaitUntil([&] { return patternWindow_->StandardError().find("shown") != std::string::npos; },
+                      "the Wayland window did not show");
+        }
 
         beneath_ = std::make_unique<PatternedWindow>(*x_, Rect{0, 0, primary_.Width() / 2, primary_.Height() / 2});
         XMapWindow(x_->Get(), beneath_->Id());

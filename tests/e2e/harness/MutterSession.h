@@ -23,6 +23,8 @@ struct MutterSessionOptions {
     // Off: the session runs no PipeWire, and the test takes no frames.
     bool PipeWire = true;
     GnomeDesktop Desktop = GnomeDesktop::Mutter;
+    // Off: no Wayland-native window beneath, only the patterned X window.
+    bool WaylandWindow = true;
     // The session bus the program is told of; empty: the session's own.
     std::string ProgramBus{};
 };
