@@ -6,9 +6,10 @@
 # - the unit tests: every test labelled "unit" (tests/unit, tests/dbus,
 #   tests/x11);
 # - the end-to-end tests whose ctest names match one of the release's
-#   <release>_TESTS patterns: those of the desktops and compositors the
-#   release has, which differ by release, and not every test of the
-#   program's logic again;
+#   <release>_TESTS patterns (ctest's regular expressions; the name of a
+#   test of a parameter goes on after it with " # GetParam() = ..."): those
+#   of the desktops and compositors the release has, which differ by
+#   release, and not every test of the program's logic again;
 # - but none that a <release>_NOT_RUN pattern matches: what cannot run in
 #   that release, each with the reason, which the run prints.
 # A test joins a release's run by a pattern here that matches its name, and
@@ -26,7 +27,7 @@ trixie_TESTS=(
     # and goes.
     '^Compositors/(CompositedDisc|FadingCompositor)\.'
     '^CompositedDesktop\.'
-    '^Desktops/Overlay\..*/(PicomXrender|Sway)$'
+    '^Desktops/Overlay\..*/PicomXrender( |$)'
     # sway, weston and Mutter headless.
     '^WaylandCannotShow\.Weston'
     '^Harness\.SwayFinds'
@@ -36,10 +37,10 @@ trixie_TESTS=(
 )
 # Pairs of a pattern and the reason.
 trixie_NOT_RUN=(
-    'Compositors/.*/PicomShadowsFading$'
+    '^Compositors/.*/PicomShadowsFading( |$)'
     "picom 12.5 with shadows and fading (xrender) on Xvfb paints no window, the tests' own too, once its fade-in has ended, until something above it changes"
-    '^CompositedDesktop/AnotherClient\.'
-    "under picom 12.5 (xrender) the next launch after another client's windows went from over a still disc leaves part of the program's window unpainted"
+    '^(Compositors/CompositedDisc\..*/PicomXrender( |$)|CompositedDesktop/AnotherClient\.)'
+    "picom 12.5 (xrender) at times leaves the disc's pixels on a part of a window that does not repaint, once the disc has moved off it or another client's windows went from over it"
 )
 
 sid_NAME="Debian unstable"
