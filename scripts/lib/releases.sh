@@ -102,6 +102,8 @@ test_release() {  # release
     local maySkip=${release}_MAY_SKIP
     local status=0
     wait "$maker" || status=$?
+    # Gone, and its number free for another process.
+    maker=
     if [ "$status" -ne 0 ]; then
         local fault
         fault=$(packages_fault "build-$release/root.log")
