@@ -115,10 +115,12 @@ RELEASE_X11_PACKAGES=(xvfb x11-xserver-utils hsetroot libgl1-mesa-dri picom xcom
                       compiz-plugins compiz-gnome)
 # sway and weston headless with Xwayland, and grim for sway's shots.
 RELEASE_WLROOTS_PACKAGES=(sway weston xwayland grim)
-# Mutter headless with PipeWire, its session manager and GStreamer's
-# PipeWire source, as WAYLAND_E2E_PACKAGES has them.
-RELEASE_MUTTER_PACKAGES=(mutter xwayland pipewire pipewire-bin wireplumber gstreamer1.0-tools gstreamer1.0-pipewire
-                         gstreamer1.0-plugins-base)
+# Mutter and GNOME Shell headless with PipeWire, its session manager and
+# GStreamer's PipeWire source, as WAYLAND_E2E_PACKAGES has them, and the
+# system bus GNOME Shell needs a stand-in of.
+RELEASE_MUTTER_PACKAGES=(mutter gnome-shell xwayland pipewire pipewire-bin wireplumber gstreamer1.0-tools
+                         gstreamer1.0-pipewire gstreamer1.0-plugins-base dbus-daemon dbus-session-bus-common
+                         dbus-system-bus-common)
 
 TRIXIE_PACKAGES=("${RELEASE_BUILD_PACKAGES[@]}" "${RELEASE_X11_PACKAGES[@]}" "${RELEASE_WLROOTS_PACKAGES[@]}"
                  "${RELEASE_MUTTER_PACKAGES[@]}")

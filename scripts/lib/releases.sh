@@ -31,7 +31,7 @@ trixie_TESTS=(
     # sway, weston and Mutter headless.
     '^WaylandCannotShow\.Weston'
     '^Harness\.SwayFinds'
-    '^(MutterOverlay|MutterScreenCast)\.'
+    '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
     # libwayland's server and protocols, through the tests' own compositor.
     '^(ImageCapture|ImageCopyReader)\.'
 )
@@ -47,7 +47,7 @@ sid_NAME="Debian unstable"
 sid_PACKAGES=("${SID_PACKAGES[@]}")
 sid_TESTS=(
     '^WaylandCannotShow\.Weston'
-    '^(MutterOverlay|MutterScreenCast)\.'
+    '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
     '^(ImageCapture|ImageCopyReader)\.'
 )
 sid_NOT_RUN=()

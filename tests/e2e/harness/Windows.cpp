@@ -59,19 +59,6 @@ std::optional<std::string> WindowName(Display* display, Window window) {
     return text;
 }
 
-bool HasWmState(const XConnection& x, Window window) {
-    return LongProperty(x, window, "WM_STATE").has_value();
-}
-
-// Whether a window manager manages a window within this one: then this one
-// is its frame, which a window manager that draws its frames in a client of
-// its own (mutter 44 and later) names after the window.
-bool FramesAClient(const XConnection& x, Window window) {
-    bool framed = false;
-    ForEachWindow(x.Get(), window, [&](Window inner) { framed = framed || (inner != window && HasWmState(x, inner)); });
-    return framed;
-}
-
 }  // namespace
 
 std::vector<std::pair<Window, std::string>> ViewableNamedWindows(const XConnection& x) {
@@ -82,7 +69,7 @@ std::vector<std::pair<Window, std::string>> ViewableNamedWindows(const XConnecti
         if (window == x.Root() || holdsClient || !WindowIsViewable(x, window)) {
             return;
         }
-        if (auto name = WindowName(x.Get(), window); name && !FramesAClient(x, window)) {
+        if (auto name = WindowName(x.Get(), window)) {
             found.emplace_back(window, *name);
         }
     });
