@@ -342,7 +342,8 @@ LRESULT Win32Window::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
         PutOutButton();
         break;
     case WM_ACTIVATE:
-        // Another window has been clicked, so the pointer is no longer on the button.
+        // Another window has been activated, mostly by a click on it, or an
+        // error box has come up: the pointer has most likely left the button.
         if (LOWORD(wParam) == WA_INACTIVE) {
             PutOutButton();
         }
