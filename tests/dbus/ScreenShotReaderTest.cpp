@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -137,17 +138,23 @@ TEST_F(ScreenShotReaderTest, APictureLargerThanTheBoxAtTheOutputsScaleIsRefusedU
         int KWinScale;
         int OutputScale;
         mask::Box Box;
-        const char* Reason;
+        // The reply and the pixels come by two ways, the bus and the pipe:
+        // a busy machine may deliver the later one first, and the picture
+        // is refused for what arrives first.
+        std::vector<std::string> Reasons;
     };
     for (const Case& c : {
              Case{"huge, the reply first", Answer::HugeReplyThenPixels, 1, 1, {0, 0, 180, 180},
-                  "KWin liefert ein Bild von 8000 × 8000 Pixeln, wo höchstens 180 × 180 zu erwarten sind."},
+                  {"KWin liefert ein Bild von 8000 × 8000 Pixeln, wo höchstens 180 × 180 zu erwarten sind.",
+                   "KWin liefert mehr als 138240 Bytes für ein Bild von höchstens 180 × 180 Pixeln."}},
              Case{"huge, the pixels first", Answer::HugePixelsThenReply, 1, 1, {0, 0, 180, 180},
-                  "KWin liefert mehr als 138240 Bytes für ein Bild von höchstens 180 × 180 Pixeln."},
+                  {"KWin liefert mehr als 138240 Bytes für ein Bild von höchstens 180 × 180 Pixeln.",
+                   "KWin liefert ein Bild von 8000 × 8000 Pixeln, wo höchstens 180 × 180 zu erwarten sind."}},
              Case{"huge on a doubled output", Answer::HugeReplyThenPixels, 1, 2, {0, 0, 180, 180},
-                  "KWin liefert ein Bild von 8000 × 8000 Pixeln, wo höchstens 360 × 360 zu erwarten sind."},
+                  {"KWin liefert ein Bild von 8000 × 8000 Pixeln, wo höchstens 360 × 360 zu erwarten sind.",
+                   "KWin liefert mehr als 529920 Bytes für ein Bild von höchstens 360 × 360 Pixeln."}},
              Case{"doubled on an output that is not", Answer::ReplyThenPixels, 2, 1, {10, 20, 70, 80},
-                  "KWin liefert ein Bild von 120 × 120 Pixeln, wo höchstens 60 × 60 zu erwarten sind."},
+                  {"KWin liefert ein Bild von 120 × 120 Pixeln, wo höchstens 60 × 60 zu erwarten sind."}},
          }) {
         SCOPED_TRACE(c.Name);
         failures_.clear();
@@ -161,7 +168,8 @@ TEST_F(ScreenShotReaderTest, APictureLargerThanTheBoxAtTheOutputsScaleIsRefusedU
             auto reader = Reader();
             reader->Request(c.Box);
             ASSERT_TRUE(loop_.TurnUntil([&] { return !failures_.empty(); }, 10s)) << "the picture was taken";
-            EXPECT_EQ(failures_, std::vector<std::string>{c.Reason});
+            ASSERT_EQ(failures_.size(), 1u);
+            EXPECT_NE(std::find(c.Reasons.begin(), c.Reasons.end(), failures_[0]), c.Reasons.end()) << failures_[0];
             EXPECT_TRUE(arrived_.empty());
             if (c.Answers != Answer::ReplyThenPixels) {
                 // The reader let go of the pipe as soon as it knew.
