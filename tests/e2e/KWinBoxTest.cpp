@@ -8,6 +8,8 @@
 
 #include <stdlib.h>
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -37,16 +39,27 @@ std::vector<std::pair<Window, std::string>> Boxes(const XConnection& x) {
     return boxes;
 }
 
-// The window's pixels once two reads a little apart are the same.
+// The window's pixels once two reads a little apart are the same. A read
+// fails while the window is not yet all on the screen, as KWin places it.
 Image SettledPixels(const XConnection& x, Window window) {
-    Image pixels = WindowPixels(x, window);
-    Eventually(
+    std::optional<Image> pixels;
+    const bool settled = Eventually(
         [&] {
             std::this_thread::sleep_for(30ms);
-            return std::exchange(pixels, WindowPixels(x, window)) == pixels;
+            std::optional<Image> now;
+            try {
+                now = WindowPixels(x, window);
+            } catch (const std::runtime_error&) {
+            }
+            const bool same = now && pixels && *now == *pixels;
+            pixels = std::move(now);
+            return same;
         },
         5s, 0ms);
-    return pixels;
+    if (!settled) {
+        throw std::runtime_error("the pixels of window " + std::to_string(window) + " did not settle");
+    }
+    return *pixels;
 }
 
 // The program's box for the text, as the test draws it with the program's
@@ -63,17 +76,25 @@ Image DrawnBox(const std::string& displayName, const std::string& text) {
         throw std::logic_error("the test's box is drawn on " + opened + " already: run one test to a process");
     }
     Image seen;
+    std::exception_ptr failed;
     std::thread watcher([&] {
         const XConnection x(displayName);
         std::vector<std::pair<Window, std::string>> boxes;
         if (!Eventually([&] { return !(boxes = Boxes(x)).empty(); }, 10s)) {
             return;
         }
-        seen = SettledPixels(x, boxes.front().first);
+        try {
+            seen = SettledPixels(x, boxes.front().first);
+        } catch (...) {
+            failed = std::current_exception();
+        }
         SendDeleteWindow(x, boxes.front().first);
     });
     x11::RunMessageBox("streicher", text);
     watcher.join();
+    if (failed) {
+        std::rethrow_exception(failed);
+    }
     return seen;
 }
 
