@@ -18,6 +18,7 @@
 #include "harness/HeadlessCompositor.h"
 #include "harness/TimerFd.h"
 #include "harness/WaylandSession.h"
+#include "harness/WindowPixels.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -230,25 +231,6 @@ namespace {
 int UnreadTicks(pid_t pid) {
     const auto ticks = TimerFdField(pid, "ticks");
     return ticks ? std::stoi(*ticks) : -1;
-}
-
-// The window's own pixels, as Xwayland keeps them: while KWin stands still
-// its screenshots cannot tell, and a rootless root has no pixels.
-Image WindowPixels(const XConnection& x, Window window) {
-    const Rect client = ClientRect(x, window);
-    XImage* shot = XGetImage(x.Get(), window, 0, 0, static_cast<unsigned>(client.Width()),
-                             static_cast<unsigned>(client.Height()), AllPlanes, ZPixmap);
-    if (shot == nullptr) {
-        throw std::runtime_error("XGetImage of the program's window failed");
-    }
-    Image image{client, {}};
-    for (int y = 0; y < client.Height(); ++y) {
-        for (int x0 = 0; x0 < client.Width(); ++x0) {
-            image.Pixels.push_back(static_cast<std::uint32_t>(XGetPixel(shot, x0, y)) & 0xffffffu);
-        }
-    }
-    XDestroyImage(shot);
-    return image;
 }
 
 }  // namespace

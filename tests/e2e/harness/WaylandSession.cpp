@@ -13,6 +13,7 @@
 #include "harness/ProgramUnderTest.h"
 #include "harness/ShotWaits.h"
 #include "harness/WaylandScreenshot.h"
+#include "harness/WindowPixels.h"
 #include "harness/Windows.h"
 
 namespace e2e {
@@ -72,9 +73,13 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
         installed ? std::vector<std::string>{(InstalledPrefix() / "bin" / "streicher").string()}
                   : NativeProgramCommand(),
         onDesktop);
+    // What the last look at the compositor's picture saw of the window.
+    std::string shown;
     try {
         window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
-        // Shown once the compositor's picture holds still with it.
+        // Shown once the compositor's picture holds still with the window's
+        // pixels where the window is: a compositor may show an Xwayland
+        // window some frames after it is mapped, or elsewhere.
         Image previous = Shot();
         WaitUntil(
             [&] {
@@ -82,13 +87,15 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
                 Image now = Shot();
                 const bool still = now == previous;
                 previous = std::move(now);
-                return still && ClientRect(*x_, window_).Width() > 0;
+                const auto where = ShowsWindowWhereItIs(previous, WindowPixels(*x_, window_), compositor_->Scale());
+                shown = where.message();
+                return still && where;
             },
-            "the program's window did not settle");
+            "the program's window did not settle where it is");
         beforeLaunch_ = std::move(previous);
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error(std::string(error.what()) + "\nprogram stderr:\n" + program_->StandardError() +
-                                 "\ncompositor:\n" + compositor_->Log());
+        throw std::runtime_error(std::string(error.what()) + ": " + shown + "\nprogram stderr:\n" +
+                                 program_->StandardError() + "\ncompositor:\n" + compositor_->Log());
     }
 }
 
