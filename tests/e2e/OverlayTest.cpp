@@ -16,7 +16,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Overlay : public ::testing::TestWithParam<OverlayDesktop> {};
+class Overlay : public ::testing::TestWithParam<OverlayDesktop> {
+protected:
+    void SetUp() override {
+        if (const auto missing = MissingDesktop(GetParam())) {
+            GTEST_SKIP() << *missing;
+        }
+    }
+};
 
 }  // namespace
 
@@ -74,5 +81,6 @@ TEST_P(Overlay, ARelaunchLeavesTheShownDiscAndRunsASecondOne) {
     EXPECT_TRUE(session->WaitForScreen(shown)) << "the stop after a relaunch did not leave the old disc alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, Overlay, ::testing::Values(OverlayDesktop::PicomXrender, OverlayDesktop::Sway, OverlayDesktop::KWin),
+INSTANTIATE_TEST_SUITE_P(Desktops, Overlay, ::testing::Values(OverlayDesktop::PicomXrender, OverlayDesktop::Sway,
+                                                           OverlayDesktop::Labwc, OverlayDesktop::KWin),
                          [](const auto& info) { return Name(info.param); });

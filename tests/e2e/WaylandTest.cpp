@@ -40,22 +40,58 @@ bool StaysEqual(const WaylandSession& session, const Image& image, std::chrono::
 
 }  // namespace
 
+namespace {
+
+std::string CompositorName(WaylandCompositor compositor) {
+    switch (compositor) {
+    case WaylandCompositor::Sway:
+        return "Sway";
+    case WaylandCompositor::Labwc:
+        return "Labwc";
+    case WaylandCompositor::Weston:
+        return "Weston";
+    case WaylandCompositor::KWin:
+        return "KWin";
+    }
+    return "unknown";
+}
+
+// A session under the compositor at its output's size: labwc's is its own.
+WaylandSessionOptions On(WaylandCompositor compositor) {
+    WaylandSessionOptions options{.Compositor = compositor};
+    if (compositor == WaylandCompositor::Labwc) {
+        options.Output = {1280, 720};
+    }
+    return options;
+}
+
+class OnCompositor : public ::testing::TestWithParam<WaylandCompositor> {
+protected:
+    void SetUp() override {
+        if (!CompositorInstalled(GetParam())) {
+            GTEST_SKIP() << CompositorName(GetParam()) << " is not installed";
+        }
+    }
+};
+
+}  // namespace
+
 // The moving disc under each compositor that can show it.
-class WaylandMovingDisc : public ::testing::TestWithParam<WaylandCompositor> {};
+class WaylandMovingDisc : public OnCompositor {};
 
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandMovingDisc,
-                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::KWin),
-                         [](const auto& info) { return info.param == WaylandCompositor::KWin ? "KWin" : "Sway"; });
+                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc, WaylandCompositor::KWin),
+                         [](const auto& info) { return CompositorName(info.param); });
 
 TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsAndHides) {
-    WaylandSession session({.Compositor = GetParam()});
+    WaylandSession session(On(GetParam()));
     session.LaunchMovingDisc();
     int shots = 0;
     int unclean = 0;
-    // sway's screencopy reads the screen beneath the surface; KWin 5.27's
+    // wlroots' captures read the screen beneath the surface; KWin 5.27's
     // screenshots hold the disc too, and a capture races the compositor's
     // next frame at times.
-    const bool allClean = GetParam() == WaylandCompositor::Sway;
+    const bool allClean = GetParam() != WaylandCompositor::KWin;
     const auto boxes = session.WatchDisc(allClean ? 1500ms : 2500ms, TickArea(session.Primary()), &shots,
                                          allClean ? nullptr : &unclean);
     // 30 ticks are due, and a shot takes longer than a tick; the bound only
@@ -76,6 +112,33 @@ TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShows
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "a third press did not hide the disc";
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(shown)) << "a fourth press did not show it in the same place";
+}
+
+// A compositor that places the program's window shows it where the window
+// is, its pixels where its X frame is, so that a press lands where the user
+// sees the button; a window of a fixed size is centred by both. sway 1.10
+// and 1.12 centre such a window whatever it asks, and drew one that was
+// already centred half its size away from its frame. (The session waits for
+// the window to show where it is; this says so for each output.)
+class WaylandWindow : public OnCompositor {};
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandWindow, ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc),
+                         [](const auto& info) { return CompositorName(info.param); });
+
+TEST_P(WaylandWindow, ShowsItsPixelsWhereItsFrameIsCentredOnTheOutput) {
+    for (const ScreenSize output : {ScreenSize{640, 480}, ScreenSize{1280, 720}}) {
+        if (GetParam() == WaylandCompositor::Labwc && output.Width != 1280) {
+            continue;
+        }
+        SCOPED_TRACE(std::to_string(output.Width) + "x" + std::to_string(output.Height));
+        WaylandSessionOptions options = On(GetParam());
+        options.Output = output;
+        const WaylandSession session(options);
+        const Rect client = ClientRect(session.X(), session.MainWindow());
+        EXPECT_TRUE(ShowsWindowWhereItIs(session.BeforeLaunch(), WindowPixels(session.X(), session.MainWindow()), 1));
+        EXPECT_LE(std::abs(client.Left + client.Right - output.Width), 1) << client;
+        EXPECT_LE(std::abs(client.Top + client.Bottom - output.Height), 1) << client;
+    }
 }
 
 TEST(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryPixelOfTheOutput) {

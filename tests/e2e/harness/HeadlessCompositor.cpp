@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <system_error>
 
 #include "harness/Eventually.h"
+#include "harness/VirtualPointer.h"
 #include "harness/XServerStart.h"
 
 namespace e2e {
@@ -30,7 +32,33 @@ std::string ReadWhole(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The command a compositor runs once its Xwayland is up, which tells its
+// DISPLAY in the file, whole once there.
+std::string TellDisplay(const std::filesystem::path& told) {
+    // The compositor's Xwayland admits only its own user; the test and the
+    // program may be another.
+    return "sh -c 'xhost +local: >/dev/null; printf %s \"$DISPLAY\" > " + told.string() + ".new && mv " +
+           told.string() + ".new " + told.string() + "'";
+}
+
 }  // namespace
+
+bool CompositorInstalled(WaylandCompositor kind) {
+    const char* program = kind == WaylandCompositor::Sway     ? "sway"
+                          : kind == WaylandCompositor::Labwc  ? "labwc"
+                          : kind == WaylandCompositor::Weston ? "weston"
+                                                              : "kwin_wayland";
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        if (end > start && access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
 
 HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale, std::string transform,
                                        const std::vector<std::filesystem::path>& installed)
@@ -48,6 +76,8 @@ HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output
     try {
         if (kind == WaylandCompositor::Sway) {
             StartSway();
+        } else if (kind == WaylandCompositor::Labwc) {
+            StartLabwc();
         } else if (kind == WaylandCompositor::Weston) {
             StartWeston();
         } else {
@@ -106,10 +136,7 @@ void HeadlessCompositor::StartSway() {
             << "default_border none\n"
             << "default_floating_border none\n"
             << "focus_follows_mouse no\n"
-            // sway's Xwayland admits only its own user; the test and the
-            // program may be another.
-            << "exec sh -c 'xhost +local: >/dev/null; printf %s \"$DISPLAY\" > " << display.string()
-            << ".new && mv " << display.string() << ".new " << display.string() << "'\n";
+            << "exec " << TellDisplay(display) << "\n";
     }
     // sway's Xwayland looks at display numbers 0 to 32 only, and as another
     // user it cannot take over those that root's servers left when killed.
@@ -123,6 +150,40 @@ void HeadlessCompositor::StartSway() {
                      .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}});
     WaitForSocket();
     WaitForXDisplay(display, "sway");
+    ParkPointer();
+}
+
+void HeadlessCompositor::StartLabwc() {
+    if (output_.Width != 1280 || output_.Height != 720 || scale_ != 1 || transform_ != "normal") {
+        throw std::invalid_argument("labwc's headless output is 1280x720, unturned, at scale 1");
+    }
+    const std::filesystem::path config = File("labwc");
+    const std::filesystem::path display = File("x-display");
+    std::filesystem::create_directories(config);
+    // Centred as sway places them, no frames of its own (a window beneath
+    // fills the output), the focus on a click only.
+    std::ofstream(config / "rc.xml") << "<?xml version=\"1.0\"?>\n<labwc_config>\n"
+                                     << "  <placement><policy>center</policy></placement>\n"
+                                     << "  <focus><followMouse>no</followMouse></focus>\n"
+                                     << "  <windowRules><windowRule title=\"*\" serverDecoration=\"no\"/></windowRules>\n"
+                                     << "</labwc_config>\n";
+    // wlroots' Xwayland looks at display numbers 0 to 32 only: see StartSway.
+    if (Root()) {
+        ClearStaleDisplays(33);
+    }
+    compositor_ = std::make_unique<ChildProcess>(
+        AsCompositorUser({"labwc", "-C", config.string(), "-s", TellDisplay(display)}),
+        ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string(),
+                             "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
+                     .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"}});
+    WaitForSocket();
+    WaitForXDisplay(display, "labwc");
+    ParkPointer();
+}
+
+void HeadlessCompositor::ParkPointer() const {
+    VirtualPointer pointer(*this);
+    pointer.MoveTo({output_.Width - 1, output_.Height - 1});
 }
 
 void HeadlessCompositor::StartWeston() {

@@ -14,12 +14,18 @@ namespace e2e {
 enum class WaylandCompositor {
     // sway with its own Xwayland, which it manages as a window manager would.
     Sway,
+    // labwc with its own Xwayland, which it manages as a window manager
+    // would; its headless output is wlroots' own, 1280x720 at scale 1.
+    Labwc,
     // Weston, with an Xwayland of the test's own that no window manager serves.
     Weston,
     // KDE Plasma's KWin with its own Xwayland, in a D-Bus session of its own,
     // knowing the desktop entries of the folders it is given, as after a login.
     KWin,
 };
+
+// Whether the compositor's program is installed.
+bool CompositorInstalled(WaylandCompositor kind);
 
 // A Wayland compositor on a headless output of its own, rendering in software,
 // with a rootless Xwayland, so that tests can run side by side. It runs as an
@@ -51,6 +57,10 @@ public:
     std::filesystem::path File(const std::string& name) const { return folder_.Path() / name; }
     // The compositor's own socket.
     const std::string& WaylandSocket() const { return waylandSocket_; }
+    // Puts the compositor's pointer into the output's bottom-right corner,
+    // where its cursor, which sway 1.10 and labwc draw into their captures,
+    // covers no pixel a disc reaches (wlroots' compositors only).
+    void ParkPointer() const;
     // sway's own command language, through swaymsg.
     void SwayCommand(const std::string& command) const;
     std::string Log() const;
@@ -61,6 +71,7 @@ public:
 
 private:
     void StartSway();
+    void StartLabwc();
     void StartWeston();
     void StartKWin(const std::vector<std::filesystem::path>& installed);
     // Waits for the compositor's socket in the folder, as it makes it.

@@ -100,6 +100,7 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
 }
 
 WaylandSession::~WaylandSession() {
+    pointer_.reset();
     program_.reset();
     relay_.reset();
     background_.reset();
@@ -124,6 +125,28 @@ void WaylandSession::ClickSauron() {
 
 void WaylandSession::PressClient() {
     ClickAt(*x_, ClientPoint(BesideSauronInDesign));
+}
+
+void WaylandSession::PressAt(Point at) {
+    if (!pointer_) {
+        pointer_ = std::make_unique<VirtualPointer>(*compositor_);
+    }
+    // The compositor moves Xwayland's pointer too, once Xwayland has taken
+    // up the new device; the press comes when it has.
+    const bool moved = Eventually(
+        [&] {
+            pointer_->MoveTo(at);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return PointerPosition(*x_) == at;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(0));
+    if (!moved) {
+        throw std::runtime_error("Xwayland's pointer did not follow the virtual pointer");
+    }
+    pointer_->Click();
+    if (kind_ == WaylandCompositor::Sway || kind_ == WaylandCompositor::Labwc) {
+        compositor_->ParkPointer();
+    }
 }
 
 void WaylandSession::HoldSauron() {

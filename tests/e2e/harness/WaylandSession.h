@@ -11,6 +11,7 @@
 #include "harness/Geometry.h"
 #include "harness/HeadlessCompositor.h"
 #include "harness/PatternedWindow.h"
+#include "harness/VirtualPointer.h"
 #include "harness/Screenshot.h"
 #include "harness/WaylandRelay.h"
 #include "harness/XConnection.h"
@@ -26,7 +27,7 @@ struct WaylandSessionOptions {
     bool ThroughRelay = false;
     // Off: the program gets no WAYLAND_DISPLAY and knows only its Xwayland.
     bool ProgramReachesCompositor = true;
-    // Sway or KWin.
+    // Sway, labwc or KWin.
     WaylandCompositor Compositor = WaylandCompositor::Sway;
     // Under KWin: the program installed (cmake --install) into a prefix the
     // desktop knows, and started by its installed path; off, the build's
@@ -34,11 +35,12 @@ struct WaylandSessionOptions {
     bool Installed = true;
 };
 
-// One run of the program under a headless sway or KWin, on its Xwayland: a
-// patterned window of the test's own over the whole output beneath the
-// program's window (tiled by sway; a desktop window under KWin), judged by
-// the compositor's own shots of what it shows (grim; KWin's ScreenShot2).
-// The program's buttons get XTest input through Xwayland.
+// One run of the program under a headless sway, labwc or KWin, on its
+// Xwayland: a patterned window of the test's own over the whole output
+// beneath the program's window (tiled by sway; as big as the output under
+// labwc; a desktop window under KWin), judged by the compositor's own shots
+// of what it shows (grim; KWin's ScreenShot2). The program's buttons get
+// XTest input through Xwayland; PressAt goes through the compositor.
 class WaylandSession {
 public:
     explicit WaylandSession(WaylandSessionOptions options = {});
@@ -72,6 +74,10 @@ public:
 
     void ClickSauron();
     void PressClient();
+    // A press and release at the point, through the compositor's own input:
+    // a virtual pointer of the test's. The pointer goes back where the
+    // compositor parked it.
+    void PressAt(Point at);
     // A press on Sauron held, and let go once the pointer has left it, which
     // launches nothing.
     void HoldSauron();
@@ -101,6 +107,7 @@ private:
     Window window_ = 0;
     Rect primary_;
     Image beforeLaunch_;
+    std::unique_ptr<VirtualPointer> pointer_;
 };
 
 }  // namespace e2e
