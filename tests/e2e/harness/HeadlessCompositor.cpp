@@ -150,7 +150,6 @@ void HeadlessCompositor::StartSway() {
                      .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}});
     WaitForSocket();
     WaitForXDisplay(display, "sway");
-    ParkPointer();
 }
 
 void HeadlessCompositor::StartLabwc() {

@@ -58,8 +58,8 @@ public:
     // The compositor's own socket.
     const std::string& WaylandSocket() const { return waylandSocket_; }
     // Puts the compositor's pointer into the output's bottom-right corner,
-    // where its cursor, which sway 1.10 and labwc draw into their captures,
-    // covers no pixel a disc reaches (wlroots' compositors only).
+    // where its cursor, which labwc draws into its captures, covers no pixel
+    // a disc reaches (wlroots' compositors only).
     void ParkPointer() const;
     // sway's own command language, through swaymsg.
     void SwayCommand(const std::string& command) const;

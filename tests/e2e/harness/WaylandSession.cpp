@@ -144,7 +144,7 @@ void WaylandSession::PressAt(Point at) {
         throw std::runtime_error("Xwayland's pointer did not follow the virtual pointer");
     }
     pointer_->Click();
-    if (kind_ == WaylandCompositor::Sway || kind_ == WaylandCompositor::Labwc) {
+    if (kind_ == WaylandCompositor::Labwc) {
         compositor_->ParkPointer();
     }
 }
