@@ -16,6 +16,7 @@
 #include "harness/FinePattern.h"
 #include "harness/Harness.h"
 #include "harness/HeadlessCompositor.h"
+#include "harness/Input.h"
 #include "harness/TimerFd.h"
 #include "harness/WaylandSession.h"
 #include "harness/WindowPixels.h"
@@ -115,9 +116,9 @@ TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShows
 }
 
 // A compositor that places the program's window shows it where the window
-// is, its pixels where its X frame is, so that a press lands where the user
-// sees the button; a window of a fixed size is centred by both. sway 1.10
-// and 1.12 centre such a window whatever it asks, and drew one that was
+// is, its pixels where its X frame is, so that a press where the user sees
+// the button lands on it; a window of a fixed size is centred by both. sway
+// 1.10 and 1.12 centre such a window whatever it asks, and drew one that was
 // already centred half its size away from its frame. (The session waits for
 // the window to show where it is; this says so for each output.)
 class WaylandWindow : public OnCompositor {};
@@ -125,7 +126,7 @@ class WaylandWindow : public OnCompositor {};
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandWindow, ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc),
                          [](const auto& info) { return CompositorName(info.param); });
 
-TEST_P(WaylandWindow, ShowsItsPixelsWhereItsFrameIsCentredOnTheOutput) {
+TEST_P(WaylandWindow, ShowsItsPixelsWhereItsFrameIsCentredAndAPressWhereTheButtonShowsLaunches) {
     for (const ScreenSize output : {ScreenSize{640, 480}, ScreenSize{1280, 720}}) {
         if (GetParam() == WaylandCompositor::Labwc && output.Width != 1280) {
             continue;
@@ -133,11 +134,20 @@ TEST_P(WaylandWindow, ShowsItsPixelsWhereItsFrameIsCentredOnTheOutput) {
         SCOPED_TRACE(std::to_string(output.Width) + "x" + std::to_string(output.Height));
         WaylandSessionOptions options = On(GetParam());
         options.Output = output;
-        const WaylandSession session(options);
-        const Rect client = ClientRect(session.X(), session.MainWindow());
-        EXPECT_TRUE(ShowsWindowWhereItIs(session.BeforeLaunch(), WindowPixels(session.X(), session.MainWindow()), 1));
+        WaylandSession session(options);
+        const Image own = WindowPixels(session.X(), session.MainWindow());
+        const Rect client = own.Area;
+        EXPECT_TRUE(ShowsWindowWhereItIs(session.BeforeLaunch(), own, 1));
         EXPECT_LE(std::abs(client.Left + client.Right - output.Width), 1) << client;
         EXPECT_LE(std::abs(client.Top + client.Bottom - output.Height), 1) << client;
+
+        const auto shown = WhereShown(session.BeforeLaunch(), own);
+        ASSERT_TRUE(shown.has_value()) << "the window's pixels are nowhere on the screen";
+        const Rect seen{shown->X, shown->Y, shown->X + client.Width(), shown->Y + client.Height()};
+        ClickAt(session.X(), InClient(seen, SauronCentreInDesign));
+        EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
+                              LaunchArea(session.Primary())))
+            << "a press where the button shows, at " << seen << ", launched nothing";
     }
 }
 

@@ -60,4 +60,23 @@ Image WindowPixels(const XConnection& x, Window window) {
     return ::testing::AssertionSuccess();
 }
 
+std::optional<Point> WhereShown(const Image& shot, const Image& window) {
+    const int width = window.Area.Width();
+    const int height = window.Area.Height();
+    for (int top = shot.Area.Top; top + height <= shot.Area.Bottom; ++top) {
+        for (int left = shot.Area.Left; left + width <= shot.Area.Right; ++left) {
+            bool all = true;
+            for (int y = 0; y < height && all; ++y) {
+                for (int x = 0; x < width && all; ++x) {
+                    all = shot.At({left + x, top + y}) == window.At({window.Area.Left + x, window.Area.Top + y});
+                }
+            }
+            if (all) {
+                return Point{left, top};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace e2e

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "harness/Screenshot.h"
 #include "harness/XConnection.h"
 
@@ -18,5 +20,9 @@ Image WindowPixels(const XConnection& x, Window window);
 // pixels amid neighbours of their own colour count, which a compositor that
 // scales with a filter leaves as they are.
 ::testing::AssertionResult ShowsWindowWhereItIs(const Image& shot, const Image& window, int scale);
+
+// Where a shot at scale 1 shows the window's pixels: the top-left corner of
+// the first place they all are, if they are anywhere.
+std::optional<Point> WhereShown(const Image& shot, const Image& window);
 
 }  // namespace e2e
