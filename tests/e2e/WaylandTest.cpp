@@ -16,7 +16,6 @@
 #include "harness/FinePattern.h"
 #include "harness/Harness.h"
 #include "harness/HeadlessCompositor.h"
-#include "harness/Input.h"
 #include "harness/TimerFd.h"
 #include "harness/WaylandSession.h"
 #include "harness/WindowPixels.h"
@@ -144,7 +143,7 @@ TEST_P(WaylandWindow, ShowsItsPixelsWhereItsFrameIsCentredAndAPressWhereTheButto
         const auto shown = WhereShown(session.BeforeLaunch(), own);
         ASSERT_TRUE(shown.has_value()) << "the window's pixels are nowhere on the screen";
         const Rect seen{shown->X, shown->Y, shown->X + client.Width(), shown->Y + client.Height()};
-        ClickAt(session.X(), InClient(seen, SauronCentreInDesign));
+        session.Click(InClient(seen, SauronCentreInDesign));
         EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
                               LaunchArea(session.Primary())))
             << "a press where the button shows, at " << seen << ", launched nothing";

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "harness/Eventually.h"
 #include "harness/VirtualPointer.h"
@@ -39,6 +41,20 @@ std::string TellDisplay(const std::filesystem::path& told) {
     // program may be another.
     return "sh -c 'xhost +local: >/dev/null; printf %s \"$DISPLAY\" > " + told.string() + ".new && mv " +
            told.string() + ".new " + told.string() + "'";
+}
+
+// labwc's version, major and minor, from its own words: "labwc 0.8.3".
+std::pair<int, int> LabwcVersion() {
+    ChildProcess labwc({"sh", "-c", "labwc --version >&2"});
+    if (!labwc.WaitFor(StartTimeout)) {
+        throw std::runtime_error("labwc --version did not end");
+    }
+    const std::string told = labwc.StandardError();
+    std::pair<int, int> version{-1, -1};
+    if (std::sscanf(told.c_str(), "labwc %d.%d", &version.first, &version.second) != 2) {
+        throw std::runtime_error("labwc told no version: " + told);
+    }
+    return version;
 }
 
 }  // namespace
@@ -89,6 +105,7 @@ HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output
 }
 
 HeadlessCompositor::~HeadlessCompositor() {
+    pointer_.reset();
     xwayland_.reset();
     compositor_.reset();
     pipewire_.reset();
@@ -170,6 +187,7 @@ void HeadlessCompositor::StartLabwc() {
     if (Root()) {
         ClearStaleDisplays(33);
     }
+    xtestPressesReach_ = LabwcVersion() < std::pair{0, 20};
     compositor_ = std::make_unique<ChildProcess>(
         AsCompositorUser({"labwc", "-C", config.string(), "-s", TellDisplay(display)}),
         ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string(),
@@ -180,9 +198,15 @@ void HeadlessCompositor::StartLabwc() {
     ParkPointer();
 }
 
+VirtualPointer& HeadlessCompositor::Pointer() const {
+    if (!pointer_) {
+        pointer_ = std::make_unique<VirtualPointer>(*this);
+    }
+    return *pointer_;
+}
+
 void HeadlessCompositor::ParkPointer() const {
-    VirtualPointer pointer(*this);
-    pointer.MoveTo({output_.Width - 1, output_.Height - 1});
+    Pointer().MoveTo({output_.Width - 1, output_.Height - 1});
 }
 
 void HeadlessCompositor::StartWeston() {

@@ -11,6 +11,8 @@
 
 namespace e2e {
 
+class VirtualPointer;
+
 enum class WaylandCompositor {
     // sway with its own Xwayland, which it manages as a window manager would.
     Sway,
@@ -57,6 +59,14 @@ public:
     std::filesystem::path File(const std::string& name) const { return folder_.Path() / name; }
     // The compositor's own socket.
     const std::string& WaylandSocket() const { return waylandSocket_; }
+    // Whether XTest's presses on the compositor's Xwayland reach the X
+    // window beneath the pointer: under labwc 0.20 they reach none, and the
+    // presses of a virtual pointer do; under labwc 0.8 a virtual pointer's
+    // press on one X window after it was over another goes to the other.
+    bool XTestPressesReachWindows() const { return xtestPressesReach_; }
+    // The one virtual pointer of the test's on the compositor, made at its
+    // first use (sway 1.7's Xwayland ended when one came and went at once).
+    VirtualPointer& Pointer() const;
     // Puts the compositor's pointer into the output's bottom-right corner,
     // where its cursor, which labwc draws into its captures, covers no pixel
     // a disc reaches (wlroots' compositors only).
@@ -89,6 +99,8 @@ private:
     std::string waylandSocket_;
     std::string xDisplay_;
     std::unique_ptr<ChildProcess> compositor_;
+    mutable std::unique_ptr<VirtualPointer> pointer_;
+    bool xtestPressesReach_ = true;
     std::unique_ptr<ChildProcess> xwayland_;
     std::unique_ptr<ChildProcess> busDaemon_;
     std::unique_ptr<ChildProcess> pipewire_;

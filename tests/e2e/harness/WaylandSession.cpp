@@ -12,6 +12,7 @@
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
 #include "harness/ShotWaits.h"
+#include "harness/VirtualPointer.h"
 #include "harness/WaylandScreenshot.h"
 #include "harness/WindowPixels.h"
 #include "harness/Windows.h"
@@ -100,7 +101,6 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
 }
 
 WaylandSession::~WaylandSession() {
-    pointer_.reset();
     program_.reset();
     relay_.reset();
     background_.reset();
@@ -120,22 +120,28 @@ Point WaylandSession::ClientPoint(Point design) const {
 }
 
 void WaylandSession::ClickSauron() {
-    ClickAt(*x_, ClientPoint(SauronCentreInDesign));
+    Click(ClientPoint(SauronCentreInDesign));
 }
 
 void WaylandSession::PressClient() {
-    ClickAt(*x_, ClientPoint(BesideSauronInDesign));
+    Click(ClientPoint(BesideSauronInDesign));
+}
+
+void WaylandSession::Click(Point at) {
+    if (!compositor_->XTestPressesReachWindows()) {
+        PressAt(at);
+    } else {
+        ClickAt(*x_, at);
+    }
 }
 
 void WaylandSession::PressAt(Point at) {
-    if (!pointer_) {
-        pointer_ = std::make_unique<VirtualPointer>(*compositor_);
-    }
+    VirtualPointer& pointer = compositor_->Pointer();
     // The compositor moves Xwayland's pointer too, once Xwayland has taken
     // up the new device; the press comes when it has.
     const bool moved = Eventually(
         [&] {
-            pointer_->MoveTo(at);
+            pointer.MoveTo(at);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             return PointerPosition(*x_) == at;
         },
@@ -143,7 +149,7 @@ void WaylandSession::PressAt(Point at) {
     if (!moved) {
         throw std::runtime_error("Xwayland's pointer did not follow the virtual pointer");
     }
-    pointer_->Click();
+    pointer.Click();
     if (kind_ == WaylandCompositor::Labwc) {
         compositor_->ParkPointer();
     }

@@ -11,7 +11,6 @@
 #include "harness/Geometry.h"
 #include "harness/HeadlessCompositor.h"
 #include "harness/PatternedWindow.h"
-#include "harness/VirtualPointer.h"
 #include "harness/Screenshot.h"
 #include "harness/WaylandRelay.h"
 #include "harness/XConnection.h"
@@ -40,7 +39,8 @@ struct WaylandSessionOptions {
 // beneath the program's window (tiled by sway; as big as the output under
 // labwc; a desktop window under KWin), judged by the compositor's own shots
 // of what it shows (grim; KWin's ScreenShot2). The program's buttons get
-// XTest input through Xwayland; PressAt goes through the compositor.
+// XTest input through Xwayland (where XTest's presses reach no window, as
+// under labwc 0.20, a virtual pointer's); PressAt goes through the compositor.
 class WaylandSession {
 public:
     explicit WaylandSession(WaylandSessionOptions options = {});
@@ -74,6 +74,8 @@ public:
 
     void ClickSauron();
     void PressClient();
+    // A click at the point, given as the session's clicks on the program are.
+    void Click(Point at);
     // A press and release at the point, through the compositor's own input:
     // a virtual pointer of the test's. The pointer goes back where the
     // compositor parked it.
@@ -107,7 +109,6 @@ private:
     Window window_ = 0;
     Rect primary_;
     Image beforeLaunch_;
-    std::unique_ptr<VirtualPointer> pointer_;
 };
 
 }  // namespace e2e
