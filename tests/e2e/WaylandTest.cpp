@@ -56,15 +56,6 @@ std::string CompositorName(WaylandCompositor compositor) {
     return "unknown";
 }
 
-// A session under the compositor at its output's size: labwc's is its own.
-WaylandSessionOptions On(WaylandCompositor compositor) {
-    WaylandSessionOptions options{.Compositor = compositor};
-    if (compositor == WaylandCompositor::Labwc) {
-        options.Output = {1280, 720};
-    }
-    return options;
-}
-
 class OnCompositor : public ::testing::TestWithParam<WaylandCompositor> {
 protected:
     void SetUp() override {
@@ -84,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Compositors, WaylandMovingDisc,
                          [](const auto& info) { return CompositorName(info.param); });
 
 TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsAndHides) {
-    WaylandSession session(On(GetParam()));
+    WaylandSession session({.Compositor = GetParam()});
     session.LaunchMovingDisc();
     int shots = 0;
     int unclean = 0;
@@ -127,13 +118,8 @@ INSTANTIATE_TEST_SUITE_P(Compositors, WaylandWindow, ::testing::Values(WaylandCo
 
 TEST_P(WaylandWindow, ShowsItsPixelsWhereItsFrameIsCentredAndAPressWhereTheButtonShowsLaunches) {
     for (const ScreenSize output : {ScreenSize{640, 480}, ScreenSize{1280, 720}}) {
-        if (GetParam() == WaylandCompositor::Labwc && output.Width != 1280) {
-            continue;
-        }
         SCOPED_TRACE(std::to_string(output.Width) + "x" + std::to_string(output.Height));
-        WaylandSessionOptions options = On(GetParam());
-        options.Output = output;
-        WaylandSession session(options);
+        WaylandSession session({.Output = output, .Compositor = GetParam()});
         const Image own = WindowPixels(session.X(), session.MainWindow());
         const Rect client = own.Area;
         EXPECT_TRUE(ShowsWindowWhereItIs(session.BeforeLaunch(), own, 1));
@@ -150,8 +136,14 @@ TEST_P(WaylandWindow, ShowsItsPixelsWhereItsFrameIsCentredAndAPressWhereTheButto
     }
 }
 
-TEST(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryPixelOfTheOutput) {
-    WaylandSession session({.Output = {480, 360}, .Scale = 2});
+// The disc on outputs that wlroots' compositors scale and turn.
+class WaylandOverlay : public OnCompositor {};
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandOverlay, ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc),
+                         [](const auto& info) { return CompositorName(info.param); });
+
+TEST_P(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryPixelOfTheOutput) {
+    WaylandSession session({.Output = {480, 360}, .Scale = 2, .Compositor = GetParam()});
     session.ClickSauron();
     const Image shot = session.WaitForChange(session.BeforeLaunch());
     const DiscView view = CompareForDisc(session.BeforeLaunch(), shot);
@@ -167,15 +159,15 @@ TEST(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryP
     EXPECT_LE(view.Box.Height(), 2 * DiscSide);
 }
 
-TEST(WaylandOverlay, OnAnOutputTurnedOrFlippedEachWayTheDiscInvertsWhatLiesBeneathIt) {
+TEST_P(WaylandOverlay, OnAnOutputTurnedOrFlippedEachWayTheDiscInvertsWhatLiesBeneathIt) {
     // Square, so that no transform changes the screen's size; the first
     // transform comes from the compositor's configuration, the others while
     // the disc runs. The compositor hands out its pixels unturned.
-    WaylandSession session({.Output = {400, 400}, .Transform = "flipped-90"});
+    WaylandSession session({.Output = {400, 400}, .Transform = "flipped-90", .Compositor = GetParam()});
     session.LaunchMovingDisc();
     for (const char* transform : {"normal", "90", "180", "270", "flipped", "flipped-90", "flipped-180", "flipped-270"}) {
         SCOPED_TRACE(std::string("transform ") + transform);
-        session.Compositor().SwayCommand(std::string("output HEADLESS-1 transform ") + transform);
+        session.Compositor().SetOutput({400, 400}, 1, transform);
         EXPECT_GE(session.WatchDisc(400ms, TickArea(session.Primary())).size(), 2u);
     }
 }
@@ -197,12 +189,12 @@ namespace {
 
 }  // namespace
 
-TEST(WaylandOverlay, FollowsTheOutputsScaleWhileTheDiscRuns) {
-    WaylandSession session({.Output = {400, 300}});
+TEST_P(WaylandOverlay, FollowsTheOutputsScaleWhileTheDiscRuns) {
+    WaylandSession session({.Output = {400, 300}, .Compositor = GetParam()});
     session.LaunchMovingDisc();
     // Twice the pixels on the same logical screen, so that Xwayland's screen
     // keeps its size; then a picture in every one of them beneath the disc.
-    session.Compositor().SwayCommand("output HEADLESS-1 resolution 800x600 scale 2");
+    session.Compositor().SetOutput({800, 600}, 2, "normal");
     std::this_thread::sleep_for(200ms);
     const FinePattern pattern(session.Compositor());
     session.PressClient();

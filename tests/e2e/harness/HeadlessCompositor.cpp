@@ -14,7 +14,9 @@
 #include <utility>
 
 #include "harness/Eventually.h"
+#include "harness/OutputConfiguration.h"
 #include "harness/VirtualPointer.h"
+#include "harness/XConnection.h"
 #include "harness/XServerStart.h"
 
 namespace e2e {
@@ -170,9 +172,6 @@ void HeadlessCompositor::StartSway() {
 }
 
 void HeadlessCompositor::StartLabwc() {
-    if (output_.Width != 1280 || output_.Height != 720 || scale_ != 1 || transform_ != "normal") {
-        throw std::invalid_argument("labwc's headless output is 1280x720, unturned, at scale 1");
-    }
     const std::filesystem::path config = File("labwc");
     const std::filesystem::path display = File("x-display");
     std::filesystem::create_directories(config);
@@ -194,8 +193,31 @@ void HeadlessCompositor::StartLabwc() {
                              "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
                      .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"}});
     WaitForSocket();
+    // labwc keeps no settings of outputs: a tool sets them once it runs.
+    const ScreenSize pixels{output_.Width * scale_, output_.Height * scale_};
+    ConfigureOutput(waylandSocket_, pixels, scale_, transform_);
     WaitForXDisplay(display, "labwc");
+    // Xwayland's screen takes the output's logical size once the
+    // compositor has told it.
+    const bool turned = transform_.find("90") != std::string::npos || transform_.find("270") != std::string::npos;
+    const ScreenSize logical = turned ? ScreenSize{output_.Height, output_.Width} : output_;
+    EventuallyOrThrow(
+        [&] {
+            const XConnection x(xDisplay_);
+            return DisplayWidth(x.Get(), DefaultScreen(x.Get())) == logical.Width &&
+                   DisplayHeight(x.Get(), DefaultScreen(x.Get())) == logical.Height;
+        },
+        StartTimeout, "labwc's Xwayland did not take the output's size");
     ParkPointer();
+}
+
+void HeadlessCompositor::SetOutput(ScreenSize pixels, int scale, const std::string& transform) const {
+    if (kind_ == WaylandCompositor::Labwc) {
+        ConfigureOutput(waylandSocket_, pixels, scale, transform);
+    } else {
+        SwayCommand("output HEADLESS-1 resolution " + std::to_string(pixels.Width) + "x" +
+                    std::to_string(pixels.Height) + " scale " + std::to_string(scale) + " transform " + transform);
+    }
 }
 
 VirtualPointer& HeadlessCompositor::Pointer() const {

@@ -17,7 +17,7 @@ enum class WaylandCompositor {
     // sway with its own Xwayland, which it manages as a window manager would.
     Sway,
     // labwc with its own Xwayland, which it manages as a window manager
-    // would; its headless output is wlroots' own, 1280x720 at scale 1.
+    // would; its output set through wlr-output-management.
     Labwc,
     // Weston, with an Xwayland of the test's own that no window manager serves.
     Weston,
@@ -35,8 +35,8 @@ bool CompositorInstalled(WaylandCompositor kind);
 // runtime folder of its own, which goes with it.
 class HeadlessCompositor {
 public:
-    // transform (sway only): how the output is turned or flipped, in sway's
-    // words ("90", "flipped-180", ...); `output` is its unturned size.
+    // transform (sway and labwc): how the output is turned or flipped, in
+    // sway's words ("90", "flipped-180", ...); `output` is its unturned size.
     // installed: prefixes (with bin and share/applications) of programs the
     // desktop knows, as it knows what lies in /usr; KWin only. The test's own
     // program is among them, with the interfaces of KWin's that a judge
@@ -71,6 +71,9 @@ public:
     // where its cursor, which labwc draws into its captures, covers no pixel
     // a disc reaches (wlroots' compositors only).
     void ParkPointer() const;
+    // Gives the output (sway and labwc) another size in its own pixels,
+    // scale or turn, as a user's settings would while the desktop runs.
+    void SetOutput(ScreenSize pixels, int scale, const std::string& transform) const;
     // sway's own command language, through swaymsg.
     void SwayCommand(const std::string& command) const;
     std::string Log() const;

@@ -57,7 +57,7 @@ private:
 // A headless sway, labwc or KWin, its pointer a virtual one of the test's.
 class WaylandOverlaySession : public OverlaySession {
 public:
-    explicit WaylandOverlaySession(WaylandCompositor compositor) : session_(Options(compositor)) {}
+    explicit WaylandOverlaySession(WaylandCompositor compositor) : session_({.Compositor = compositor}) {}
 
     Rect Primary() const override { return session_.Primary(); }
     const Image& BeforeLaunch() const override { return session_.BeforeLaunch(); }
@@ -74,14 +74,6 @@ public:
     Image LaunchMovingDisc() override { return session_.LaunchMovingDisc(); }
 
 private:
-    static WaylandSessionOptions Options(WaylandCompositor compositor) {
-        WaylandSessionOptions options{.Compositor = compositor};
-        if (compositor == WaylandCompositor::Labwc) {
-            options.Output = {1280, 720};
-        }
-        return options;
-    }
-
     WaylandSession session_;
 };
 
