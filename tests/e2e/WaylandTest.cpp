@@ -17,6 +17,7 @@
 #include "harness/Harness.h"
 #include "harness/HeadlessCompositor.h"
 #include "harness/TimerFd.h"
+#include "harness/WaylandGlobals.h"
 #include "harness/WaylandSession.h"
 #include "harness/WindowPixels.h"
 
@@ -141,6 +142,24 @@ class WaylandOverlay : public OnCompositor {};
 
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandOverlay, ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc),
                          [](const auto& info) { return CompositorName(info.param); });
+
+// Where the compositor offers both captures (sway 1.12, labwc 0.20), the
+// program reads the screen with ext-image-copy-capture; where it offers
+// wlr-screencopy alone (sway 1.10, labwc 0.8), with that.
+TEST_P(WaylandOverlay, ReadsWithExtImageCopyCaptureWhereOfferedAndWithWlrScreencopyElse) {
+    WaylandSession session({.ThroughRelay = true, .Compositor = GetParam()});
+    const auto globals = OfferedGlobals(session.Compositor().WaylandSocket());
+    const auto offered = [&](const char* name) { return std::ranges::find(globals, name) != globals.end(); };
+    ASSERT_TRUE(offered("zwlr_screencopy_manager_v1"));
+    const bool ext = offered("ext_image_copy_capture_manager_v1") && offered("ext_output_image_capture_source_manager_v1");
+    session.ClickSauron();
+    ASSERT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
+                          LaunchArea(session.Primary())));
+    const int extFrames = session.Relay().ReadyFramesOf("ext_image_copy_capture_frame_v1");
+    const int wlrFrames = session.Relay().ReadyFramesOf("zwlr_screencopy_frame_v1");
+    EXPECT_GT(ext ? extFrames : wlrFrames, 0) << (ext ? "ext-image-copy-capture" : "wlr-screencopy") << " offered";
+    EXPECT_EQ(ext ? wlrFrames : extFrames, 0) << (ext ? "ext-image-copy-capture" : "wlr-screencopy") << " offered";
+}
 
 TEST_P(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryPixelOfTheOutput) {
     WaylandSession session({.Output = {480, 360}, .Scale = 2, .Compositor = GetParam()});

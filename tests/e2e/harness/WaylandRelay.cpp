@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 
 namespace e2e {
@@ -205,7 +206,10 @@ CaptureProtocol ExtImageCopyCapture() {
 
 WaylandRelay::WaylandRelay(std::filesystem::path compositor, std::filesystem::path listenAt,
                            std::vector<CaptureProtocol> protocols)
-    : compositor_(std::move(compositor)), socket_(std::move(listenAt)), protocols_(std::move(protocols)) {
+    : compositor_(std::move(compositor)),
+      socket_(std::move(listenAt)),
+      protocols_(std::move(protocols)),
+      readyOf_(protocols_.size()) {
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener_ < 0) {
         ThrowErrno("socket");
@@ -229,6 +233,15 @@ WaylandRelay::~WaylandRelay() {
     close(stop_[1]);
     close(listener_);
     std::filesystem::remove(socket_);
+}
+
+int WaylandRelay::ReadyFramesOf(const std::string& frame) const {
+    for (std::size_t i = 0; i < protocols_.size(); ++i) {
+        if (protocols_[i].Frame == frame) {
+            return readyOf_[i];
+        }
+    }
+    throw std::invalid_argument("the relay follows no frames of " + frame);
 }
 
 const CaptureProtocol* WaylandRelay::FrameOf(const std::map<std::uint32_t, std::string>& objects,
@@ -321,6 +334,7 @@ void WaylandRelay::Run() {
                                 } else if (const auto frame = FrameOf(link->Objects, id);
                                            frame != nullptr && opcode == frame->Ready) {
                                     ++readyFrames_;
+                                    ++readyOf_[static_cast<std::size_t>(frame - protocols_.data())];
                                     const FrameFault fault = fault_;
                                     if (fault == FrameFault::DropReady) {
                                         return;

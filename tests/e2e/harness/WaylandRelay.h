@@ -70,6 +70,8 @@ public:
     void FloodEachConnection(int deleteIds) { flood_ = deleteIds; }
     // Frames' ready events the compositor sent so far, whatever became of them.
     int ReadyFrames() const { return readyFrames_; }
+    // Those of the protocol whose frames are of the interface named.
+    int ReadyFramesOf(const std::string& frame) const;
     int Connections() const { return connections_; }
 
 private:
@@ -85,6 +87,7 @@ private:
     std::atomic<FrameFault> fault_ = FrameFault::Relayed;
     std::atomic<int> flood_ = 0;
     std::atomic<int> readyFrames_ = 0;
+    std::vector<std::atomic<int>> readyOf_;  // by protocol
     std::atomic<int> connections_ = 0;
     std::thread thread_;
 };
