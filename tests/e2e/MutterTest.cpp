@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "HostileBus.h"
 #include "harness/Eventually.h"
 #include "harness/Harness.h"
 #include "harness/MutterSession.h"
@@ -133,5 +134,27 @@ TEST(MutterCannotShow, WithoutPipeWireALaunchShowsTheBoxWithMuttersReasonAndTheP
             5s));
         ASSERT_TRUE(session.Program().Running());
         EXPECT_TRUE(WindowIsViewable(session.X(), session.MainWindow()));
+    }
+}
+
+// A session bus that takes the program's connection and never greets it:
+// sd-bus's own wait for the greeting is 90 s, the launch's for Mutter 0.5 s.
+TEST(MutterCannotShow, ABusThatNeverGreetsGivesTheBoxAndTheProgramAnswersAllAlong) {
+    for (const auto plays : {HostileBus::Plays::Silent, HostileBus::Plays::NoHello}) {
+        HostileBus hostile(plays);
+        MutterSession session({.PipeWire = false, .ProgramBus = hostile.Address()});
+        session.ClickSauron();
+        std::vector<std::pair<Window, std::string>> boxes;
+        ASSERT_TRUE(Eventually([&] { return !(boxes = Boxes(session.X())).empty(); }, 10s))
+            << "no error box; stderr:\n" << session.Program().StandardError();
+        SendDeleteWindow(session.X(), boxes.front().first);
+        ASSERT_TRUE(Eventually([&] { return !WindowIsViewable(session.X(), boxes.front().first); }, 5s));
+
+        // A SIGTERM while the next launch asks the bus ends the program at once.
+        session.ClickSauron();
+        session.Program().Kill(SIGTERM);
+        const auto ended = session.Program().WaitFor(5s);
+        ASSERT_TRUE(ended.has_value()) << "a SIGTERM waited for the bus";
+        EXPECT_TRUE(ExitedWith(0, *ended));
     }
 }

@@ -16,6 +16,7 @@
 #include "backends/mask/EventLoop.h"
 #include "backends/screencast/FrameCopy.h"
 #include "backends/screencast/FrameFormat.h"
+#include "backends/screencast/NodeFormats.h"
 
 namespace screencast {
 
@@ -90,6 +91,7 @@ private:
     std::unique_ptr<pw_context, ContextDeleter> context_;
     std::unique_ptr<pw_core, CoreDeleter> core_;
     spa_hook coreListener_{};
+    std::unique_ptr<NodeFormats> nodeFormats_;
     std::unique_ptr<pw_stream, StreamDeleter> stream_;
     spa_hook streamListener_{};
     std::unique_ptr<mask::Watch> watch_;

@@ -214,6 +214,13 @@ Surface* SurfaceFromResource(wl_resource* resource) {
 
 void AddSurfaceGlobals(Scene& scene) {
     wl_global_create(scene.Display, &wl_compositor_interface, 4, &scene, BindCompositor);
+    // Buffers in every format the captures offer, beside the two every
+    // compositor takes.
+    for (const std::uint32_t format : scene.CaptureFormats) {
+        if (format != WL_SHM_FORMAT_ARGB8888 && format != WL_SHM_FORMAT_XRGB8888) {
+            wl_display_add_shm_format(scene.Display, format);
+        }
+    }
     wl_display_init_shm(scene.Display);
 }
 

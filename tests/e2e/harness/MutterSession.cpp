@@ -93,7 +93,14 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         WaitUntil([&] { return WindowIsViewable(*x_, beneath_->Id()); }, "Mutter did not map the X window");
         ActivateBeneath();
 
-        program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), inSession);
+        ChildOptions forProgram = inSession;
+        if (!options.ProgramBus.empty()) {
+            std::erase_if(forProgram.Set, [](const std::string& assignment) {
+                return assignment.starts_with("DBUS_SESSION_BUS_ADDRESS=");
+            });
+            forProgram.Set.push_back("DBUS_SESSION_BUS_ADDRESS=" + options.ProgramBus);
+        }
+        program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), forProgram);
         window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
         if (tap_) {
             WaitUntil(

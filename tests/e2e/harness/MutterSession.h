@@ -22,6 +22,8 @@ struct MutterSessionOptions {
     ScreenSize Output{640, 480};
     // Off: the session runs no PipeWire, and the test takes no frames.
     bool PipeWire = true;
+    // The session bus the program is told of; empty: the session's own.
+    std::string ProgramBus{};
 };
 
 // What a watch of the moving disc saw.

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "backends/mask/InversionMask.h"
+#include "backends/x11/window/RootEvents.h"
 
 namespace x11 {
 
@@ -33,7 +34,6 @@ private:
         bool Mapped = false;
     };
 
-    static int Handle(void* event, void* self);
     void Take(const XEvent& event);
     void Watch(Window window, const mask::Box& box, bool mapped, bool overrideRedirect);
     void Forget(Window window);
@@ -47,8 +47,8 @@ private:
     unsigned long ownMask_ = 0;
     Atom wallpaper_ = None;
     Atom setRootWallpaper_ = None;
-    long rootEvents_ = 0;
     std::map<Window, Watched> windows_;
+    RootEvents::Subscription events_;
 };
 
 }  // namespace x11
