@@ -82,5 +82,6 @@ TEST_P(Overlay, ARelaunchLeavesTheShownDiscAndRunsASecondOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, Overlay, ::testing::Values(OverlayDesktop::PicomXrender, OverlayDesktop::Sway,
-                                                           OverlayDesktop::Labwc, OverlayDesktop::KWin),
+                                                           OverlayDesktop::Labwc, OverlayDesktop::Wayfire,
+                                                           OverlayDesktop::KWin),
                          [](const auto& info) { return Name(info.param); });

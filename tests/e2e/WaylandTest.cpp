@@ -50,6 +50,8 @@ std::string CompositorName(WaylandCompositor compositor) {
         return "Sway";
     case WaylandCompositor::Labwc:
         return "Labwc";
+    case WaylandCompositor::Wayfire:
+        return "Wayfire";
     case WaylandCompositor::Weston:
         return "Weston";
     case WaylandCompositor::KWin:
@@ -73,7 +75,8 @@ protected:
 class WaylandMovingDisc : public OnCompositor {};
 
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandMovingDisc,
-                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc, WaylandCompositor::KWin),
+                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc, WaylandCompositor::Wayfire,
+                                           WaylandCompositor::KWin),
                          [](const auto& info) { return CompositorName(info.param); });
 
 TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsAndHides) {
@@ -115,7 +118,8 @@ TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShows
 // the window to show where it is; this says so for each output.)
 class WaylandWindow : public OnCompositor {};
 
-INSTANTIATE_TEST_SUITE_P(Compositors, WaylandWindow, ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc),
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandWindow,
+                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc, WaylandCompositor::Wayfire),
                          [](const auto& info) { return CompositorName(info.param); });
 
 TEST_P(WaylandWindow, ShowsItsPixelsWhereItsFrameIsCentredAndAPressWhereTheButtonShowsLaunches) {
@@ -141,7 +145,8 @@ TEST_P(WaylandWindow, ShowsItsPixelsWhereItsFrameIsCentredAndAPressWhereTheButto
 // The disc on outputs that wlroots' compositors scale and turn.
 class WaylandOverlay : public OnCompositor {};
 
-INSTANTIATE_TEST_SUITE_P(Compositors, WaylandOverlay, ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc),
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandOverlay,
+                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc, WaylandCompositor::Wayfire),
                          [](const auto& info) { return CompositorName(info.param); });
 
 // Where the compositor offers both captures (sway 1.12, labwc 0.20), the

@@ -6,12 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
 #include <system_error>
-#include <utility>
 
 #include "harness/Eventually.h"
 #include "harness/OutputConfiguration.h"
@@ -45,25 +43,12 @@ std::string TellDisplay(const std::filesystem::path& told) {
            told.string() + ".new " + told.string() + "'";
 }
 
-// labwc's version, major and minor, from its own words: "labwc 0.8.3".
-std::pair<int, int> LabwcVersion() {
-    ChildProcess labwc({"sh", "-c", "labwc --version >&2"});
-    if (!labwc.WaitFor(StartTimeout)) {
-        throw std::runtime_error("labwc --version did not end");
-    }
-    const std::string told = labwc.StandardError();
-    std::pair<int, int> version{-1, -1};
-    if (std::sscanf(told.c_str(), "labwc %d.%d", &version.first, &version.second) != 2) {
-        throw std::runtime_error("labwc told no version: " + told);
-    }
-    return version;
-}
-
 }  // namespace
 
 bool CompositorInstalled(WaylandCompositor kind) {
     const char* program = kind == WaylandCompositor::Sway     ? "sway"
                           : kind == WaylandCompositor::Labwc  ? "labwc"
+                          : kind == WaylandCompositor::Wayfire ? "wayfire"
                           : kind == WaylandCompositor::Weston ? "weston"
                                                               : "kwin_wayland";
     const char* path = std::getenv("PATH");
@@ -96,6 +81,8 @@ HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output
             StartSway();
         } else if (kind == WaylandCompositor::Labwc) {
             StartLabwc();
+        } else if (kind == WaylandCompositor::Wayfire) {
+            StartWayfire();
         } else if (kind == WaylandCompositor::Weston) {
             StartWeston();
         } else {
@@ -186,7 +173,7 @@ void HeadlessCompositor::StartLabwc() {
     if (Root()) {
         ClearStaleDisplays(33);
     }
-    xtestPressesReach_ = LabwcVersion() < std::pair{0, 20};
+    xtestPressesReach_ = false;
     compositor_ = std::make_unique<ChildProcess>(
         AsCompositorUser({"labwc", "-C", config.string(), "-s", TellDisplay(display)}),
         ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string(),
@@ -211,8 +198,31 @@ void HeadlessCompositor::StartLabwc() {
     ParkPointer();
 }
 
+void HeadlessCompositor::StartWayfire() {
+    const std::filesystem::path config = File("wayfire.ini");
+    const std::filesystem::path display = File("x-display");
+    std::ofstream(config) << "[core]\nplugins = autostart place\nxwayland = true\n"
+                          << "[place]\nmode = center\n"
+                          << "[output:HEADLESS-1]\nmode = " << output_.Width * scale_ << "x" << output_.Height * scale_
+                          << "\nposition = 0,0\nscale = " << scale_ << "\ntransform = " << transform_ << "\n"
+                          << "[autostart]\nautostart_wf_shell = false\ntell = " << TellDisplay(display) << "\n";
+    // wlroots' Xwayland looks at display numbers 0 to 32 only: see StartSway.
+    if (Root()) {
+        ClearStaleDisplays(33);
+    }
+    xtestPressesReach_ = false;
+    compositor_ = std::make_unique<ChildProcess>(
+        AsCompositorUser({"wayfire", "-c", config.string()}),
+        ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string(),
+                             "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
+                     .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"}});
+    WaitForSocket();
+    WaitForXDisplay(display, "Wayfire");
+    ParkPointer();
+}
+
 void HeadlessCompositor::SetOutput(ScreenSize pixels, int scale, const std::string& transform) const {
-    if (kind_ == WaylandCompositor::Labwc) {
+    if (kind_ == WaylandCompositor::Labwc || kind_ == WaylandCompositor::Wayfire) {
         ConfigureOutput(waylandSocket_, pixels, scale, transform);
     } else {
         SwayCommand("output HEADLESS-1 resolution " + std::to_string(pixels.Width) + "x" +

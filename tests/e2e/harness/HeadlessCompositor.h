@@ -19,6 +19,9 @@ enum class WaylandCompositor {
     // labwc with its own Xwayland, which it manages as a window manager
     // would; its output set through wlr-output-management.
     Labwc,
+    // Wayfire with its own Xwayland, with no plugins but those that start
+    // the test's command and centre new windows.
+    Wayfire,
     // Weston, with an Xwayland of the test's own that no window manager serves.
     Weston,
     // KDE Plasma's KWin with its own Xwayland, in a D-Bus session of its own,
@@ -35,7 +38,7 @@ bool CompositorInstalled(WaylandCompositor kind);
 // runtime folder of its own, which goes with it.
 class HeadlessCompositor {
 public:
-    // transform (sway and labwc): how the output is turned or flipped, in
+    // transform (sway, labwc and Wayfire): how the output is turned or flipped, in
     // sway's words ("90", "flipped-180", ...); `output` is its unturned size.
     // installed: prefixes (with bin and share/applications) of programs the
     // desktop knows, as it knows what lies in /usr; KWin only. The test's own
@@ -60,9 +63,9 @@ public:
     // The compositor's own socket.
     const std::string& WaylandSocket() const { return waylandSocket_; }
     // Whether XTest's presses on the compositor's Xwayland reach the X
-    // window beneath the pointer: under labwc 0.20 they reach none, and the
-    // presses of a virtual pointer do; under labwc 0.8 a virtual pointer's
-    // press on one X window after it was over another goes to the other.
+    // window beneath the pointer: under labwc 0.20 they reach none, under
+    // Wayfire the window beneath the one it shows; a virtual pointer's
+    // presses reach the right one.
     bool XTestPressesReachWindows() const { return xtestPressesReach_; }
     // The one virtual pointer of the test's on the compositor, made at its
     // first use (sway 1.7's Xwayland ended when one came and went at once).
@@ -71,7 +74,7 @@ public:
     // where its cursor, which labwc draws into its captures, covers no pixel
     // a disc reaches (wlroots' compositors only).
     void ParkPointer() const;
-    // Gives the output (sway and labwc) another size in its own pixels,
+    // Gives the output (sway, labwc, Wayfire) another size in its own pixels,
     // scale or turn, as a user's settings would while the desktop runs.
     void SetOutput(ScreenSize pixels, int scale, const std::string& transform) const;
     // sway's own command language, through swaymsg.
@@ -85,6 +88,7 @@ public:
 private:
     void StartSway();
     void StartLabwc();
+    void StartWayfire();
     void StartWeston();
     void StartKWin(const std::vector<std::filesystem::path>& installed);
     // Waits for the compositor's socket in the folder, as it makes it.

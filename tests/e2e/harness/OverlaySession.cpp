@@ -54,7 +54,7 @@ private:
     int pressesSeen_ = 0;
 };
 
-// A headless sway, labwc or KWin, its pointer a virtual one of the test's.
+// A headless sway, labwc, Wayfire or KWin, its pointer a virtual one of the test's.
 class WaylandOverlaySession : public OverlaySession {
 public:
     explicit WaylandOverlaySession(WaylandCompositor compositor) : session_({.Compositor = compositor}) {}
@@ -87,6 +87,8 @@ std::string Name(OverlayDesktop desktop) {
         return "Sway";
     case OverlayDesktop::Labwc:
         return "Labwc";
+    case OverlayDesktop::Wayfire:
+        return "Wayfire";
     case OverlayDesktop::KWin:
         return "KWin";
     }
@@ -97,6 +99,9 @@ std::optional<std::string> MissingDesktop(OverlayDesktop desktop) {
     if (desktop == OverlayDesktop::Labwc && !CompositorInstalled(WaylandCompositor::Labwc)) {
         return "labwc is not installed";
     }
+    if (desktop == OverlayDesktop::Wayfire && !CompositorInstalled(WaylandCompositor::Wayfire)) {
+        return "Wayfire is not installed";
+    }
     return std::nullopt;
 }
 
@@ -106,6 +111,8 @@ std::unique_ptr<OverlaySession> StartOverlaySession(OverlayDesktop desktop) {
         return std::make_unique<WaylandOverlaySession>(WaylandCompositor::Sway);
     case OverlayDesktop::Labwc:
         return std::make_unique<WaylandOverlaySession>(WaylandCompositor::Labwc);
+    case OverlayDesktop::Wayfire:
+        return std::make_unique<WaylandOverlaySession>(WaylandCompositor::Wayfire);
     case OverlayDesktop::KWin:
         return std::make_unique<WaylandOverlaySession>(WaylandCompositor::KWin);
     case OverlayDesktop::PicomXrender:

@@ -14,7 +14,7 @@
 
 namespace e2e {
 
-enum class OverlayDesktop { PicomXrender, Sway, Labwc, KWin };
+enum class OverlayDesktop { PicomXrender, Sway, Labwc, Wayfire, KWin };
 
 // Why the desktop cannot run here, if it cannot: its compositor is not
 // installed.

@@ -155,8 +155,13 @@ void WaylandSession::PressAt(Point at) {
     if (!moved) {
         throw std::runtime_error("Xwayland's pointer did not follow the virtual pointer");
     }
+    // The Xwayland of labwc 0.8 and Wayfire 0.10 gives a press that comes
+    // right after the pointer entered a window to the window it left: a
+    // motion within the window comes between.
+    pointer.MoveTo({at.X + 1, at.Y});
+    pointer.MoveTo(at);
     pointer.Click();
-    if (kind_ == WaylandCompositor::Labwc) {
+    if (kind_ == WaylandCompositor::Labwc || kind_ == WaylandCompositor::Wayfire) {
         compositor_->ParkPointer();
     }
 }

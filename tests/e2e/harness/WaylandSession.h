@@ -27,7 +27,7 @@ struct WaylandSessionOptions {
     bool ThroughRelay = false;
     // Off: the program gets no WAYLAND_DISPLAY and knows only its Xwayland.
     bool ProgramReachesCompositor = true;
-    // Sway, labwc or KWin.
+    // Sway, labwc, Wayfire or KWin.
     WaylandCompositor Compositor = WaylandCompositor::Sway;
     // Under KWin: the program installed (cmake --install) into a prefix the
     // desktop knows, and started by its installed path; off, the build's
@@ -37,13 +37,14 @@ struct WaylandSessionOptions {
     std::string ProgramBus{};
 };
 
-// One run of the program under a headless sway, labwc or KWin, on its
+// One run of the program under a headless sway, labwc, Wayfire or KWin, on its
 // Xwayland: a patterned window of the test's own over the whole output
 // beneath the program's window (tiled by sway; as big as the output under
-// labwc; a desktop window under KWin), judged by the compositor's own shots
+// labwc and Wayfire; a desktop window under KWin), judged by the compositor's own shots
 // of what it shows (grim; KWin's ScreenShot2). The program's buttons get
-// XTest input through Xwayland (where XTest's presses reach no window, as
-// under labwc 0.20, a virtual pointer's); PressAt goes through the compositor.
+// XTest input through Xwayland (where XTest's presses reach no window or the
+// wrong one, as under labwc and Wayfire, a virtual pointer's); PressAt goes
+// through the compositor.
 class WaylandSession {
 public:
     explicit WaylandSession(WaylandSessionOptions options = {});
