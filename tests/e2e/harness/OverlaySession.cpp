@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "harness/Eventually.h"
 #include "harness/StreicherSession.h"
 #include "harness/WaylandSession.h"
 #include "harness/Windows.h"
 
 namespace e2e {
 namespace {
-
-using namespace std::chrono_literals;
 
 // picom over a wallpaper, the repainting window over the whole screen.
 class XOverlaySession : public OverlaySession {
