@@ -190,7 +190,11 @@ TEST_F(BusTest, TheBusEndingIsToldOnceAndEndsPendingCalls) {
     loop_.TurnUntil([] { return false; }, 100ms);
     EXPECT_EQ(lost, 1);
     ASSERT_TRUE(pendingFailure);
-    EXPECT_EQ(pendingFailure->Name(), "org.freedesktop.DBus.Error.NoReply");
+    // A call that the bus's end cut off: unanswered to the sd-bus of
+    // systemd 252, disconnected to that of systemd 262.
+    const std::string failure = pendingFailure->Name();
+    EXPECT_TRUE(failure == "org.freedesktop.DBus.Error.NoReply" || failure == "org.freedesktop.DBus.Error.Disconnected")
+        << failure;
     // Nothing is left to watch but the peer's connection, which has ended too.
     EXPECT_EQ(loop_.Live(), 0u);
     EXPECT_EQ(Thrown<dbus::Error>([&] {

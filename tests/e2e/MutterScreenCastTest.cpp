@@ -65,7 +65,16 @@ std::unique_ptr<screencast::MutterScreenCast> Reader(
         monitor, patience);
 }
 
-TEST(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
+class MutterScreenCast : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const auto missing = Missing(GnomeDesktop::Mutter)) {
+            GTEST_SKIP() << *missing;
+        }
+    }
+};
+
+TEST_F(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
     HeadlessMutter mutter({320, 240});
     ScreenCastTap tap(mutter);
     EnterSession(mutter);
@@ -96,7 +105,7 @@ TEST(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
     EXPECT_TRUE(Eventually([&] { return mutter.CastNodes() == 1; }, 5s, 20ms)) << "the reader's stream outlived it";
 }
 
-TEST(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {
+TEST_F(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {
     HeadlessMutter mutter({320, 240}, false);
     EnterSession(mutter);
     PollLoop loop;
@@ -114,7 +123,7 @@ TEST(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {
     EXPECT_EQ(heard.Reads, 0);
 }
 
-TEST(MutterScreenCast, MutterGoneFailsOnceAndAStoppedMutterStopsNoTurn) {
+TEST_F(MutterScreenCast, MutterGoneFailsOnceAndAStoppedMutterStopsNoTurn) {
     HeadlessMutter mutter({320, 240});
     EnterSession(mutter);
     PollLoop loop;

@@ -8,6 +8,16 @@
 #include "platform/SysUtils.h"
 
 namespace x11 {
+namespace {
+
+// Where the windows stand over the whole root: a pixel beyond it on every
+// side. A window of exactly a monitor's (or the root's) place and size is
+// taken for a fullscreen one, and GNOME Shell hides its top bar for it.
+mask::Box OverTheRootBox(int width, int height) {
+    return {-1, -1, width + 1, height + 1};
+}
+
+}  // namespace
 
 OverlayWindow::OverlayWindow(Display* display, int width, int height, Placement placement,
                              mask::ShowerFailed failed)
@@ -18,7 +28,7 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height, Placement 
       invert_(static_cast<std::uint32_t>(
           InvertingPixel(DefaultVisual(display, DefaultScreen(display)), DefaultDepth(display, DefaultScreen(display))))),
       failed_(std::move(failed)),
-      windows_(display, placement == Placement::OverTheRoot ? std::optional<mask::Box>({0, 0, width, height})
+      windows_(display, placement == Placement::OverTheRoot ? std::optional<mask::Box>(OverTheRootBox(width, height))
                                                             : std::nullopt) {
     // Windows mapped or raised over the discs are answered by raising them again.
     events_ = RootEvents::Of(display).Subscribe(SubstructureNotifyMask, [this](const XEvent& event) { Watch(event); });
