@@ -15,7 +15,9 @@ namespace platform::backend {
 
 void InitializeApplication() {
     // fontconfig 2.17 and later warn on stderr when they are used before
-    // FcInit, as FLTK's fonts use them.
+    // FcInit, as FLTK's fonts use them. A fontconfig that cannot set up
+    // says why on stderr itself, and the fonts then fail as they would
+    // without this.
     FcInit();
     x11::OpenDisplay();
 }
