@@ -20,6 +20,9 @@ namespace {
 class Overlay : public ::testing::TestWithParam<OverlayDesktop> {
 protected:
     void SetUp() override {
+        if (const auto missing = MissingDesktop(GetParam())) {
+            GTEST_SKIP() << *missing;
+        }
         if (const std::string why = WhyKWinGivesNoShots(); GetParam() == OverlayDesktop::KWin && !why.empty()) {
             GTEST_SKIP() << why;
         }
@@ -82,5 +85,7 @@ TEST_P(Overlay, ARelaunchLeavesTheShownDiscAndRunsASecondOne) {
     EXPECT_TRUE(session->WaitForScreen(shown)) << "the stop after a relaunch did not leave the old disc alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, Overlay, ::testing::Values(OverlayDesktop::PicomXrender, OverlayDesktop::Sway, OverlayDesktop::KWin),
+INSTANTIATE_TEST_SUITE_P(Desktops, Overlay, ::testing::Values(OverlayDesktop::PicomXrender, OverlayDesktop::Sway,
+                                                           OverlayDesktop::Labwc, OverlayDesktop::Wayfire,
+                                                           OverlayDesktop::KWin),
                          [](const auto& info) { return Name(info.param); });

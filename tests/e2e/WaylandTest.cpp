@@ -20,7 +20,9 @@
 #include "harness/InstalledKWin.h"
 #include "harness/TimerFd.h"
 #include "harness/VirtualPointer.h"
+#include "harness/WaylandGlobals.h"
 #include "harness/WaylandSession.h"
+#include "harness/WindowPixels.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -42,12 +44,42 @@ bool StaysEqual(const WaylandSession& session, const Image& image, std::chrono::
 
 }  // namespace
 
+namespace {
+
+std::string CompositorName(WaylandCompositor compositor) {
+    switch (compositor) {
+    case WaylandCompositor::Sway:
+        return "Sway";
+    case WaylandCompositor::Labwc:
+        return "Labwc";
+    case WaylandCompositor::Wayfire:
+        return "Wayfire";
+    case WaylandCompositor::Weston:
+        return "Weston";
+    case WaylandCompositor::KWin:
+        return "KWin";
+    }
+    return "unknown";
+}
+
+class OnCompositor : public ::testing::TestWithParam<WaylandCompositor> {
+protected:
+    void SetUp() override {
+        if (!CompositorInstalled(GetParam())) {
+            GTEST_SKIP() << CompositorName(GetParam()) << " is not installed";
+        }
+    }
+};
+
+}  // namespace
+
 // The moving disc under each compositor that can show it.
-class WaylandMovingDisc : public ::testing::TestWithParam<WaylandCompositor> {};
+class WaylandMovingDisc : public OnCompositor {};
 
 INSTANTIATE_TEST_SUITE_P(Compositors, WaylandMovingDisc,
-                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::KWin),
-                         [](const auto& info) { return info.param == WaylandCompositor::KWin ? "KWin" : "Sway"; });
+                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc, WaylandCompositor::Wayfire,
+                                           WaylandCompositor::KWin),
+                         [](const auto& info) { return CompositorName(info.param); });
 
 TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsAndHides) {
     if (const std::string why = WhyKWinGivesNoShots(); GetParam() == WaylandCompositor::KWin && !why.empty()) {
@@ -57,10 +89,10 @@ TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShows
     session.LaunchMovingDisc();
     int shots = 0;
     int unclean = 0;
-    // sway's screencopy reads the screen beneath the surface; KWin 5.27's
+    // wlroots' captures read the screen beneath the surface; KWin 5.27's
     // screenshots hold the disc too, and a capture races the compositor's
     // next frame at times.
-    const bool allClean = GetParam() == WaylandCompositor::Sway;
+    const bool allClean = GetParam() != WaylandCompositor::KWin;
     const auto boxes = session.WatchDisc(allClean ? 1500ms : 2500ms, TickArea(session.Primary()), &shots,
                                          allClean ? nullptr : &unclean);
     // 30 ticks are due, and a shot takes longer than a tick; the bound only
@@ -83,8 +115,65 @@ TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShows
     EXPECT_TRUE(session.WaitForScreen(shown)) << "a fourth press did not show it in the same place";
 }
 
-TEST(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryPixelOfTheOutput) {
-    WaylandSession session({.Output = {480, 360}, .Scale = 2});
+// A compositor that places the program's window shows it where the window
+// is, its pixels where its X frame is, so that a press where the user sees
+// the button lands on it; a window of a fixed size is centred by both. sway
+// 1.10 and 1.12 centre such a window whatever it asks, and drew one that was
+// already centred half its size away from its frame. (The session waits for
+// the window to show where it is; this says so for each output.)
+class WaylandWindow : public OnCompositor {};
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandWindow,
+                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc, WaylandCompositor::Wayfire),
+                         [](const auto& info) { return CompositorName(info.param); });
+
+TEST_P(WaylandWindow, ShowsItsPixelsWhereItsFrameIsCentredAndAPressWhereTheButtonShowsLaunches) {
+    for (const ScreenSize output : {ScreenSize{640, 480}, ScreenSize{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(output.Width) + "x" + std::to_string(output.Height));
+        WaylandSession session({.Output = output, .Compositor = GetParam()});
+        const Image own = WindowPixels(session.X(), session.MainWindow());
+        const Rect client = own.Area;
+        EXPECT_TRUE(ShowsWindowWhereItIs(session.BeforeLaunch(), own, 1));
+        EXPECT_LE(std::abs(client.Left + client.Right - output.Width), 1) << client;
+        EXPECT_LE(std::abs(client.Top + client.Bottom - output.Height), 1) << client;
+
+        const auto shown = WhereShown(session.BeforeLaunch(), own);
+        ASSERT_TRUE(shown.has_value()) << "the window's pixels are nowhere on the screen";
+        const Rect seen{shown->X, shown->Y, shown->X + client.Width(), shown->Y + client.Height()};
+        session.Click(InClient(seen, SauronCentreInDesign));
+        EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
+                              LaunchArea(session.Primary())))
+            << "a press where the button shows, at " << seen << ", launched nothing";
+    }
+}
+
+// The disc on outputs that wlroots' compositors scale and turn.
+class WaylandOverlay : public OnCompositor {};
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandOverlay,
+                         ::testing::Values(WaylandCompositor::Sway, WaylandCompositor::Labwc, WaylandCompositor::Wayfire),
+                         [](const auto& info) { return CompositorName(info.param); });
+
+// Where the compositor offers both captures (sway 1.12, labwc 0.20), the
+// program reads the screen with ext-image-copy-capture; where it offers
+// wlr-screencopy alone (sway 1.10, labwc 0.8), with that.
+TEST_P(WaylandOverlay, ReadsWithExtImageCopyCaptureWhereOfferedAndWithWlrScreencopyElse) {
+    WaylandSession session({.ThroughRelay = true, .Compositor = GetParam()});
+    const auto globals = OfferedGlobals(session.Compositor().WaylandSocket());
+    const auto offered = [&](const char* name) { return std::ranges::find(globals, name) != globals.end(); };
+    ASSERT_TRUE(offered("zwlr_screencopy_manager_v1"));
+    const bool ext = offered("ext_image_copy_capture_manager_v1") && offered("ext_output_image_capture_source_manager_v1");
+    session.ClickSauron();
+    ASSERT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch())),
+                          LaunchArea(session.Primary())));
+    const int extFrames = session.Relay().ReadyFramesOf("ext_image_copy_capture_frame_v1");
+    const int wlrFrames = session.Relay().ReadyFramesOf("zwlr_screencopy_frame_v1");
+    EXPECT_GT(ext ? extFrames : wlrFrames, 0) << (ext ? "ext-image-copy-capture" : "wlr-screencopy") << " offered";
+    EXPECT_EQ(ext ? wlrFrames : extFrames, 0) << (ext ? "ext-image-copy-capture" : "wlr-screencopy") << " offered";
+}
+
+TEST_P(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryPixelOfTheOutput) {
+    WaylandSession session({.Output = {480, 360}, .Scale = 2, .Compositor = GetParam()});
     session.ClickSauron();
     const Image shot = session.WaitForChange(session.BeforeLaunch());
     const DiscView view = CompareForDisc(session.BeforeLaunch(), shot);
@@ -100,15 +189,15 @@ TEST(WaylandOverlay, OnADoubledOutputTheDiscCoversSixtyOfXwaylandsPixelsInEveryP
     EXPECT_LE(view.Box.Height(), 2 * DiscSide);
 }
 
-TEST(WaylandOverlay, OnAnOutputTurnedOrFlippedEachWayTheDiscInvertsWhatLiesBeneathIt) {
+TEST_P(WaylandOverlay, OnAnOutputTurnedOrFlippedEachWayTheDiscInvertsWhatLiesBeneathIt) {
     // Square, so that no transform changes the screen's size; the first
     // transform comes from the compositor's configuration, the others while
     // the disc runs. The compositor hands out its pixels unturned.
-    WaylandSession session({.Output = {400, 400}, .Transform = "flipped-90"});
+    WaylandSession session({.Output = {400, 400}, .Transform = "flipped-90", .Compositor = GetParam()});
     session.LaunchMovingDisc();
     for (const char* transform : {"normal", "90", "180", "270", "flipped", "flipped-90", "flipped-180", "flipped-270"}) {
         SCOPED_TRACE(std::string("transform ") + transform);
-        session.Compositor().SwayCommand(std::string("output HEADLESS-1 transform ") + transform);
+        session.Compositor().SetOutput({400, 400}, 1, transform);
         EXPECT_GE(session.WatchDisc(400ms, TickArea(session.Primary())).size(), 2u);
     }
 }
@@ -130,12 +219,12 @@ namespace {
 
 }  // namespace
 
-TEST(WaylandOverlay, FollowsTheOutputsScaleWhileTheDiscRuns) {
-    WaylandSession session({.Output = {400, 300}});
+TEST_P(WaylandOverlay, FollowsTheOutputsScaleWhileTheDiscRuns) {
+    WaylandSession session({.Output = {400, 300}, .Compositor = GetParam()});
     session.LaunchMovingDisc();
     // Twice the pixels on the same logical screen, so that Xwayland's screen
     // keeps its size; then a picture in every one of them beneath the disc.
-    session.Compositor().SwayCommand("output HEADLESS-1 resolution 800x600 scale 2");
+    session.Compositor().SetOutput({800, 600}, 2, "normal");
     std::this_thread::sleep_for(200ms);
     const FinePattern pattern(session.Compositor());
     session.PressClient();

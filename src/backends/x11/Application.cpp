@@ -1,4 +1,5 @@
 #include <FL/Fl.H>
+#include <fontconfig/fontconfig.h>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
 
@@ -13,6 +14,11 @@
 namespace platform::backend {
 
 void InitializeApplication() {
+    // fontconfig 2.17 and later warn on stderr when they are used before
+    // FcInit, as FLTK's fonts use them. A fontconfig that cannot set up
+    // says why on stderr itself, and the fonts then fail as they would
+    // without this.
+    FcInit();
     x11::OpenDisplay();
 }
 

@@ -16,6 +16,7 @@
 #include "backends/x11/window/FrameHints.h"
 #include "backends/x11/window/Icon.h"
 #include "backends/x11/window/MessageBox.h"
+#include "backends/x11/launch/LaunchScreen.h"
 #include "backends/x11/launch/PrimaryMonitor.h"
 #include "platform/SysUtils.h"
 #include "platform/Types.h"
@@ -149,6 +150,14 @@ void FormWindow::RunMessageLoop() {
 }
 
 void FormWindow::PlaceOnPrimaryMonitor() {
+    // On a rootless Xwayland the compositor places the window, as it places
+    // its own, and a window that asks for a place gains nothing: sway centres
+    // a window of a fixed size whatever it asks, and one that was already
+    // there it draws with its pixels half its size away from its frame,
+    // where presses land, until it moves.
+    if (RootlessXwayland(TheDisplay())) {
+        return;
+    }
     const MonitorArea monitor = PrimaryMonitor(TheDisplay());
     switch (description_.Position) {
         case platform::TPosition::poScreenCenter:

@@ -21,7 +21,8 @@ class FormWindow : public Fl_Double_Window, public platform::NativeWindow {
 public:
     FormWindow(const platform::TFormDescription& description, platform::FormEventSink& events);
 
-    // Maps the window where the description places it and gives the button the focus.
+    // Maps the window where the description places it (on a rootless Xwayland,
+    // where the compositor does) and gives the button the focus.
     void Show() override;
     void RunMessageLoop() override;
 

@@ -123,6 +123,11 @@ FinePattern::FinePattern(const HeadlessCompositor& compositor) {
     wl_shm_pool_destroy(pool);
     close(memory);
     wl_surface_set_buffer_scale(surface_, scale_);
+    // A picture only: presses go through it to the windows beneath, as the
+    // disc's do.
+    wl_region* nowhere = wl_compositor_create_region(compositor_);
+    wl_surface_set_input_region(surface_, nowhere);
+    wl_region_destroy(nowhere);
     wl_surface_attach(surface_, buffer_, 0, 0);
     wl_surface_damage(surface_, 0, 0, width_, height_);
     wl_surface_commit(surface_);

@@ -12,7 +12,8 @@ namespace e2e {
 // A surface of the test's own over every window of the compositor's one
 // output (on its top layer, beneath the overlay layer), drawn in the output's
 // own pixels at the scale it has when made: no pixel is like its neighbours,
-// so a disc read or shown at another scale cannot invert it exactly.
+// so a disc read or shown at another scale cannot invert it exactly. It takes
+// no input.
 class FinePattern {
 public:
     explicit FinePattern(const HeadlessCompositor& compositor);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,9 @@
 
 #include "harness/Eventually.h"
 #include "harness/InstalledKWin.h"
+#include "harness/OutputConfiguration.h"
+#include "harness/VirtualPointer.h"
+#include "harness/XConnection.h"
 #include "harness/XServerStart.h"
 
 namespace e2e {
@@ -31,7 +35,34 @@ std::string ReadWhole(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The command a compositor runs once its Xwayland is up, which tells its
+// DISPLAY in the file, whole once there.
+std::string TellDisplay(const std::filesystem::path& told) {
+    // The compositor's Xwayland admits only its own user; the test and the
+    // program may be another.
+    return "sh -c 'xhost +local: >/dev/null; printf %s \"$DISPLAY\" > " + told.string() + ".new && mv " +
+           told.string() + ".new " + told.string() + "'";
+}
+
 }  // namespace
+
+bool CompositorInstalled(WaylandCompositor kind) {
+    const char* program = kind == WaylandCompositor::Sway     ? "sway"
+                          : kind == WaylandCompositor::Labwc  ? "labwc"
+                          : kind == WaylandCompositor::Wayfire ? "wayfire"
+                          : kind == WaylandCompositor::Weston ? "weston"
+                                                              : "kwin_wayland";
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        if (end > start && access((folders.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
 
 HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output, int scale, std::string transform,
                                        const std::vector<std::filesystem::path>& installed)
@@ -49,6 +80,10 @@ HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output
     try {
         if (kind == WaylandCompositor::Sway) {
             StartSway();
+        } else if (kind == WaylandCompositor::Labwc) {
+            StartLabwc();
+        } else if (kind == WaylandCompositor::Wayfire) {
+            StartWayfire();
         } else if (kind == WaylandCompositor::Weston) {
             StartWeston();
         } else {
@@ -60,6 +95,7 @@ HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output
 }
 
 HeadlessCompositor::~HeadlessCompositor() {
+    pointer_.reset();
     xwayland_.reset();
     compositor_.reset();
     pipewire_.reset();
@@ -107,10 +143,7 @@ void HeadlessCompositor::StartSway() {
             << "default_border none\n"
             << "default_floating_border none\n"
             << "focus_follows_mouse no\n"
-            // sway's Xwayland admits only its own user; the test and the
-            // program may be another.
-            << "exec sh -c 'xhost +local: >/dev/null; printf %s \"$DISPLAY\" > " << display.string()
-            << ".new && mv " << display.string() << ".new " << display.string() << "'\n";
+            << "exec " << TellDisplay(display) << "\n";
     }
     // sway's Xwayland looks at display numbers 0 to 32 only, and as another
     // user it cannot take over those that root's servers left when killed.
@@ -124,6 +157,89 @@ void HeadlessCompositor::StartSway() {
                      .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK", "XDG_CONFIG_HOME"}});
     WaitForSocket();
     WaitForXDisplay(display, "sway");
+}
+
+void HeadlessCompositor::StartLabwc() {
+    const std::filesystem::path config = File("labwc");
+    const std::filesystem::path display = File("x-display");
+    std::filesystem::create_directories(config);
+    // Centred as sway places them, no frames of its own (a window beneath
+    // fills the output), the focus on a click only.
+    std::ofstream(config / "rc.xml") << "<?xml version=\"1.0\"?>\n<labwc_config>\n"
+                                     << "  <placement><policy>center</policy></placement>\n"
+                                     << "  <focus><followMouse>no</followMouse></focus>\n"
+                                     << "  <windowRules><windowRule title=\"*\" serverDecoration=\"no\"/></windowRules>\n"
+                                     << "</labwc_config>\n";
+    // wlroots' Xwayland looks at display numbers 0 to 32 only: see StartSway.
+    if (Root()) {
+        ClearStaleDisplays(33);
+    }
+    xtestPressesReach_ = false;
+    compositor_ = std::make_unique<ChildProcess>(
+        AsCompositorUser({"labwc", "-C", config.string(), "-s", TellDisplay(display)}),
+        ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string(),
+                             "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
+                     .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"}});
+    WaitForSocket();
+    // labwc keeps no settings of outputs: a tool sets them once it runs.
+    const ScreenSize pixels{output_.Width * scale_, output_.Height * scale_};
+    ConfigureOutput(waylandSocket_, pixels, scale_, transform_);
+    WaitForXDisplay(display, "labwc");
+    // Xwayland's screen takes the output's logical size once the
+    // compositor has told it.
+    const bool turned = transform_.find("90") != std::string::npos || transform_.find("270") != std::string::npos;
+    const ScreenSize logical = turned ? ScreenSize{output_.Height, output_.Width} : output_;
+    EventuallyOrThrow(
+        [&] {
+            const XConnection x(xDisplay_);
+            return DisplayWidth(x.Get(), DefaultScreen(x.Get())) == logical.Width &&
+                   DisplayHeight(x.Get(), DefaultScreen(x.Get())) == logical.Height;
+        },
+        StartTimeout, "labwc's Xwayland did not take the output's size");
+    ParkPointer();
+}
+
+void HeadlessCompositor::StartWayfire() {
+    const std::filesystem::path config = File("wayfire.ini");
+    const std::filesystem::path display = File("x-display");
+    std::ofstream(config) << "[core]\nplugins = autostart place\nxwayland = true\n"
+                          << "[place]\nmode = center\n"
+                          << "[output:HEADLESS-1]\nmode = " << output_.Width * scale_ << "x" << output_.Height * scale_
+                          << "\nposition = 0,0\nscale = " << scale_ << "\ntransform = " << transform_ << "\n"
+                          << "[autostart]\nautostart_wf_shell = false\ntell = " << TellDisplay(display) << "\n";
+    // wlroots' Xwayland looks at display numbers 0 to 32 only: see StartSway.
+    if (Root()) {
+        ClearStaleDisplays(33);
+    }
+    xtestPressesReach_ = false;
+    compositor_ = std::make_unique<ChildProcess>(
+        AsCompositorUser({"wayfire", "-c", config.string()}),
+        ChildOptions{.Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string(),
+                             "WLR_BACKENDS=headless", "WLR_RENDERER=pixman", "WLR_LIBINPUT_NO_DEVICES=1"},
+                     .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CONFIG_HOME"}});
+    WaitForSocket();
+    WaitForXDisplay(display, "Wayfire");
+    ParkPointer();
+}
+
+void HeadlessCompositor::SetOutput(ScreenSize pixels, int scale, const std::string& transform) const {
+    if (kind_ == WaylandCompositor::Labwc || kind_ == WaylandCompositor::Wayfire) {
+        ConfigureOutput(waylandSocket_, pixels, scale, transform);
+    } else {
+        SwayCommand("output HEADLESS-1 resolution " + std::to_string(pixels.Width) + "x" +
+                    std::to_string(pixels.Height) + " scale " + std::to_string(scale) + " transform " + transform);
+    }
+}
+
+VirtualPointer& HeadlessCompositor::Pointer() const {
+    if (!pointer_) {
+        pointer_ = std::make_unique<VirtualPointer>(*this);
+    }
+    return *pointer_;
+}
+
+void HeadlessCompositor::ParkPointer() const {
+    Pointer().MoveTo({output_.Width - 1, output_.Height - 1});
 }
 
 void HeadlessCompositor::StartWeston() {

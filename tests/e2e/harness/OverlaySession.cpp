@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
-#include "harness/Eventually.h"
-#include "harness/Input.h"
 #include "harness/StreicherSession.h"
-#include "harness/VirtualPointer.h"
 #include "harness/WaylandSession.h"
 #include "harness/Windows.h"
 
 namespace e2e {
 namespace {
-
-using namespace std::chrono_literals;
 
 // picom over a wallpaper, the repainting window over the whole screen.
 class XOverlaySession : public OverlaySession {
@@ -56,7 +49,7 @@ private:
     int pressesSeen_ = 0;
 };
 
-// A headless sway or KWin, its pointer a virtual one of the test's.
+// A headless sway, labwc, Wayfire or KWin, its pointer a virtual one of the test's.
 class WaylandOverlaySession : public OverlaySession {
 public:
     explicit WaylandOverlaySession(WaylandCompositor compositor) : session_({.Compositor = compositor}) {}
@@ -68,22 +61,7 @@ public:
     Image StillShot() const override { return session_.StillShot(); }
     void ClickSauron() override { session_.ClickSauron(); }
     void PressClient() override { session_.PressClient(); }
-    void PressAt(Point at) override {
-        if (!pointer_) {
-            pointer_ = std::make_unique<VirtualPointer>(session_.Compositor());
-        }
-        // The compositor moves Xwayland's pointer too, once Xwayland has
-        // taken up the new device; the press comes when it has.
-        const bool moved = Eventually(
-            [&] {
-                pointer_->MoveTo(at);
-                std::this_thread::sleep_for(10ms);
-                return PointerPosition(session_.X()) == at;
-            },
-            5s, 0ms);
-        ASSERT_TRUE(moved) << "Xwayland's pointer did not follow the virtual pointer";
-        pointer_->Click();
-    }
+    void PressAt(Point at) override { session_.PressAt(at); }
     bool PressedBeneath() override { return session_.BackgroundPressed(); }
     void ChangeBeneath() override { session_.ChangeBackground(); }
     Image WaitForChange(const Image& reference) const override { return session_.WaitForChange(reference); }
@@ -92,7 +70,6 @@ public:
 
 private:
     WaylandSession session_;
-    std::unique_ptr<VirtualPointer> pointer_;
 };
 
 }  // namespace
@@ -103,16 +80,34 @@ std::string Name(OverlayDesktop desktop) {
         return "PicomXrender";
     case OverlayDesktop::Sway:
         return "Sway";
+    case OverlayDesktop::Labwc:
+        return "Labwc";
+    case OverlayDesktop::Wayfire:
+        return "Wayfire";
     case OverlayDesktop::KWin:
         return "KWin";
     }
     return "unknown";
 }
 
+std::optional<std::string> MissingDesktop(OverlayDesktop desktop) {
+    if (desktop == OverlayDesktop::Labwc && !CompositorInstalled(WaylandCompositor::Labwc)) {
+        return "labwc is not installed";
+    }
+    if (desktop == OverlayDesktop::Wayfire && !CompositorInstalled(WaylandCompositor::Wayfire)) {
+        return "Wayfire is not installed";
+    }
+    return std::nullopt;
+}
+
 std::unique_ptr<OverlaySession> StartOverlaySession(OverlayDesktop desktop) {
     switch (desktop) {
     case OverlayDesktop::Sway:
         return std::make_unique<WaylandOverlaySession>(WaylandCompositor::Sway);
+    case OverlayDesktop::Labwc:
+        return std::make_unique<WaylandOverlaySession>(WaylandCompositor::Labwc);
+    case OverlayDesktop::Wayfire:
+        return std::make_unique<WaylandOverlaySession>(WaylandCompositor::Wayfire);
     case OverlayDesktop::KWin:
         return std::make_unique<WaylandOverlaySession>(WaylandCompositor::KWin);
     case OverlayDesktop::PicomXrender:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "harness/DiscCheck.h"
@@ -13,7 +14,11 @@
 
 namespace e2e {
 
-enum class OverlayDesktop { PicomXrender, Sway, KWin };
+enum class OverlayDesktop { PicomXrender, Sway, Labwc, Wayfire, KWin };
+
+// Why the desktop cannot run here, if it cannot: its compositor is not
+// installed.
+std::optional<std::string> MissingDesktop(OverlayDesktop desktop);
 
 std::string Name(OverlayDesktop desktop);
 

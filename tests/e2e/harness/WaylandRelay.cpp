@@ -12,6 +12,7 @@
 #include <list>
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <system_error>
 
 namespace e2e {
@@ -194,8 +195,21 @@ CaptureProtocol WlrScreencopy() {
             .FailedWords = 0};
 }
 
-WaylandRelay::WaylandRelay(std::filesystem::path compositor, std::filesystem::path listenAt, CaptureProtocol protocol)
-    : compositor_(std::move(compositor)), socket_(std::move(listenAt)), protocol_(std::move(protocol)) {
+CaptureProtocol ExtImageCopyCapture() {
+    return {.Creations = {{"ext_image_copy_capture_manager_v1", 0, "ext_image_copy_capture_session_v1"},
+                          {"ext_image_copy_capture_session_v1", 0, "ext_image_copy_capture_frame_v1"}},
+            .Frame = "ext_image_copy_capture_frame_v1",
+            .Ready = 3,
+            .Failed = 4,
+            .FailedWords = 1};
+}
+
+WaylandRelay::WaylandRelay(std::filesystem::path compositor, std::filesystem::path listenAt,
+                           std::vector<CaptureProtocol> protocols)
+    : compositor_(std::move(compositor)),
+      socket_(std::move(listenAt)),
+      protocols_(std::move(protocols)),
+      readyOf_(protocols_.size()) {
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listener_ < 0) {
         ThrowErrno("socket");
@@ -219,6 +233,29 @@ WaylandRelay::~WaylandRelay() {
     close(stop_[1]);
     close(listener_);
     std::filesystem::remove(socket_);
+}
+
+int WaylandRelay::ReadyFramesOf(const std::string& frame) const {
+    for (std::size_t i = 0; i < protocols_.size(); ++i) {
+        if (protocols_[i].Frame == frame) {
+            return readyOf_[i];
+        }
+    }
+    throw std::invalid_argument("the relay follows no frames of " + frame);
+}
+
+const CaptureProtocol* WaylandRelay::FrameOf(const std::map<std::uint32_t, std::string>& objects,
+                                             std::uint32_t id) const {
+    const auto object = objects.find(id);
+    if (object == objects.end()) {
+        return nullptr;
+    }
+    for (const auto& protocol : protocols_) {
+        if (protocol.Frame == object->second) {
+            return &protocol;
+        }
+    }
+    return nullptr;
 }
 
 void WaylandRelay::Run() {
@@ -276,10 +313,12 @@ void WaylandRelay::Run() {
                                             reinterpret_cast<const char*>(message + HeaderBytes + 8), length - 1);
                                     }
                                 } else if (const auto object = link->Objects.find(id); object != link->Objects.end()) {
-                                    for (const auto& creation : protocol_.Creations) {
-                                        if (creation.Parent == object->second && creation.Opcode == opcode &&
-                                            size >= HeaderBytes + 4) {
-                                            link->Objects[Word(message, 0)] = creation.Child;
+                                    for (const auto& protocol : protocols_) {
+                                        for (const auto& creation : protocol.Creations) {
+                                            if (creation.Parent == object->second && creation.Opcode == opcode &&
+                                                size >= HeaderBytes + 4) {
+                                                link->Objects[Word(message, 0)] = creation.Child;
+                                            }
                                         }
                                     }
                                 }
@@ -292,17 +331,17 @@ void WaylandRelay::Run() {
                             [&](std::uint32_t id, std::uint16_t opcode, const std::uint8_t* message, std::size_t size) {
                                 if (id == DisplayId && opcode == DisplayDeleteId && size >= HeaderBytes + 4) {
                                     link->Objects.erase(Word(message, 0));
-                                } else if (const auto object = link->Objects.find(id);
-                                           object != link->Objects.end() && object->second == protocol_.Frame &&
-                                           opcode == protocol_.Ready) {
+                                } else if (const auto frame = FrameOf(link->Objects, id);
+                                           frame != nullptr && opcode == frame->Ready) {
                                     ++readyFrames_;
+                                    ++readyOf_[static_cast<std::size_t>(frame - protocols_.data())];
                                     const FrameFault fault = fault_;
                                     if (fault == FrameFault::DropReady) {
                                         return;
                                     }
                                     if (fault == FrameFault::FailReady) {
-                                        const auto words = static_cast<std::size_t>(protocol_.FailedWords);
-                                        AppendHeader(link->Events.Out, id, protocol_.Failed, HeaderBytes + 4 * words);
+                                        const auto words = static_cast<std::size_t>(frame->FailedWords);
+                                        AppendHeader(link->Events.Out, id, frame->Failed, HeaderBytes + 4 * words);
                                         for (std::size_t i = 0; i < words; ++i) {
                                             AppendWord(link->Events.Out, 0);
                                         }

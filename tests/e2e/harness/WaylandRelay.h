@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,10 @@ struct CaptureProtocol {
 // wlr-screencopy: zwlr_screencopy_manager_v1.capture_output and
 // capture_output_region make a zwlr_screencopy_frame_v1.
 CaptureProtocol WlrScreencopy();
+// ext-image-copy-capture: ext_image_copy_capture_manager_v1.create_session
+// makes a session, whose create_frame makes an ext_image_copy_capture_frame_v1;
+// its failed event tells a reason (0: unknown).
+CaptureProtocol ExtImageCopyCapture();
 
 enum class FrameFault {
     // Every answer as the compositor gave it.
@@ -52,7 +57,7 @@ class WaylandRelay {
 public:
     // Listens at `listenAt` and connects each client anew to `compositor`.
     WaylandRelay(std::filesystem::path compositor, std::filesystem::path listenAt,
-                 CaptureProtocol protocol = WlrScreencopy());
+                 std::vector<CaptureProtocol> protocols = {WlrScreencopy(), ExtImageCopyCapture()});
     WaylandRelay(const WaylandRelay&) = delete;
     WaylandRelay& operator=(const WaylandRelay&) = delete;
     ~WaylandRelay();
@@ -65,19 +70,24 @@ public:
     void FloodEachConnection(int deleteIds) { flood_ = deleteIds; }
     // Frames' ready events the compositor sent so far, whatever became of them.
     int ReadyFrames() const { return readyFrames_; }
+    // Those of the protocol whose frames are of the interface named.
+    int ReadyFramesOf(const std::string& frame) const;
     int Connections() const { return connections_; }
 
 private:
     void Run();
+    // The protocol whose frame the object of the id is, if it is one.
+    const CaptureProtocol* FrameOf(const std::map<std::uint32_t, std::string>& objects, std::uint32_t id) const;
 
     std::filesystem::path compositor_;
     std::filesystem::path socket_;
-    CaptureProtocol protocol_;
+    std::vector<CaptureProtocol> protocols_;
     int listener_ = -1;
     int stop_[2] = {-1, -1};
     std::atomic<FrameFault> fault_ = FrameFault::Relayed;
     std::atomic<int> flood_ = 0;
     std::atomic<int> readyFrames_ = 0;
+    std::vector<std::atomic<int>> readyOf_;  // by protocol
     std::atomic<int> connections_ = 0;
     std::thread thread_;
 };

@@ -13,7 +13,9 @@
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
 #include "harness/ShotWaits.h"
+#include "harness/VirtualPointer.h"
 #include "harness/WaylandScreenshot.h"
+#include "harness/WindowPixels.h"
 #include "harness/Windows.h"
 
 namespace e2e {
@@ -80,6 +82,8 @@ WaylandSession::WaylandSession(WaylandSessionOptions options)
         installed ? std::vector<std::string>{(InstalledPrefix() / "bin" / "streicher").string()}
                   : NativeProgramCommand(),
         onDesktop);
+    // What the last look at the compositor's picture saw of the window.
+    std::string shown;
     try {
         window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
         if (!judged_) {
@@ -88,7 +92,9 @@ WaylandSession::WaylandSession(WaylandSessionOptions options)
                       "the program's window did not come up");
             return;
         }
-        // Shown once the compositor's picture holds still with it.
+        // Shown once the compositor's picture holds still with the window's
+        // pixels where the window is: a compositor may show an Xwayland
+        // window some frames after it is mapped, or elsewhere.
         Image previous = Shot();
         WaitUntil(
             [&] {
@@ -96,13 +102,15 @@ WaylandSession::WaylandSession(WaylandSessionOptions options)
                 Image now = Shot();
                 const bool still = now == previous;
                 previous = std::move(now);
-                return still && ClientRect(*x_, window_).Width() > 0;
+                const auto where = ShowsWindowWhereItIs(previous, WindowPixels(*x_, window_), compositor_->Scale());
+                shown = where.message();
+                return still && where;
             },
-            "the program's window did not settle");
+            "the program's window did not settle where it is");
         beforeLaunch_ = std::move(previous);
     } catch (const std::runtime_error& error) {
-        throw std::runtime_error(std::string(error.what()) + "\nprogram stderr:\n" + program_->StandardError() +
-                                 "\ncompositor:\n" + compositor_->Log());
+        throw std::runtime_error(std::string(error.what()) + ": " + shown + "\nprogram stderr:\n" +
+                                 program_->StandardError() + "\ncompositor:\n" + compositor_->Log());
     }
 }
 
@@ -126,7 +134,7 @@ Point WaylandSession::ClientPoint(Point design) const {
 }
 
 void WaylandSession::ClickSauron() {
-    ClickAt(*x_, ClientPoint(SauronCentreInDesign));
+    Click(ClientPoint(SauronCentreInDesign));
 }
 
 bool WaylandSession::ClickSauronUntil(const std::function<bool()>& launched, std::chrono::milliseconds timeout) {
@@ -139,7 +147,40 @@ bool WaylandSession::ClickSauronUntil(const std::function<bool()>& launched, std
 }
 
 void WaylandSession::PressClient() {
-    ClickAt(*x_, ClientPoint(BesideSauronInDesign));
+    Click(ClientPoint(BesideSauronInDesign));
+}
+
+void WaylandSession::Click(Point at) {
+    if (!compositor_->XTestPressesReachWindows()) {
+        PressAt(at);
+    } else {
+        ClickAt(*x_, at);
+    }
+}
+
+void WaylandSession::PressAt(Point at) {
+    VirtualPointer& pointer = compositor_->Pointer();
+    // The compositor moves Xwayland's pointer too, once Xwayland has taken
+    // up the new device; the press comes when it has.
+    const bool moved = Eventually(
+        [&] {
+            pointer.MoveTo(at);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            return PointerPosition(*x_) == at;
+        },
+        std::chrono::seconds(5), std::chrono::milliseconds(0));
+    if (!moved) {
+        throw std::runtime_error("Xwayland's pointer did not follow the virtual pointer");
+    }
+    // The Xwayland of labwc 0.8 and Wayfire 0.10 gives a press that comes
+    // right after the pointer entered a window to the window it left: a
+    // motion within the window comes between.
+    pointer.MoveTo({at.X + 1, at.Y});
+    pointer.MoveTo(at);
+    pointer.Click();
+    if (kind_ == WaylandCompositor::Labwc || kind_ == WaylandCompositor::Wayfire) {
+        compositor_->ParkPointer();
+    }
 }
 
 void WaylandSession::HoldSauron() {

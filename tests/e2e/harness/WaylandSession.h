@@ -28,7 +28,7 @@ struct WaylandSessionOptions {
     bool ThroughRelay = false;
     // Off: the program gets no WAYLAND_DISPLAY and knows only its Xwayland.
     bool ProgramReachesCompositor = true;
-    // Sway or KWin.
+    // Sway, labwc, Wayfire or KWin.
     WaylandCompositor Compositor = WaylandCompositor::Sway;
     // Under KWin: the program installed (cmake --install) into a prefix the
     // desktop knows, and started by its installed path; off, the build's
@@ -38,13 +38,16 @@ struct WaylandSessionOptions {
     std::string ProgramBus{};
 };
 
-// One run of the program under a headless sway or KWin, on its Xwayland: a
-// patterned window of the test's own over the whole output beneath the
-// program's window (tiled by sway; a desktop window under KWin), judged by
-// the compositor's own shots of what it shows (grim; KWin's ScreenShot2).
-// The program's buttons get XTest input through Xwayland, moved there by
-// XTest first, as KWin 6.7 takes it. A KWin that gives out no screenshots
-// (see WhyKWinGivesNoShots) runs the program unjudged: no shot is taken.
+// One run of the program under a headless sway, labwc, Wayfire or KWin, on its
+// Xwayland: a patterned window of the test's own over the whole output
+// beneath the program's window (tiled by sway; as big as the output under
+// labwc and Wayfire; a desktop window under KWin), judged by the compositor's
+// own shots of what it shows (grim; KWin's ScreenShot2). The program's buttons
+// get XTest input through Xwayland, moved there by XTest first, as KWin 6.7
+// takes it (where XTest's presses reach no window or the wrong one, as under
+// labwc and Wayfire, a virtual pointer's); PressAt goes through the
+// compositor. A KWin that gives out no screenshots (see WhyKWinGivesNoShots)
+// runs the program unjudged: no shot is taken.
 class WaylandSession {
 public:
     explicit WaylandSession(WaylandSessionOptions options = {});
@@ -86,6 +89,12 @@ public:
     // modal loop, which drops it.
     bool ClickSauronUntil(const std::function<bool()>& launched, std::chrono::milliseconds timeout);
     void PressClient();
+    // A click at the point, given as the session's clicks on the program are.
+    void Click(Point at);
+    // A press and release at the point, through the compositor's own input:
+    // a virtual pointer of the test's. The pointer goes back where the
+    // compositor parked it.
+    void PressAt(Point at);
     // A press on Sauron held, and let go once the pointer has left it, which
     // launches nothing.
     void HoldSauron();

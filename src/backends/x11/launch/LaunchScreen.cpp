@@ -125,4 +125,8 @@ std::optional<LaunchScreen> LookAtXScreen(Display* display) {
     return LaunchScreen{look.Root.Width, look.Root.Height, look.Primary, ChooseScreenMode(look.Facts)};
 }
 
+bool RootlessXwayland(Display* display) {
+    return FactsOf(display, PrimaryMonitor(display)).RootHidden;
+}
+
 }  // namespace x11

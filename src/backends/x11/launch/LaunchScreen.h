@@ -30,5 +30,8 @@ const LaunchScreen& ScreenAsLastSeen(Display* display);
 // (not on a rootless Xwayland, where the Wayland compositor is asked too):
 // for what is set up ahead of the first launch. Changes nothing a launch sees.
 std::optional<LaunchScreen> LookAtXScreen(Display* display);
+// Whether the X server is a rootless Xwayland, whose root is never shown and
+// whose Wayland compositor places the windows, as it places its own.
+bool RootlessXwayland(Display* display);
 
 }  // namespace x11
