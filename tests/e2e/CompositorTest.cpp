@@ -11,8 +11,10 @@
 #include <optional>
 #include <thread>
 
+#include "harness/DeliveredEvents.h"
 #include "harness/Eventually.h"
 #include "harness/Harness.h"
+#include "harness/PaintStorm.h"
 #include "harness/ShotWaits.h"
 
 using namespace e2e;
@@ -541,6 +543,33 @@ TEST(CompositedDesktop, ADiscLeftShownWhenTheCompositorStoppedIsShownWholeByTheN
         },
         6s))
         << "the disc left shown in " << leftover << " is not whole; the screen differs in " << seen;
+}
+
+// Another client paints beneath a still disc in small strokes, 80,000 a
+// second: the server tells the program of them in a few events, not one for
+// each, and the program still follows the last change beneath the disc.
+TEST(CompositedDesktop, PaintsBeneathAStillDiscAreToldInAFewEventsAndTheLastIsFollowed) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender, std::nullopt));
+    const Rect still = StillDiscAwayFromTheClientIn(session);
+    ASSERT_FALSE(still.Empty());
+    PaintStorm storm(session.Server().DisplayName(), still);
+    int opcode = 0, damageEvents = 0, errors = 0;
+    ASSERT_TRUE(XQueryExtension(session.X().Get(), "DAMAGE", &opcode, &damageEvents, &errors));
+    long told = 0;
+    constexpr int paints = 160000;
+    {
+        const DeliveredEvents damage(session.Server().DisplayName(), static_cast<std::uint8_t>(damageEvents));
+        storm.Paint(paints, 80000);
+        told = damage.To(session.MainWindow());
+    }
+    EXPECT_LE(told * 100, paints) << told << " Damage events told the program of " << paints << " paints";
+    RecordProperty("damage_events", static_cast<int>(told));
+
+    constexpr std::uint32_t colour = 0x336699u;
+    storm.Fill(colour);
+    const Point centre = Centre(still);
+    EXPECT_TRUE(Eventually([&] { return session.Grab().At(centre) == (colour ^ 0xFFFFFFu); }, 5s, 20ms))
+        << "the still disc kept inverting what the paints left beneath it";
 }
 
 TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {
