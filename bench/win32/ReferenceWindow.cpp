@@ -1,6 +1,7 @@
 // The plainest Win32 program that shows what Streicher's window shows: a
-// green 168 x 76 client with one BUTTON, "Sauron", and a message loop. The
-// Wine benchmark measures Streicher against it.
+// green 168 x 76 client with one BUTTON, "Sauron", centred on the screen as
+// Streicher's is, and a message loop. The Wine benchmark measures Streicher
+// against it.
 #include <windows.h>
 
 namespace {
@@ -29,9 +30,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     const DWORD style = WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     RECT frame{0, 0, 168, 76};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    HWND window = CreateWindowExW(0, L"Reference", L"Reference", style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
-                                  nullptr);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    HWND window = CreateWindowExW(0, L"Reference", L"Reference", style, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height, nullptr, nullptr,
+                                  instance, nullptr);
     if (window == nullptr ||
         CreateWindowExW(0, L"BUTTON", L"Sauron", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 48, 24, 60, 20,
                         window, nullptr, instance, nullptr) == nullptr) {

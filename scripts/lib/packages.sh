@@ -99,3 +99,29 @@ WAYLAND_E2E_PACKAGES=(sway weston kwin-wayland xwayland grim util-linux x11-xser
 # screen cast, pw-cli to count the cast's streams, and GStreamer's PipeWire
 # source for the test's own frames of the screen.
 WAYLAND_E2E_PACKAGES+=(mutter pipewire wireplumber gstreamer1.0-tools gstreamer1.0-pipewire gstreamer1.0-plugins-base)
+
+# What makes and enters the roots of the other Debian releases the tests
+# run in (scripts/lib/roots.sh).
+ROOT_TOOL_PACKAGES=(mmdebstrap bubblewrap)
+
+# What each of those roots holds (scripts/lib/releases.sh): nothing but what
+# building needs and what the tests run there start, without the packages'
+# recommendations. Building, with the libraries the tests link.
+RELEASE_BUILD_PACKAGES=("${BUILD_PACKAGES[@]}" libxtst-dev libxfixes-dev)
+# The X servers of the tests on X11, xrandr and xrdb, the wallpaper, and the
+# X compositing managers as E2E_PACKAGES has them.
+RELEASE_X11_PACKAGES=(xvfb x11-xserver-utils hsetroot libgl1-mesa-dri picom xcompmgr mutter muffin
+                      cinnamon-settings-daemon marco mate-settings-daemon-common xfwm4 kwin-x11 compiz-core
+                      compiz-plugins compiz-gnome)
+# sway and weston headless with Xwayland, and grim for sway's shots.
+RELEASE_WLROOTS_PACKAGES=(sway weston xwayland grim)
+# Mutter and GNOME Shell headless with PipeWire, its session manager and
+# GStreamer's PipeWire source, as WAYLAND_E2E_PACKAGES has them, and the
+# system bus GNOME Shell needs a stand-in of.
+RELEASE_MUTTER_PACKAGES=(mutter gnome-shell xwayland pipewire pipewire-bin wireplumber gstreamer1.0-tools
+                         gstreamer1.0-pipewire gstreamer1.0-plugins-base dbus-daemon dbus-session-bus-common
+                         dbus-system-bus-common)
+
+TRIXIE_PACKAGES=("${RELEASE_BUILD_PACKAGES[@]}" "${RELEASE_X11_PACKAGES[@]}" "${RELEASE_WLROOTS_PACKAGES[@]}"
+                 "${RELEASE_MUTTER_PACKAGES[@]}")
+SID_PACKAGES=("${RELEASE_BUILD_PACKAGES[@]}" "${RELEASE_WLROOTS_PACKAGES[@]}" "${RELEASE_MUTTER_PACKAGES[@]}")

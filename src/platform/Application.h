@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -34,7 +35,11 @@ public:
     // The executable's name: the caption of the error message boxes.
     std::string Title() const;
 
+    // Shows the exception's message in the error box, cut short after
+    // MostShownCharacters with an ellipsis: a message of another program's
+    // words can be of any length.
     void ShowException(const std::exception& error) noexcept;
+    static constexpr std::size_t MostShownCharacters = 1000;
 
     // Runs one event handler; what it throws is shown, not passed on.
     template <class Handler>

@@ -54,6 +54,12 @@ std::unique_ptr<NativeWindow> CreateNativeWindow(const TFormDescription& descrip
 // destroyed; null when the system refuses a timer.
 std::unique_ptr<PeriodicTimer> StartPeriodicTimer(std::chrono::milliseconds interval, TTimer& timer);
 
+// Launch.cpp: a launch's look at the desktop, made before the program reads
+// the screen's sizes for it: what the screen is and how the disc can be shown
+// there are found anew, so that each launch works on the desktop as it is
+// then. Throws what stops the launch, in words a user reads.
+void LookAtDesktop();
+
 // ScreenContext.cpp: the context of the whole primary screen for the null
 // window, null on failure; ReleaseDC gives 1 when released, anything else
 // for a failure or a context it did not hand out. Either failure leaves its
@@ -61,7 +67,8 @@ std::unique_ptr<PeriodicTimer> StartPeriodicTimer(std::chrono::milliseconds inte
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 
-// Screen.cpp: the primary screen's size, in the coordinates GetDC(nullptr) draws in.
+// Screen.cpp: the primary screen's size, in the coordinates GetDC(nullptr)
+// draws in, as the last look at the desktop found it; reading it changes nothing.
 int ScreenWidth();
 int ScreenHeight();
 

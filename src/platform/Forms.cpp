@@ -19,7 +19,11 @@ void TForm::Unload() {
 }
 
 void TForm::ButtonClicked() {
-    Application.Dispatch([this] { OnButtonClick(button_); });
+    // The button launches the disc, and a launch works on the desktop as it is now.
+    Application.Dispatch([this] {
+        backend::LookAtDesktop();
+        OnButtonClick(button_);
+    });
 }
 
 void TForm::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {

@@ -3,14 +3,19 @@
 #include "backends/dbus/Bus.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "HostileBus.h"
 #include "PollLoop.h"
 #include "PrivateSessionBus.h"
 #include "Thrown.h"
+#include "backends/dbus/ServiceOffered.h"
 
 using namespace std::chrono_literals;
 
@@ -185,7 +190,11 @@ TEST_F(BusTest, TheBusEndingIsToldOnceAndEndsPendingCalls) {
     loop_.TurnUntil([] { return false; }, 100ms);
     EXPECT_EQ(lost, 1);
     ASSERT_TRUE(pendingFailure);
-    EXPECT_EQ(pendingFailure->Name(), "org.freedesktop.DBus.Error.NoReply");
+    // A call that the bus's end cut off: unanswered to the sd-bus of
+    // systemd 252, disconnected to that of systemd 262.
+    const std::string failure = pendingFailure->Name();
+    EXPECT_TRUE(failure == "org.freedesktop.DBus.Error.NoReply" || failure == "org.freedesktop.DBus.Error.Disconnected")
+        << failure;
     // Nothing is left to watch but the peer's connection, which has ended too.
     EXPECT_EQ(loop_.Live(), 0u);
     EXPECT_EQ(Thrown<dbus::Error>([&] {
@@ -222,6 +231,79 @@ TEST(BusWithoutSession, NoSessionBusIsAnError) {
     }
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->Name(), "org.freedesktop.DBus.Error.FileNotFound");
+}
+
+}  // namespace
+
+namespace {
+
+// Whether action ends within limit, run on a thread of its own (which the
+// test still waits for where it does not).
+template <typename Action>
+bool EndsWithin(std::chrono::milliseconds limit, Action&& action) {
+    auto done = std::async(std::launch::async, std::forward<Action>(action));
+    return done.wait_for(limit) == std::future_status::ready;
+}
+
+// A bus that takes the connection and never greets the program: sd-bus's own
+// waits for it are 25 s and 90 s, and none of them may hold the program up.
+// The bounds are far beyond the limits asked for, and far below sd-bus's.
+TEST(BusThatNeverGreets, TheProbeKeepsItsLimitAndTheConnectionIsLostOnceAtItsOwn) {
+    struct Case {
+        const char* name;
+        std::optional<HostileBus::Plays> plays;  // none: a real bus, stopped
+    };
+    const Case cases[] = {
+        {"silent", HostileBus::Plays::Silent},
+        {"no Hello", HostileBus::Plays::NoHello},
+        {"garbage", HostileBus::Plays::Garbage},
+        {"stopped", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<HostileBus> hostile;
+        std::optional<PrivateSessionBus> stopped;
+        if (c.plays) {
+            hostile.emplace(*c.plays);
+        } else {
+            stopped.emplace();
+            kill(stopped->Pid(), SIGSTOP);
+        }
+        bool offered = true;
+        EXPECT_TRUE(EndsWithin(5s, [&] {
+            offered = dbus::ServiceOffered("org.example.Peer", "/", "org.example.Peer", 'u', 300ms);
+        })) << "the probe waited past its limit";
+        EXPECT_FALSE(offered);
+
+        PollLoop loop;
+        std::optional<dbus::Bus> bus(std::in_place, loop, 300ms);
+        std::vector<std::string> lost;
+        bus->OnLost([&](const dbus::Error& error) { lost.push_back(error.what()); });
+        dbus::SlotPtr pending = bus->Call(bus->MethodCall("org.example.Peer", "/", "org.example.Peer", "Echo"), 200ms,
+                                          [](const dbus::Reply&) {});
+        EXPECT_TRUE(loop.TurnUntil([&] { return !lost.empty(); }, 5s));
+        loop.TurnUntil([] { return false; }, 100ms);
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].rfind("org.freedesktop.DBus.Error.Timeout: The session bus did not greet the program in time", 0), 0u)
+            << lost[0];
+        EXPECT_EQ(loop.Live(), 0u) << "the lost connection is still watched";
+        EXPECT_EQ(Thrown<dbus::Error>([&] {
+                      dbus::SlotPtr late = bus->Call(bus->MethodCall("org.example.Peer", "/", "org.example.Peer", "Echo"),
+                                                     1s, [](const dbus::Reply&) {});
+                  })->Name(),
+                  "System.Error.ENOTCONN");
+        pending.reset();
+
+        // A connection still greeting goes at once too.
+        std::optional<dbus::Bus> greeting(std::in_place, loop);
+        EXPECT_TRUE(EndsWithin(5s, [&] {
+            bus.reset();
+            greeting.reset();
+        })) << "closing waited for the bus";
+        if (stopped) {
+            kill(stopped->Pid(), SIGCONT);
+        }
+    }
 }
 
 }  // namespace

@@ -31,4 +31,26 @@ TEST(CaptureReplyTest, OnlyTheAnnouncedPictureInAKnownFormatIsUsed) {
     }
 }
 
+TEST(CaptureReplyTest, APictureLargerThanTheMostOfItsBoxIsOversized) {
+    struct Case {
+        kwin::CaptureReply reply;
+        kwin::MostPicture most;
+        const char* oversize;
+    };
+    const Case cases[] = {
+        {{180, 180, 720, 6}, {180, 180}, ""},
+        {{90, 120, 360, 6}, {180, 180}, ""},
+        // Rows padded to 64 bytes.
+        {{180, 180, 768, 6}, {180, 180}, ""},
+        {{181, 180, 724, 6}, {180, 180}, "KWin liefert ein Bild von 181 × 180 Pixeln, wo höchstens 180 × 180 zu erwarten sind."},
+        {{180, 181, 720, 6}, {180, 180}, "KWin liefert ein Bild von 180 × 181 Pixeln, wo höchstens 180 × 180 zu erwarten sind."},
+        {{8000, 8000, 32000, 6}, {360, 360}, "KWin liefert ein Bild von 8000 × 8000 Pixeln, wo höchstens 360 × 360 zu erwarten sind."},
+        {{180, 180, 772, 6}, {180, 180}, "KWin liefert ein Bild mit 772 Bytes je Zeile, wo höchstens 768 zu erwarten sind."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kwin::Oversize(c.reply, c.most), c.oversize) << c.reply.Width << "x" << c.reply.Height << " stride "
+                                                               << c.reply.Stride;
+    }
+}
+
 }  // namespace

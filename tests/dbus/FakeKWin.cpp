@@ -1,11 +1,24 @@
 #include "FakeKWin.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <string_view>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+int ReplyPicture(sd_bus_message* call, std::uint32_t width, std::uint32_t height) {
+    return sd_bus_reply_method_return(call, "a{sv}", 5, "type", "s", "raw", "width", "u", width, "height", "u", height,
+                                      "stride", "u", width * 4, "format", "u", 6u);
+}
+
+}  // namespace
 
 FakeKWin::FakeKWin(PollLoop& loop, std::uint32_t version) : loop_(loop), version_(version), bus_(loop) {
     static sd_bus_vtable table[] = {
@@ -69,10 +82,8 @@ int FakeKWin::CaptureArea(sd_bus_message* call, void* self, sd_bus_error*) {
     const int rows = static_cast<int>(height) * kwin->Scale;
     auto reply = [kwin, call, area] {
         const auto side = static_cast<std::uint32_t>(kwin->Scale);
-        return sd_bus_reply_method_return(call, "a{sv}", 5, "type", "s", "raw", "width", "u",
-                                          static_cast<std::uint32_t>(area.Width()) * side, "height", "u",
-                                          static_cast<std::uint32_t>(area.Height()) * side, "stride", "u",
-                                          static_cast<std::uint32_t>(area.Width()) * side * 4, "format", "u", 6u);
+        return ReplyPicture(call, static_cast<std::uint32_t>(area.Width()) * side,
+                            static_cast<std::uint32_t>(area.Height()) * side);
     };
     switch (kwin->Answers) {
     case Answer::PixelsThenReply:
@@ -97,8 +108,52 @@ int FakeKWin::CaptureArea(sd_bus_message* call, void* self, sd_bus_error*) {
         kwin->openPipes_.push_back(pipe);
         kwin->unanswered_.emplace_back(sd_bus_message_ref(call));
         return 1;
+    case Answer::HugeReplyThenPixels:
+        kwin->WriteHuge(pipe, [] {});
+        return ReplyPicture(call, Huge, Huge);
+    case Answer::HugePixelsThenReply: {
+        sd_bus_message* held = kwin->unanswered_.emplace_back(sd_bus_message_ref(call)).get();
+        kwin->WriteHuge(pipe, [held] { ReplyPicture(held, Huge, Huge); });
+        return 1;
+    }
     }
     return -EINVAL;
+}
+
+void FakeKWin::WriteHuge(int pipe, std::function<void()> ended) {
+    HugeBytesWritten = 0;
+    HugeEnded = false;
+    fcntl(pipe, F_SETFL, fcntl(pipe, F_GETFL) | O_NONBLOCK);
+    openPipes_.push_back(pipe);
+    auto* watch = &later_.emplace_back();
+    *watch = loop_.WatchFd(pipe, mask::EventLoop::Ready::Writable, [this, pipe, watch, ended = std::move(ended)] {
+        static const std::vector<char> zeros(1 << 16);
+        const std::size_t total = std::size_t{Huge} * Huge * 4;
+        // A pipe the reader closed fails the write, and is no signal to end
+        // the test.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        sigset_t before;
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+        const ssize_t wrote = write(pipe, zeros.data(), std::min(zeros.size(), total - HugeBytesWritten));
+        const int error = errno;
+        const timespec none{};
+        while (sigtimedwait(&pipeSignal, nullptr, &none) == SIGPIPE) {
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (wrote > 0) {
+            HugeBytesWritten += static_cast<std::size_t>(wrote);
+        }
+        if (HugeBytesWritten == total || (wrote < 0 && error != EAGAIN)) {
+            std::erase(openPipes_, pipe);
+            close(pipe);
+            HugeEnded = true;
+            const std::function<void()> then = ended;
+            watch->reset();
+            then();
+        }
+    });
 }
 
 void FakeKWin::Write(int fd, const mask::Box& area, int rows) const {

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,7 +24,13 @@ public:
         Refuse,           // NoAuthorized, as for a caller without a desktop entry
         ShortPixels,      // replies, and writes a row too few
         Silent,           // neither replies nor closes the pipe
+        // A picture of Huge x Huge pixels, whatever the box: the reply at
+        // once, or once the pipe has taken all of it or was closed; written
+        // as the pipe takes it.
+        HugeReplyThenPixels,
+        HugePixelsThenReply,
     };
+    static constexpr std::uint32_t Huge = 8000;
 
     struct Asked {
         mask::Box Area;
@@ -36,6 +45,10 @@ public:
     Answer Answers = Answer::PixelsThenReply;
     int Scale = 1;
     std::vector<Asked> Calls;
+    // Of the huge pictures: the bytes the pipes took, and whether they are
+    // all written or their pipe was closed.
+    std::size_t HugeBytesWritten = 0;
+    bool HugeEnded = false;
 
     // The pixel KWin shows at (x, y) in its own pixels.
     static std::uint32_t PixelAt(int x, int y) { return 0xff000000u | (static_cast<std::uint32_t>(y) << 12) | static_cast<std::uint32_t>(x); }
@@ -45,13 +58,16 @@ private:
     static int Version(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* self,
                        sd_bus_error*);
     void Write(int fd, const mask::Box& area, int rows) const;
+    // Writes the huge picture into the pipe as it takes it, then closes it
+    // and calls ended.
+    void WriteHuge(int pipe, std::function<void()> ended);
 
     PollLoop& loop_;
     std::uint32_t version_;
     dbus::Bus bus_;
     dbus::SlotPtr table_;
     dbus::SlotPtr ping_;
-    std::vector<std::unique_ptr<mask::Watch>> later_;
+    std::list<std::unique_ptr<mask::Watch>> later_;
     // What a silent KWin holds on to.
     std::vector<dbus::MessagePtr> unanswered_;
     std::vector<int> openPipes_;

@@ -14,6 +14,7 @@ public:
     ~PrivateSessionBus();
 
     const std::string& Address() const { return address_; }
+    pid_t Pid() const { return pid_; }
     // Ends the daemon now, as a session's end does.
     void Stop();
 

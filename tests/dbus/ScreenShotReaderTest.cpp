@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 #include <optional>
 #include <string>
@@ -47,6 +51,7 @@ protected:
                         arrived_.push_back(arrival);
                     },
                 .Failed = [this](const std::string& reason) { failures_.push_back(reason); },
+                .Scale = [this] { return scale_; },
             },
             patience);
     }
@@ -60,7 +65,17 @@ protected:
     PollLoop loop_;
     std::vector<Arrival> arrived_;
     std::vector<std::string> failures_;
+    int scale_ = 1;  // the output's, as the reader's owner knows it
 };
+
+// The process's resident memory, in bytes.
+std::size_t Resident() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
 
 TEST_F(ScreenShotReaderTest, ThePixelsOfTheBoxArriveThroughTheLoopWhicheverComesFirst) {
     for (const auto answer : {FakeKWin::Answer::PixelsThenReply, FakeKWin::Answer::ReplyThenPixels}) {
@@ -97,6 +112,7 @@ TEST_F(ScreenShotReaderTest, FromVersionFiveTheCallersOwnSurfacesAreLeftOut) {
 TEST_F(ScreenShotReaderTest, AScaledOutputGivesItsOwnPixels) {
     FakeKWin kwin(loop_, 4);
     kwin.Scale = 2;
+    scale_ = 2;
     auto reader = Reader();
     reader->Request({10, 20, 70, 80});
     ASSERT_TRUE(TurnUntilArrived(1));
@@ -104,6 +120,65 @@ TEST_F(ScreenShotReaderTest, AScaledOutputGivesItsOwnPixels) {
     EXPECT_EQ(arrived_[0].Width, 120);
     EXPECT_EQ(arrived_[0].Height, 120);
     EXPECT_TRUE(arrived_[0].Right);
+    // The output's scale falls while a capture is under way: its picture,
+    // taken at the scale before, still counts.
+    kwin.Answers = FakeKWin::Answer::ReplyThenPixels;
+    reader->Request({10, 20, 70, 80});
+    scale_ = 1;
+    ASSERT_TRUE(TurnUntilArrived(2)) << failures_.front();
+    EXPECT_EQ(arrived_[1].Width, 120);
+    EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(ScreenShotReaderTest, APictureLargerThanTheBoxAtTheOutputsScaleIsRefusedUnreadAndItsMemoryGoes) {
+    using Answer = FakeKWin::Answer;
+    struct Case {
+        const char* Name;
+        Answer Answers;
+        int KWinScale;
+        int OutputScale;
+        mask::Box Box;
+        // The reply and the pixels come by two ways, the bus and the pipe:
+        // a busy machine may deliver the later one first, and the picture
+        // is refused for what arrives first.
+        std::vector<std::string> Reasons;
+    };
+    for (const Case& c : {
+             Case{"huge, the reply first", Answer::HugeReplyThenPixels, 1, 1, {0, 0, 180, 180},
+                  {"KWin liefert ein Bild von 8000 × 8000 Pixeln, wo höchstens 180 × 180 zu erwarten sind.",
+                   "KWin liefert mehr als 138240 Bytes für ein Bild von höchstens 180 × 180 Pixeln."}},
+             Case{"huge, the pixels first", Answer::HugePixelsThenReply, 1, 1, {0, 0, 180, 180},
+                  {"KWin liefert mehr als 138240 Bytes für ein Bild von höchstens 180 × 180 Pixeln.",
+                   "KWin liefert ein Bild von 8000 × 8000 Pixeln, wo höchstens 180 × 180 zu erwarten sind."}},
+             Case{"huge on a doubled output", Answer::HugeReplyThenPixels, 1, 2, {0, 0, 180, 180},
+                  {"KWin liefert ein Bild von 8000 × 8000 Pixeln, wo höchstens 360 × 360 zu erwarten sind.",
+                   "KWin liefert mehr als 529920 Bytes für ein Bild von höchstens 360 × 360 Pixeln."}},
+             Case{"doubled on an output that is not", Answer::ReplyThenPixels, 2, 1, {10, 20, 70, 80},
+                  {"KWin liefert ein Bild von 120 × 120 Pixeln, wo höchstens 60 × 60 zu erwarten sind."}},
+         }) {
+        SCOPED_TRACE(c.Name);
+        failures_.clear();
+        arrived_.clear();
+        const std::size_t before = Resident();
+        {
+            FakeKWin kwin(loop_, 4);
+            kwin.Answers = c.Answers;
+            kwin.Scale = c.KWinScale;
+            scale_ = c.OutputScale;
+            auto reader = Reader();
+            reader->Request(c.Box);
+            ASSERT_TRUE(loop_.TurnUntil([&] { return !failures_.empty(); }, 10s)) << "the picture was taken";
+            ASSERT_EQ(failures_.size(), 1u);
+            EXPECT_NE(std::find(c.Reasons.begin(), c.Reasons.end(), failures_[0]), c.Reasons.end()) << failures_[0];
+            EXPECT_TRUE(arrived_.empty());
+            if (c.Answers != Answer::ReplyThenPixels) {
+                // The reader let go of the pipe as soon as it knew.
+                ASSERT_TRUE(loop_.TurnUntil([&] { return kwin.HugeEnded; }, 10s));
+                EXPECT_LT(kwin.HugeBytesWritten, std::size_t{4} << 20);
+            }
+        }
+        EXPECT_LT(Resident(), before + (std::size_t{16} << 20)) << "of " << before << " bytes before";
+    }
 }
 
 TEST_F(ScreenShotReaderTest, BoxesAskedForDuringACaptureAreUnitedAndCapturedNext) {

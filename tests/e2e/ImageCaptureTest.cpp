@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "harness/Eventually.h"
 #include "harness/Harness.h"
@@ -115,6 +116,36 @@ TEST(ImageCapture, AStoppedSessionOrAFailedCaptureGivesTheBoxOnceAndTheNextLaunc
         session.ClickSauron();
         const Image relaunched = session.WaitForChange(session.BeforeLaunch());
         EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), relaunched), LaunchArea(session.Primary())));
+    }
+}
+
+TEST(ImageCapture, TheDiscIsReadInAFormatTheCompositorOffersOrTheLaunchGivesTheBox) {
+    struct Case {
+        const char* Name;
+        std::vector<std::uint32_t> Offered;
+        bool Shown;
+    };
+    for (const Case& c : {
+             Case{"XRGB8888", {WL_SHM_FORMAT_XRGB8888}, true},
+             Case{"XBGR8888", {WL_SHM_FORMAT_XBGR8888}, true},
+             Case{"RGB565", {WL_SHM_FORMAT_RGB565}, false},
+         }) {
+        SCOPED_TRACE(c.Name);
+        TestCompositorSession session({.Output = {320, 240}, .CaptureFormats = c.Offered});
+        session.ClickSauron();
+        if (c.Shown) {
+            const Image shot = session.WaitForChange(session.BeforeLaunch());
+            EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), shot), LaunchArea(session.Primary())));
+            EXPECT_EQ(ViewableNamedWindows(session.X()).size(), 1u) << "a box came up";
+            continue;
+        }
+        const auto box = WaitForBox(session.X(), 5s);
+        ASSERT_TRUE(box.has_value()) << "no box; stderr:\n" << session.Program().StandardError();
+        // No buffer in a format the compositor never offered.
+        EXPECT_EQ(session.Compositor().CaptureBuffers(), 0);
+        EXPECT_TRUE(session.Shot() == session.BeforeLaunch()) << "a disc was shown";
+        CloseBox(session.X(), *box);
+        EXPECT_TRUE(session.Program().Running());
     }
 }
 

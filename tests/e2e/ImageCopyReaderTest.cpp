@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "backends/wayland/ImageCopyReader.h"
 #include "compositor/TestCompositor.h"
 #include "harness/Eventually.h"
 #include "harness/TestCompositorSession.h"
+#include "platform/SysUtils.h"
 #include "PollLoop.h"
 
 using namespace e2e;
@@ -282,5 +285,52 @@ TEST(ImageCopyReader, AStoppedSessionOrAFailedCaptureIsToldOnceAndThenTheReaderI
                                               : "Der Compositor konnte den Bildschirm nicht aufnehmen.");
         EXPECT_FALSE(on.Read({0, 0, 60, 60}, 300ms).has_value());
         EXPECT_EQ(on.Failures().size(), 1u);
+    }
+}
+
+TEST(ImageCopyReader, FramesComeInAFormatTheCompositorOffersWithTheScreensColours) {
+    struct Case {
+        const char* Name;
+        std::vector<std::uint32_t> Offered;
+    };
+    for (const Case& c : {
+             Case{"XRGB8888", {WL_SHM_FORMAT_XRGB8888}},
+             Case{"ARGB8888", {WL_SHM_FORMAT_ARGB8888}},
+             Case{"XBGR8888", {WL_SHM_FORMAT_XBGR8888}},
+             Case{"ABGR8888", {WL_SHM_FORMAT_ABGR8888}},
+             Case{"RGB565, then XBGR8888", {WL_SHM_FORMAT_RGB565, WL_SHM_FORMAT_XBGR8888}},
+         }) {
+        SCOPED_TRACE(c.Name);
+        ReaderOnCompositor on({.Output = {320, 240}, .CaptureFormats = c.Offered});
+        const auto first = on.Read({30, 40, 90, 100});
+        ASSERT_TRUE(first.has_value()) << (on.Failures().empty() ? "" : on.Failures().front());
+        EXPECT_TRUE(Shows(*first, 1, PatternPixel));
+        // A change, copied into the buffer that holds the frame before.
+        const auto red = [](int, int) { return 0xCC2200u; };
+        on.Compositor().Paint(red);
+        EXPECT_TRUE(ComesToShow(on, {30, 40, 90, 100}, 1, red));
+        EXPECT_TRUE(on.Failures().empty()) << on.Failures().front();
+    }
+}
+
+TEST(ImageCopyReader, ACompositorOfferingNoFormatItReadsIsRefusedNamingWhatItOffered) {
+    struct Case {
+        std::vector<std::uint32_t> Offered;
+        const char* Offer;
+    };
+    for (const Case& c : {
+             Case{{WL_SHM_FORMAT_RGB565}, "nur als RGB565 an"},
+             // One without a name here, by its four characters.
+             Case{{WL_SHM_FORMAT_RGB565, WL_SHM_FORMAT_BGR888, 0x38344258u}, "nur als RGB565, BGR888, XB48 an"},
+             Case{{}, "in keinem Format im gemeinsamen Speicher an"},
+         }) {
+        SCOPED_TRACE(c.Offer);
+        try {
+            ReaderOnCompositor on({.Output = {320, 240}, .CaptureFormats = c.Offered});
+            ADD_FAILURE() << "the reader was set up";
+        } catch (const platform::Exception& error) {
+            EXPECT_EQ(error.what(), std::string("Der Compositor bietet die Bilder des Bildschirms ") + c.Offer +
+                                        "; Streicher liest sie als ARGB8888, XRGB8888, ABGR8888 oder XBGR8888.");
+        }
     }
 }

@@ -40,7 +40,9 @@ const XvfbServer& Server() {
 
 // Every text a box of the program can show: the X errors and the generic
 // sentence, the refused timer, the desktops where the disc cannot be shown,
-// and a mode that fails while it runs, with the longest of the reasons.
+// a mode that fails while it runs, with the longest of the reasons, and
+// another program's words of any length: a word of 100,000 characters, as a
+// service on the session bus may give for its reason, and as many words.
 std::vector<std::string> BoxTexts() {
     std::vector<std::string> texts;
     for (std::uint32_t code = 0; code <= 17; ++code) {
@@ -59,6 +61,13 @@ std::vector<std::string> BoxTexts() {
          }) {
         texts.push_back(std::string("Die Scheibe lässt sich nicht mehr zeigen: ") + reason);
     }
+    texts.push_back("Die Scheibe lässt sich nicht mehr zeigen: KWin gibt kein Bild des Bildschirms heraus (" +
+                    std::string(100000, 'W') + ").");
+    std::string words;
+    while (words.size() < 100000) {
+        words += "Wörter ";
+    }
+    texts.push_back(words);
     return texts;
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "HostileBus.h"
 #include "harness/Eventually.h"
 #include "harness/FinePattern.h"
 #include "harness/Harness.h"
@@ -222,6 +223,24 @@ TEST(WaylandCannotShow, UnderKWinTheProgramRunFromItsBuildTreeShowsTheBoxAndRuns
         session.ClickSauron();
     });
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
+}
+
+// A session bus that takes the program's connection and never greets it:
+// sd-bus's own wait for the greeting is 90 s, the launch's for KWin 0.5 s.
+TEST(WaylandCannotShow, UnderKWinABusThatNeverGreetsGivesTheBoxAndASigtermEndsTheProgramAtOnce) {
+    HostileBus hostile(HostileBus::Plays::NoHello);
+    WaylandSession session(
+        {.Compositor = WaylandCompositor::KWin, .Installed = false, .ProgramBus = hostile.Address()});
+    ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] {
+        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+        session.ClickSauron();
+    });
+    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    session.ClickSauron();
+    session.Program().Kill(SIGTERM);
+    const auto ended = session.Program().WaitFor(5s);
+    ASSERT_TRUE(ended.has_value()) << "a SIGTERM waited for the bus";
+    EXPECT_TRUE(ExitedWith(0, *ended));
 }
 
 namespace {

@@ -120,6 +120,7 @@ struct FakeShower : mask::Shower {
         return mask::OverlayPicture({0, 0, 200, 100}, shown_.Scale, 0xFFFFFFu);
     }
     bool Fits(const mask::OverlayPicture& picture) const override { return picture.Scale() == shown_.Scale; }
+    int Scale() const override { return shown_.Scale; }
     mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Clear; }
     void Show(const mask::OverlayPicture& picture, const mask::Box& box) override {
         if (shown_.Refuse) {
@@ -282,7 +283,10 @@ TEST_F(OverlayModeTest, AScaleChangeUnderTheDiscReadsItAllAgainAtTheNewScaleAndD
     Disc(50);
     mode.Present(mask, mask.TakeChange());
     ASSERT_EQ(reader->Asked.size(), 2u);
+    EXPECT_EQ(reader->Events.Scale(), 1);
     shown.Scale = 2;
+    // The reader learns it at once, for the reads the compositor makes at the new scale.
+    EXPECT_EQ(reader->Events.Scale(), 2);
     mode.Present(mask, {});
     EXPECT_EQ(reader->Asked.size(), 2u) << "nothing asked while a read is under way";
     const std::size_t showsBefore = shown.Boxes.size();

@@ -10,6 +10,8 @@
 #include "backends/win32/Window.h"
 #include "core/StreicherForm.h"
 
+#include <commctrl.h>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -133,6 +135,36 @@ TEST_F(Win32WindowTest, EnterOnTheFocusedButtonClicksIt) {
     PostMessageW(Button(), WM_KEYDOWN, VK_RETURN, 1);
     RunMessagesFor(100ms, window_.Handle());
     EXPECT_EQ(sink_.Clicks, 1);
+}
+
+// The button lights up as the pointer moves onto it and goes out as the
+// pointer moves on beside it, onto the frame, or to another window, which
+// takes the activation. No mouse tracking is left running meanwhile: Wine
+// polls the pointer for it.
+TEST_F(Win32WindowTest, TheButtonIsLitWhileThePointerIsOnItWithoutTrackingThePointer) {
+    HWND window = window_.Handle();
+    ShowWindow(window, SW_SHOWNORMAL);
+    // The button asks for tracking only with the pointer really on it.
+    RECT place;
+    ASSERT_TRUE(GetWindowRect(Button(), &place));
+    ASSERT_TRUE(SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2));
+    const auto lit = [&] { return (SendMessageW(Button(), BM_GETSTATE, 0, 0) & BST_HOT) != 0; };
+    struct Away {
+        const char* Name;
+        UINT Message;
+        WPARAM WParam;
+    };
+    for (const Away away : {Away{"client", WM_MOUSEMOVE, 0}, Away{"frame", WM_NCMOUSEMOVE, HTCAPTION},
+                            Away{"another window", WM_ACTIVATE, WA_INACTIVE}}) {
+        SCOPED_TRACE(away.Name);
+        SendMessageW(Button(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        EXPECT_TRUE(lit());
+        TRACKMOUSEEVENT tracking{.cbSize = sizeof tracking, .dwFlags = TME_QUERY, .hwndTrack = nullptr, .dwHoverTime = 0};
+        ASSERT_TRUE(TrackMouseEvent(&tracking));
+        EXPECT_EQ(tracking.dwFlags & (TME_HOVER | TME_LEAVE), 0u);
+        SendMessageW(window, away.Message, away.WParam, MAKELPARAM(2, 2));
+        EXPECT_FALSE(lit());
+    }
 }
 
 // What the window is on a monitor of each scale: its client, the button's

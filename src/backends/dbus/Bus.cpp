@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <type_traits>
 #include <utility>
 
@@ -64,10 +65,16 @@ void Bus::Forget(void* held) {
     delete static_cast<Held<Handler>*>(held);
 }
 
-Bus::Bus(mask::EventLoop& loop) : loop_(loop) {
+Bus::Bus(mask::EventLoop& loop, std::chrono::milliseconds connectLimit) : loop_(loop) {
     sd_bus* bus = nullptr;
     Check(sd_bus_open_user(&bus), "Connecting to the session bus");
     bus_.reset(bus);
+    // sd-bus gives the greeting a limit of its own, 90 s, and holds every
+    // call back until it is done.
+    connecting_ = loop_.After(connectLimit, [this] {
+        sd_bus_close(bus_.get());
+        Lose(-ETIMEDOUT, "The session bus did not greet the program in time");
+    });
     Rearm();
 }
 
@@ -118,7 +125,7 @@ void Bus::Process() {
             std::rethrow_exception(std::exchange(handlerFailure_, nullptr));
         }
         if (result < 0) {
-            Lose(result);
+            Lose(result, "The connection to the session bus ended");
             return;
         }
         if (result == 0) {
@@ -145,8 +152,11 @@ void Bus::Rearm() {
     std::uint64_t deadline = UINT64_MAX;
     const int timeout = sd_bus_get_timeout(bus_.get(), &deadline);
     if (events < 0 || fd < 0 || timeout < 0) {
-        Lose(std::min({events, fd, timeout}));
+        Lose(std::min({events, fd, timeout}), "The connection to the session bus ended");
         return;
+    }
+    if (connecting_ && sd_bus_is_ready(bus_.get()) > 0) {
+        connecting_.reset();
     }
     if (fd != fd_) {
         readable_.reset();
@@ -170,17 +180,18 @@ void Bus::Rearm() {
     }
 }
 
-void Bus::Lose(int result) {
+void Bus::Lose(int result, const char* what) {
     readable_.reset();
     writable_.reset();
     timer_.reset();
+    connecting_.reset();
     deadline_ = UINT64_MAX;
     if (lostTold_) {
         return;
     }
     lostTold_ = true;
     if (lost_) {
-        lost_(Error::FromErrno(result, "The connection to the session bus ended"));
+        lost_(Error::FromErrno(result, what));
     }
 }
 

@@ -48,9 +48,14 @@ public:
     using SignalHandler = std::function<void(sd_bus_message*)>;
     using LostHandler = std::function<void(const Error&)>;
 
-    // Connects to the session bus; the greeting goes on through the loop.
-    // Throws Error where no session bus can be reached at once.
-    explicit Bus(mask::EventLoop& loop);
+    // How long the bus may take to greet the program (the handshake and
+    // Hello) before the connection counts as lost.
+    static constexpr std::chrono::milliseconds ConnectLimit{5000};
+
+    // Connects to the session bus; the greeting goes on through the loop,
+    // and a bus that has not finished it within connectLimit is lost (as
+    // OnLost tells). Throws Error where no session bus can be reached at once.
+    explicit Bus(mask::EventLoop& loop, std::chrono::milliseconds connectLimit = ConnectLimit);
     Bus(const Bus&) = delete;
     Bus& operator=(const Bus&) = delete;
     ~Bus();
@@ -73,7 +78,9 @@ public:
                                       const char* member, SignalHandler handler);
 
     // Told once, from the loop, when the connection has ended: the bus went
-    // away or the connection failed. Calls then pending are told too.
+    // away, the connection failed or the greeting took too long. Calls then
+    // pending are told too, but for a greeting that took too long: the bus
+    // never took them.
     void OnLost(LostHandler lost) { lost_ = std::move(lost); }
 
 private:
@@ -88,7 +95,7 @@ private:
     void Process();
     void Rearm();
     void Want(std::unique_ptr<mask::Watch>& watch, bool wanted, mask::EventLoop::Ready ready);
-    void Lose(int result);
+    void Lose(int result, const char* what);
 
     mask::EventLoop& loop_;
     BusPtr bus_;
@@ -96,6 +103,7 @@ private:
     std::unique_ptr<mask::Watch> readable_;
     std::unique_ptr<mask::Watch> writable_;
     std::unique_ptr<mask::Watch> timer_;
+    std::unique_ptr<mask::Watch> connecting_;  // until the bus has greeted the program
     std::uint64_t deadline_ = UINT64_MAX;  // of timer_, sd-bus's monotonic microseconds
     bool lostTold_ = false;
     LostHandler lost_;

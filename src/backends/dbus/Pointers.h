@@ -9,8 +9,10 @@
 namespace dbus {
 
 struct BusRelease {
-    // Sends what is still queued (without waiting for answers) and closes.
-    void operator()(sd_bus* bus) const noexcept { sd_bus_flush_close_unref(bus); }
+    // Closes without waiting: a flush would wait for a bus that never greets
+    // the program, or never reads, for as long as sd-bus allows it (90 s).
+    // What sd-bus could not write at once goes with the connection.
+    void operator()(sd_bus* bus) const noexcept { sd_bus_close_unref(bus); }
 };
 struct MessageRelease {
     void operator()(sd_bus_message* message) const noexcept { sd_bus_message_unref(message); }

@@ -2,31 +2,70 @@
 
 #include <systemd/sd-bus.h>
 
+#include <cerrno>
 #include <cstdint>
 
 #include "backends/dbus/Pointers.h"
 
 namespace dbus {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Asked {
+    char VersionType;
+    bool Answered = false;
+    bool Offered = false;
+};
+
+int VersionReplied(sd_bus_message* reply, void* asked, sd_bus_error*) {
+    auto* told = static_cast<Asked*>(asked);
+    // Room for any of the basic types a version comes in.
+    std::uint64_t version = 0;
+    const char type[] = {told->VersionType, '\0'};
+    told->Answered = true;
+    told->Offered = sd_bus_message_is_method_error(reply, nullptr) == 0 &&
+                    sd_bus_message_read(reply, "v", type, &version) >= 0;
+    return 0;
+}
+
+}  // namespace
 
 bool ServiceOffered(const char* service, const char* path, const char* interface, char versionType,
                     std::chrono::milliseconds limit) {
+    const Clock::time_point end = Clock::now() + limit;
     sd_bus* opened = nullptr;
     if (sd_bus_open_user(&opened) < 0) {
         return false;
     }
     const BusPtr bus(opened);
-    const auto microseconds = std::chrono::duration_cast<std::chrono::microseconds>(limit).count();
-    if (sd_bus_set_method_call_timeout(bus.get(), static_cast<std::uint64_t>(microseconds > 0 ? microseconds : 1)) <
-        0) {
+    // sd-bus's own waits (the greeting's 90 s, a call's 25 s) would run past
+    // the limit: the call is sent without waiting, and the limit is kept here.
+    Asked asked{versionType};
+    sd_bus_slot* call = nullptr;
+    if (sd_bus_call_method_async(bus.get(), &call, service, path, "org.freedesktop.DBus.Properties", "Get",
+                                 VersionReplied, &asked, "ss", interface, "Version") < 0) {
         return false;
     }
-    sd_bus_error error = SD_BUS_ERROR_NULL;
-    // Room for any of the basic types a version comes in.
-    std::uint64_t version = 0;
-    const int got =
-        sd_bus_get_property_trivial(bus.get(), service, path, interface, "Version", &error, versionType, &version);
-    sd_bus_error_free(&error);
-    return got >= 0;
+    const SlotPtr pending(call);
+    while (!asked.Answered) {
+        const int processed = sd_bus_process(bus.get(), nullptr);
+        if (processed < 0) {
+            return false;
+        }
+        if (processed > 0) {
+            continue;
+        }
+        const auto left = std::chrono::ceil<std::chrono::microseconds>(end - Clock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        const int waited = sd_bus_wait(bus.get(), static_cast<std::uint64_t>(left));
+        if (waited < 0 && waited != -EINTR) {
+            return false;
+        }
+    }
+    return asked.Offered;
 }
 
 }  // namespace dbus

@@ -66,4 +66,17 @@ std::string Flaw(const CaptureReply& reply, std::size_t bytes) {
     return {};
 }
 
+std::string Oversize(const CaptureReply& reply, const MostPicture& most) {
+    if (reply.Width > most.Width || reply.Height > most.Height) {
+        return "KWin liefert ein Bild von " + std::to_string(reply.Width) + " × " + std::to_string(reply.Height) +
+               " Pixeln, wo höchstens " + std::to_string(most.Width) + " × " + std::to_string(most.Height) +
+               " zu erwarten sind.";
+    }
+    if (reply.Stride > most.Stride()) {
+        return "KWin liefert ein Bild mit " + std::to_string(reply.Stride) + " Bytes je Zeile, wo höchstens " +
+               std::to_string(most.Stride()) + " zu erwarten sind.";
+    }
+    return {};
+}
+
 }  // namespace kwin

@@ -33,4 +33,20 @@ CaptureReply ReadCaptureReply(sd_bus_message* reply);
 // can. bytes is what the pipe held by its end.
 std::string Flaw(const CaptureReply& reply, std::size_t bytes);
 
+// The largest picture of a box there can be: the box at the output's scale,
+// its rows padded at most to a multiple of RowAlignment bytes.
+struct MostPicture {
+    static constexpr std::size_t RowAlignment = 64;
+
+    std::size_t Width = 0;
+    std::size_t Height = 0;
+
+    std::size_t Stride() const { return (Width * 4 + RowAlignment - 1) / RowAlignment * RowAlignment; }
+    std::size_t Bytes() const { return Stride() * Height; }
+};
+
+// Why a picture is larger than the most there can be, in a few German
+// words; empty where it is not.
+std::string Oversize(const CaptureReply& reply, const MostPicture& most);
+
 }  // namespace kwin

@@ -19,9 +19,6 @@ constexpr const char* Interface = "org.kde.KWin.ScreenShot2";
 
 constexpr const char* RefusedError = "org.kde.KWin.ScreenShot2.Error.NoAuthorized";
 
-// No screen of today gives a picture this large of a box the program asks for.
-constexpr std::size_t MostBytes = std::size_t{1} << 28;
-
 // A line of a box holds no line breaks.
 std::string OneLine(std::string text) {
     std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
@@ -99,6 +96,7 @@ void ScreenShotReader::Advance() {
     }
     area_ = owed_;
     owed_ = {};
+    askedScale_ = events_.Scale();
     reply_.reset();
     pipeEnded_ = false;
     bytes_ = 0;
@@ -155,20 +153,37 @@ void ScreenShotReader::CaptureReplied(const dbus::Reply& reply) {
         Fail("KWin beschreibt das Bild unlesbar (" + OneLine(error.what()) + ").");
         return;
     }
+    // Refused before the rest of it is read.
+    if (const std::string oversize = Oversize(*reply_, Most()); !oversize.empty()) {
+        Fail(oversize);
+        return;
+    }
     if (pipeEnded_) {
         // Not from within sd-bus's turn: the owner may ask for more.
         later_ = loop_.After(std::chrono::milliseconds(0), [this] { Finish(); });
     }
 }
 
+MostPicture ScreenShotReader::Most() const {
+    // The larger of the scales when the picture was asked for and now, so
+    // that a picture taken as the output's scale changed still counts.
+    const auto scale = static_cast<std::size_t>(std::max({askedScale_, events_.Scale(), 1}));
+    return {static_cast<std::size_t>(area_.Width()) * scale, static_cast<std::size_t>(area_.Height()) * scale};
+}
+
 void ScreenShotReader::PipeReadable() {
+    const MostPicture most = Most();
     for (;;) {
+        if (bytes_ > most.Bytes()) {
+            Fail("KWin liefert mehr als " + std::to_string(most.Bytes()) + " Bytes für ein Bild von höchstens " +
+                 std::to_string(most.Width) + " × " + std::to_string(most.Height) + " Pixeln.");
+            return;
+        }
         if (bytes_ == pixels_.size() * sizeof(std::uint32_t)) {
-            if (bytes_ >= MostBytes) {
-                Fail("KWin liefert mehr als " + std::to_string(MostBytes) + " Bytes für ein Bild.");
-                return;
-            }
-            pixels_.resize(std::max<std::size_t>(pixels_.size() * 2, 4096));
+            // Room for one word beyond the most there can be, which a picture
+            // too large fills.
+            pixels_.resize(std::min(std::max<std::size_t>(pixels_.size() * 2, 4096),
+                                    most.Bytes() / sizeof(std::uint32_t) + 1));
         }
         char* into = reinterpret_cast<char*>(pixels_.data()) + bytes_;
         const ssize_t got = read(pipe_->Fd(), into, pixels_.size() * sizeof(std::uint32_t) - bytes_);

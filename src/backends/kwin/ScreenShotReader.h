@@ -60,6 +60,8 @@ private:
     // Starts a capture of what is owed, when nothing is under way.
     void Advance();
     void CaptureReplied(const dbus::Reply& reply);
+    // The largest picture of the capture under way there can be.
+    MostPicture Most() const;
     void PipeReadable();
     void Finish();
     void Fail(std::string reason);
@@ -74,13 +76,15 @@ private:
 
     // The capture under way.
     mask::Box area_;
+    int askedScale_ = 1;  // the output's as the owner knew it when the capture was asked for
     dbus::SlotPtr call_;
     std::unique_ptr<Pipe> pipe_;
     std::unique_ptr<mask::Watch> pipeWatch_;
     std::unique_ptr<mask::Watch> deadline_;
     std::optional<CaptureReply> reply_;
     bool pipeEnded_ = false;
-    // The pipe's bytes as words, kept from one capture to the next.
+    // The pipe's bytes as words, kept from one capture to the next; a
+    // capture reads no more than the largest picture of its box there can be.
     std::vector<std::uint32_t> pixels_;
     std::size_t bytes_ = 0;
 

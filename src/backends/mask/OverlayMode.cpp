@@ -28,6 +28,7 @@ Reader& OverlayMode::TheReader() {
                                          .Arrived = [this](const Read& read) { Arrived(read); },
                                          .Failed = [this](const std::string& reason) { Fail(reason); },
                                          .Changed = [this](const Box& box) { ChangedBeneath(box); },
+                                         .Scale = [this] { return shower_->Scale(); },
                                      });
     }
     return *reader_;

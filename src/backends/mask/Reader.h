@@ -23,7 +23,7 @@ struct Read {
 };
 
 // What a reader tells its owner, always from the event loop, never from
-// within Request.
+// within Request, and what it may ask of it.
 struct ReaderEvents {
     std::function<void(const Read&)> Arrived;
     // The reader can read no more: the reason in one line, in the program's
@@ -33,6 +33,10 @@ struct ReaderEvents {
     // a reader that can tell (TellsChanges), never for the program's own
     // overlay.
     std::function<void(const Box& box)> Changed = [](const Box&) {};
+    // The screen's pixels along each side of one of the mask's, as the owner
+    // knows them now: a read of a box has at most that many times its
+    // pixels along each side.
+    std::function<int()> Scale = [] { return 1; };
 };
 
 class Reader {

@@ -24,6 +24,9 @@ public:
     // Whether a picture made by Picture() still has the screen's form: an
     // output's scale can change while the overlay shows.
     virtual bool Fits(const OverlayPicture&) const { return true; }
+    // The screen's pixels along each side of one of the mask's, as the
+    // shower last learnt it: what the next picture's scale will be.
+    virtual int Scale() const { return 1; }
     // What the shower holds where the picture shows nothing: the screen
     // beneath (a window whose whole picture some compositors paint wherever
     // they repaint) or nothing.

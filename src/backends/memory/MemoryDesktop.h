@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backends/memory/MemoryScreen.h"
@@ -38,6 +39,9 @@ public:
     // refused while RefuseTimers is set.
     void FailNextGetDC(std::uint32_t code) { getDCFailure_ = code; }
     void FailNextReleaseDC(std::uint32_t code) { releaseDCFailure_ = code; }
+    // The next launch's look at the desktop throws, in these words, as a
+    // desktop that cannot show the disc has it.
+    void RefuseNextLook(std::string reason) { lookRefusal_ = std::move(reason); }
     bool RefuseTimers = false;
 
     // The next results of Random, in order; once used up, a fixed generator
@@ -69,6 +73,7 @@ public:
 
     std::vector<ErrorBox> ErrorBoxes;
     int GetDCCalls = 0;
+    int Looks = 0;
     int OpenContexts() const { return Contexts.Count(); }
     int RandomizeCalls = 0;
     std::vector<int> RandomRanges;  // the range of every call of Random, in order
@@ -78,6 +83,7 @@ public:
     // Backend side.
     std::uint32_t LastError = 0;
     bool TakeGetDCFailure();
+    std::optional<std::string> TakeLookRefusal() { return std::exchange(lookRefusal_, std::nullopt); }
     bool TakeReleaseDCFailure();
     void Seed() {
         generator_ = 1;
@@ -94,6 +100,7 @@ private:
     int reportedHeight_ = 0;
     std::optional<std::uint32_t> getDCFailure_;
     std::optional<std::uint32_t> releaseDCFailure_;
+    std::optional<std::string> lookRefusal_;
     std::deque<int> script_;
     std::uint64_t generator_ = 1;
     std::vector<platform::TTimer*> timers_;

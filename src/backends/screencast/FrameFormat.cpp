@@ -7,6 +7,7 @@
 #include <spa/param/video/format-utils.h>
 #include <spa/param/video/type-info.h>
 
+#include <cstdint>
 #include <string>
 
 #include "backends/screencast/StreamError.h"
@@ -18,6 +19,7 @@ constexpr int BytesPerPixel = 4;
 // Bounds of a frame's size, as any screen has it.
 constexpr spa_rectangle SmallestFrame{1, 1};
 constexpr spa_rectangle LargestFrame{16384, 16384};
+constexpr spa_fraction LargestFrameRate{1000, 1};
 
 void AddId(spa_pod_builder& builder, std::uint32_t key, std::uint32_t id) {
     spa_pod_builder_prop(&builder, key, 0);
@@ -49,9 +51,14 @@ const spa_pod* OfferFormats(spa_pod_builder& builder) {
     spa_pod_builder_pop(&builder, &choice);
 
     // A screen cast sends a frame when the screen changes: its frame rate is
-    // 0/1, and its maximum is what the program asks for.
+    // 0/1, and its maximum is what the program asks for. A source of a fixed
+    // rate is taken too: the program keeps the latest frame of any.
     spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_framerate, 0);
+    spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Range, 0);
     spa_pod_builder_fraction(&builder, 0, 1);
+    spa_pod_builder_fraction(&builder, 0, 1);
+    spa_pod_builder_fraction(&builder, LargestFrameRate.num, LargestFrameRate.denom);
+    spa_pod_builder_pop(&builder, &choice);
     spa_pod_builder_prop(&builder, SPA_FORMAT_VIDEO_maxFramerate, 0);
     spa_pod_builder_push_choice(&builder, &choice, SPA_CHOICE_Range, 0);
     spa_pod_builder_fraction(&builder, MaxFramesPerSecond, 1);

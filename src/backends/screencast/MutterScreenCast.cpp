@@ -15,6 +15,8 @@ constexpr const char* RootPath = "/org/gnome/Mutter/ScreenCast";
 constexpr const char* RootInterface = "org.gnome.Mutter.ScreenCast";
 constexpr const char* SessionInterface = "org.gnome.Mutter.ScreenCast.Session";
 constexpr const char* StreamInterface = "org.gnome.Mutter.ScreenCast.Stream";
+// The bus's own name, which no client can take.
+constexpr const char* BusName = "org.freedesktop.DBus";
 // Mutter's cursor modes: 0 leaves the pointer out of the frames, as it is
 // drawn above the disc, not beneath it.
 constexpr std::uint32_t CursorHidden = 0;
@@ -39,6 +41,18 @@ std::string Described(const dbus::Error& error) {
     return error.Message().empty() ? error.Name() : error.Message();
 }
 
+// Any client may send a signal straight to the program; one counts only from
+// the sender it belongs to.
+bool From(sd_bus_message* signal, const std::string& sender) {
+    const char* from = sd_bus_message_get_sender(signal);
+    return from != nullptr && from == sender;
+}
+
+std::string Seconds(std::chrono::milliseconds time) {
+    const auto tenths = (time.count() + 50) / 100;
+    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "," + std::to_string(tenths % 10) : "") + " s";
+}
+
 std::string ReadPath(sd_bus_message* message) {
     const char* path = nullptr;
     dbus::Check(sd_bus_message_read(message, "o", &path), "Reading an object path");
@@ -47,21 +61,25 @@ std::string ReadPath(sd_bus_message* message) {
 
 }  // namespace
 
-MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor)
-    : loop_(loop), events_(std::move(events)), monitor_(monitor) {
+MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor,
+                                   std::chrono::milliseconds patience)
+    : loop_(loop), events_(std::move(events)), monitor_(monitor), patience_(patience) {
     try {
         bus_ = std::make_unique<dbus::Bus>(loop_);
         bus_->OnLost([this](const dbus::Error& error) {
             Fail("Die Verbindung zum Sitzungsbus ist abgerissen: " + std::string(error.what()));
         });
         ownerChanged_ = bus_->MatchSignal(
-            "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
+            BusName, "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
             [this](sd_bus_message* signal) {
                 const char* name = nullptr;
                 const char* before = nullptr;
                 const char* after = nullptr;
-                if (sd_bus_message_read(signal, "sss", &name, &before, &after) >= 0 && std::strcmp(name, Service) == 0 &&
-                    *after == '\0') {
+                if (!From(signal, BusName) || sd_bus_message_read(signal, "sss", &name, &before, &after) < 0 ||
+                    std::strcmp(name, Service) != 0) {
+                    return;
+                }
+                if (*after == '\0' || (!owner_.empty() && owner_ != after)) {
                     Fail("GNOME (Mutter) ist nicht mehr da, und mit ihm seine Bildschirmübertragung");
                 }
             });
@@ -93,7 +111,7 @@ dbus::MessagePtr MutterScreenCast::MethodCall(const char* path, const char* inte
 }
 
 void MutterScreenCast::Call(const char* member, dbus::MessagePtr call, void (MutterScreenCast::*next)(sd_bus_message*)) {
-    pending_ = bus_->Call(std::move(call), StepLimit, [this, member, next](const dbus::Reply& reply) {
+    pending_ = bus_->Call(std::move(call), patience_, [this, member, next](const dbus::Reply& reply) {
         if (failed_) {
             return;
         }
@@ -111,6 +129,13 @@ void MutterScreenCast::Call(const char* member, dbus::MessagePtr call, void (Mut
 }
 
 void MutterScreenCast::Version(sd_bus_message* reply) {
+    // The bus names the unique name that owns the service as the reply's
+    // sender: Mutter's signals come from it.
+    const char* owner = sd_bus_message_get_sender(reply);
+    if (owner == nullptr || *owner != ':') {
+        throw StreamError("Version kommt von keinem Teilnehmer des Sitzungsbusses");
+    }
+    owner_ = owner;
     Expect(reply, "v", "Version");
     char type = 0;
     const char* contents = nullptr;
@@ -132,9 +157,12 @@ void MutterScreenCast::Version(sd_bus_message* reply) {
 void MutterScreenCast::SessionCreated(sd_bus_message* reply) {
     Expect(reply, "o", "CreateSession");
     session_ = ReadPath(reply);
-    closed_ = bus_->MatchSignal(Service, session_.c_str(), SessionInterface, "Closed", [this](sd_bus_message*) {
-        Fail("GNOME (Mutter) hat die Bildschirmübertragung beendet");
-    });
+    closed_ = bus_->MatchSignal(owner_.c_str(), session_.c_str(), SessionInterface, "Closed",
+                                [this](sd_bus_message* signal) {
+                                    if (From(signal, owner_)) {
+                                        Fail("GNOME (Mutter) hat die Bildschirmübertragung beendet");
+                                    }
+                                });
     auto call = MethodCall(session_.c_str(), SessionInterface, "RecordArea");
     dbus::Check(sd_bus_message_append(call.get(), "iiiia{sv}", monitor_.Left, monitor_.Top, monitor_.Width(),
                                       monitor_.Height(), 1, "cursor-mode", "u", CursorHidden),
@@ -147,13 +175,23 @@ void MutterScreenCast::AreaRecorded(sd_bus_message* reply) {
     castStream_ = ReadPath(reply);
     // Listened for before Start: the bus takes the match before it passes
     // the call on, so the signal cannot come first.
-    streamAdded_ = bus_->MatchSignal(Service, castStream_.c_str(), StreamInterface, "PipeWireStreamAdded",
-                                     [this](sd_bus_message* signal) { StreamAdded(signal); });
+    streamAdded_ = bus_->MatchSignal(owner_.c_str(), castStream_.c_str(), StreamInterface, "PipeWireStreamAdded",
+                                     [this](sd_bus_message* signal) {
+                                         if (From(signal, owner_)) {
+                                             StreamAdded(signal);
+                                         }
+                                     });
     Call("Start", MethodCall(session_.c_str(), SessionInterface, "Start"), &MutterScreenCast::Started);
 }
 
 void MutterScreenCast::Started(sd_bus_message* reply) {
     Expect(reply, "", "Start");
+    if (!stream_) {
+        waiting_ = loop_.After(patience_, [this] {
+            Fail("Mutters Bildschirmübertragung beginnt nicht: binnen " + Seconds(patience_) +
+                 " nennt Mutter keinen PipeWire-Strom");
+        });
+    }
 }
 
 void MutterScreenCast::StreamAdded(sd_bus_message* signal) {
@@ -166,8 +204,17 @@ void MutterScreenCast::StreamAdded(sd_bus_message* signal) {
         return;
     }
     stream_ = std::make_unique<PipeWireStream>(loop_, node, StreamHandlers{
-        .FrameArrived = [this] { if (wanted_) { Answer(); } },
+        .FrameArrived =
+            [this] {
+                waiting_.reset();
+                if (wanted_) {
+                    Answer();
+                }
+            },
         .Failed = [this](const std::string& reason) { Fail(reason); },
+    });
+    waiting_ = loop_.After(patience_, [this] {
+        Fail("Mutters Bildschirmübertragung sendet binnen " + Seconds(patience_) + " kein Bild");
     });
 }
 
@@ -197,6 +244,7 @@ void MutterScreenCast::Fail(std::string reason) {
     }
     failed_ = std::move(reason);
     answer_.reset();
+    waiting_.reset();
     // From a turn of its own: the bus or the stream that told of the failure
     // is still at work around this call, and the owner may end the reader.
     failure_ = loop_.After(std::chrono::milliseconds(0), [this] { events_.Failed(*failed_); });

@@ -37,9 +37,15 @@ bool MutterScreenCastOffered(std::chrono::milliseconds limit);
 
 class MutterScreenCast : public mask::Reader {
 public:
+    // How long a step may take before the cast counts as failed: a call's
+    // answer, the stream after Start, the first frame after the stream.
+    static constexpr std::chrono::milliseconds StepLimit{5000};
+
     // Casts monitor, the X monitor's box in the mask's coordinates. Never
-    // waits; a cast that cannot start fails through events, from the loop.
-    MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor);
+    // waits; a cast that cannot start fails through events, from the loop,
+    // within patience of a step that does not come.
+    MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor,
+                     std::chrono::milliseconds patience = StepLimit);
     ~MutterScreenCast() override;
 
     void Request(const mask::Box& box) override;
@@ -47,8 +53,6 @@ public:
     // The oldest version of Mutter's interface whose calls this reader makes
     // as it makes them (RecordArea with a cursor mode).
     static constexpr int OldestVersion = 2;
-    // How long a step may take before the cast counts as failed.
-    static constexpr std::chrono::milliseconds StepLimit{5000};
 
 private:
     // Sends call; its answer goes to next, a failure fails the reader.
@@ -65,7 +69,10 @@ private:
     mask::EventLoop& loop_;
     mask::ReaderEvents events_;
     mask::Box monitor_;
+    std::chrono::milliseconds patience_;
     std::unique_ptr<dbus::Bus> bus_;
+    // The unique name that owned the service when it answered first.
+    std::string owner_;
     dbus::SlotPtr ownerChanged_;
     dbus::SlotPtr closed_;
     dbus::SlotPtr streamAdded_;
@@ -73,6 +80,8 @@ private:
     std::string session_;
     std::string castStream_;
     std::unique_ptr<PipeWireStream> stream_;
+    // The limit on the stream's coming, then on its first frame.
+    std::unique_ptr<mask::Watch> waiting_;
 
     std::optional<mask::Box> wanted_;
     std::unique_ptr<mask::Watch> answer_;

@@ -48,6 +48,7 @@ PipeWireStream::~PipeWireStream() {
         spa_hook_remove(&streamListener_);
     }
     stream_.reset();
+    nodeFormats_.reset();
     if (core_) {
         spa_hook_remove(&coreListener_);
     }
@@ -72,6 +73,7 @@ void PipeWireStream::Connect(std::uint32_t node, int pipeWireFd) {
         throw StreamError("Keine Verbindung zu PipeWire: " + ErrorText(errno));
     }
     pw_core_add_listener(core_.get(), &coreListener_, &CoreEvents, this);
+    nodeFormats_ = std::make_unique<NodeFormats>(core_.get(), node, [this](const std::string& reason) { Fail(reason); });
 
     stream_.reset(pw_stream_new(core_.get(), "Streicher",
                                 pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",

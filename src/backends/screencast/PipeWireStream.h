@@ -16,6 +16,7 @@
 #include "backends/mask/EventLoop.h"
 #include "backends/screencast/FrameCopy.h"
 #include "backends/screencast/FrameFormat.h"
+#include "backends/screencast/NodeFormats.h"
 
 namespace screencast {
 
@@ -62,27 +63,21 @@ private:
     static void StreamParamChanged(void* self, std::uint32_t id, const spa_pod* param);
     static void StreamProcess(void* self);
     static void StreamRemoveBuffer(void* self, pw_buffer* buffer);
-    static constexpr pw_core_events CoreEvents{.version = PW_VERSION_CORE_EVENTS,
-                                               .info = nullptr,
-                                               .done = nullptr,
-                                               .ping = nullptr,
-                                               .error = CoreError,
-                                               .remove_id = nullptr,
-                                               .bound_id = nullptr,
-                                               .add_mem = nullptr,
-                                               .remove_mem = nullptr};
-    static constexpr pw_stream_events StreamEvents{.version = PW_VERSION_STREAM_EVENTS,
-                                                   .destroy = nullptr,
-                                                   .state_changed = StreamStateChanged,
-                                                   .control_info = nullptr,
-                                                   .io_changed = nullptr,
-                                                   .param_changed = StreamParamChanged,
-                                                   .add_buffer = nullptr,
-                                                   .remove_buffer = StreamRemoveBuffer,
-                                                   .process = StreamProcess,
-                                                   .drained = nullptr,
-                                                   .command = nullptr,
-                                                   .trigger_done = nullptr};
+    static constexpr pw_core_events CoreEvents = [] {
+        pw_core_events table{};
+        table.version = PW_VERSION_CORE_EVENTS;
+        table.error = CoreError;
+        return table;
+    }();
+    static constexpr pw_stream_events StreamEvents = [] {
+        pw_stream_events table{};
+        table.version = PW_VERSION_STREAM_EVENTS;
+        table.state_changed = StreamStateChanged;
+        table.param_changed = StreamParamChanged;
+        table.remove_buffer = StreamRemoveBuffer;
+        table.process = StreamProcess;
+        return table;
+    }();
 
     void Connect(std::uint32_t node, int pipeWireFd);
     void Fail(std::string reason);
@@ -96,6 +91,7 @@ private:
     std::unique_ptr<pw_context, ContextDeleter> context_;
     std::unique_ptr<pw_core, CoreDeleter> core_;
     spa_hook coreListener_{};
+    std::unique_ptr<NodeFormats> nodeFormats_;
     std::unique_ptr<pw_stream, StreamDeleter> stream_;
     spa_hook streamListener_{};
     std::unique_ptr<mask::Watch> watch_;

@@ -42,20 +42,26 @@ void OutputName(void* data, wl_output*, const char* name) {
 }
 void OutputDescription(void*, wl_output*, const char*) {}
 
-constexpr wl_output_listener OutputEvents{
-    .geometry = OutputGeometry,
-    .mode = OutputMode,
-    .done = OutputDone,
-    .scale = OutputScale,
-    .name = OutputName,
-    .description = OutputDescription,
-};
+constexpr wl_output_listener OutputEvents = [] {
+    wl_output_listener table{};
+    table.geometry = OutputGeometry;
+    table.mode = OutputMode;
+    table.done = OutputDone;
+    table.scale = OutputScale;
+    table.name = OutputName;
+    table.description = OutputDescription;
+    return table;
+}();
 
 void CallbackDone(void* done, wl_callback*, std::uint32_t) {
     *static_cast<bool*>(done) = true;
 }
 
-constexpr wl_callback_listener CallbackEvents{.done = CallbackDone};
+constexpr wl_callback_listener CallbackEvents = [] {
+    wl_callback_listener table{};
+    table.done = CallbackDone;
+    return table;
+}();
 
 // libwayland's log is the program's before anything comes from the compositor.
 wl_display* ConnectLogged() {
@@ -70,10 +76,12 @@ Connection::Connection() : display_(ConnectLogged()) {
         const int error = errno;
         throw NoCompositor(std::string("Wayland: no compositor answers: ") + std::strerror(error));
     }
-    static constexpr wl_registry_listener events{
-        .global = RegistryGlobal,
-        .global_remove = RegistryGlobalRemove,
-    };
+    static constexpr wl_registry_listener events = [] {
+        wl_registry_listener table{};
+        table.global = RegistryGlobal;
+        table.global_remove = RegistryGlobalRemove;
+        return table;
+    }();
     registry_.reset(wl_display_get_registry(display_.get()));
     wl_registry_add_listener(registry_.get(), &events, this);
     // The first answers the globals, the second what the outputs say of themselves.

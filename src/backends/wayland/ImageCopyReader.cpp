@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "backends/wayland/OutputTransform.h"
+#include "backends/wayland/ShmFormats.h"
 
 namespace wayland {
 namespace {
@@ -15,12 +16,29 @@ constexpr auto SetUpTimeout = std::chrono::seconds(2);
 // answers it: a repaint of an output at 30 Hz, and a little more.
 constexpr auto FrameWait = std::chrono::milliseconds(50);
 
+constexpr std::size_t MostFormatsNamed = 32;
+
 constexpr const char* StoppedText = "Der Compositor hat die Aufnahme des Bildschirms beendet.";
 constexpr const char* FailedText = "Der Compositor konnte den Bildschirm nicht aufnehmen.";
 constexpr const char* NoFrameText = "Der Compositor liefert kein Bild des Bildschirms.";
 
-bool Readable(std::uint32_t format) {
-    return format == WL_SHM_FORMAT_XRGB8888 || format == WL_SHM_FORMAT_ARGB8888;
+// The formats' names, the last after `last`.
+template <typename Formats>
+std::string Named(const Formats& formats, const std::string& last) {
+    std::string names;
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == formats.size() ? last : ", ") + ShmFormatName(formats[i]);
+    }
+    return names;
+}
+
+// Names what the compositor offered where this program reads none of it.
+std::string NoFormatText(const std::vector<std::uint32_t>& offered) {
+    return (offered.empty() ? std::string("Der Compositor bietet die Bilder des Bildschirms in keinem Format im "
+                                          "gemeinsamen Speicher an")
+                            : "Der Compositor bietet die Bilder des Bildschirms nur als " + Named(offered, ", ") +
+                                  " an") +
+           "; Streicher liest sie als " + Named(ReadFormats, " oder ") + ".";
 }
 
 // The output's pixels [first, last) covering [from, to) of a side that
@@ -56,14 +74,16 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
                                                                            output.Proxy.get()));
     session_.reset(
         ext_image_copy_capture_manager_v1_create_session(connection_->ImageCopyCapture(), source_.get(), 0));
-    static constexpr ext_image_copy_capture_session_v1_listener sessionEvents{
-        .buffer_size = SessionBufferSize,
-        .shm_format = SessionShmFormat,
-        .dmabuf_device = SessionDmabufDevice,
-        .dmabuf_format = SessionDmabufFormat,
-        .done = SessionDone,
-        .stopped = SessionStopped,
-    };
+    static constexpr ext_image_copy_capture_session_v1_listener sessionEvents = [] {
+        ext_image_copy_capture_session_v1_listener table{};
+        table.buffer_size = SessionBufferSize;
+        table.shm_format = SessionShmFormat;
+        table.dmabuf_device = SessionDmabufDevice;
+        table.dmabuf_format = SessionDmabufFormat;
+        table.done = SessionDone;
+        table.stopped = SessionStopped;
+        return table;
+    }();
     ext_image_copy_capture_session_v1_add_listener(session_.get(), &sessionEvents, this);
     const auto deadline = std::chrono::steady_clock::now() + SetUpTimeout;
     while (!described_ && !failed_) {
@@ -84,11 +104,13 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
 
 void ImageCopyReader::MakeBuffers() {
     const Description offer = offered_;
-    if (!Readable(offer.Format) || offer.Width == 0 || offer.Height == 0 || offer.Width > INT_MAX / 4 ||
-        offer.Height > INT_MAX) {
+    const std::optional<std::uint32_t> format = ReadFormat(offer.Formats);
+    if (!format) {
+        throw platform::Exception(NoFormatText(offer.Formats));
+    }
+    if (offer.Width == 0 || offer.Height == 0 || offer.Width > INT_MAX / 4 || offer.Height > INT_MAX) {
         throw platform::Exception("Wayland: the compositor offers the screen's frames only as " +
-                                  std::to_string(offer.Width) + "x" + std::to_string(offer.Height) +
-                                  " in no format this program reads");
+                                  std::to_string(offer.Width) + "x" + std::to_string(offer.Height));
     }
     const int width = static_cast<int>(offer.Width);
     const int height = static_cast<int>(offer.Height);
@@ -96,7 +118,7 @@ void ImageCopyReader::MakeBuffers() {
     auto buffers = std::make_unique<SharedBuffers>(connection_->Shm(), 2,
                                                    static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
     for (int slot = 0; slot < 2; ++slot) {
-        if (!buffers->Shape(slot, width, height, stride, offer.Format)) {
+        if (!buffers->Shape(slot, width, height, stride, *format)) {
             throw platform::Exception("Wayland: no buffer for the screen's frames");
         }
     }
@@ -117,6 +139,7 @@ void ImageCopyReader::MakeBuffers() {
     made_ = offer;
     bufferWidth_ = width;
     bufferHeight_ = height;
+    redBlueSwapped_ = RedBlueSwapped(*format);
     frameFits_ = true;
 }
 
@@ -154,13 +177,15 @@ void ImageCopyReader::Request(const mask::Box& box) {
 void ImageCopyReader::StartCapture() {
     captureSlot_ = lastSlot_ == 0 ? 1 : 0;
     frame_.reset(ext_image_copy_capture_session_v1_create_frame(session_.get()));
-    static constexpr ext_image_copy_capture_frame_v1_listener frameEvents{
-        .transform = FrameTransform,
-        .damage = FrameDamage,
-        .presentation_time = FramePresentationTime,
-        .ready = FrameReady,
-        .failed = FrameFailed,
-    };
+    static constexpr ext_image_copy_capture_frame_v1_listener frameEvents = [] {
+        ext_image_copy_capture_frame_v1_listener table{};
+        table.transform = FrameTransform;
+        table.damage = FrameDamage;
+        table.presentation_time = FramePresentationTime;
+        table.ready = FrameReady;
+        table.failed = FrameFailed;
+        return table;
+    }();
     ext_image_copy_capture_frame_v1_add_listener(frame_.get(), &frameEvents, this);
     ext_image_copy_capture_frame_v1_attach_buffer(frame_.get(), buffers_->Buffer(captureSlot_));
     // The compositor copies what changed on the output since the session's
@@ -195,7 +220,7 @@ void ImageCopyReader::Answer() {
     const auto [top, bottom] = PixelSide(box.Top, box.Bottom, screen_.Top, screen_.Height(), height);
     const mask::PixelRows frame = buffers_->Rows(lastSlot_);
     mask::PixelRows rows;
-    if (transform == WL_OUTPUT_TRANSFORM_NORMAL) {
+    if (transform == WL_OUTPUT_TRANSFORM_NORMAL && !redBlueSwapped_) {
         rows = {frame.Pixels + static_cast<std::size_t>(top) * frame.Stride + static_cast<std::size_t>(left),
                 right - left, bottom - top, frame.Stride, false};
     } else {
@@ -204,7 +229,8 @@ void ImageCopyReader::Answer() {
         for (int y = top; y < bottom; ++y) {
             for (int x = left; x < right; ++x) {
                 const CopiedPixel at = InCopy(transform, width, height, x, y);
-                rows.At(x - left, y - top) = frame.At(at.X, at.Y);
+                const std::uint32_t pixel = frame.At(at.X, at.Y);
+                rows.At(x - left, y - top) = redBlueSwapped_ ? SwapRedBlue(pixel) : pixel;
             }
         }
     }
@@ -219,9 +245,12 @@ void ImageCopyReader::SessionBufferSize(void* self, ext_image_copy_capture_sessi
 }
 
 void ImageCopyReader::SessionShmFormat(void* self, ext_image_copy_capture_session_v1*, std::uint32_t format) {
-    auto& reader = *static_cast<ImageCopyReader*>(self);
-    if (Readable(format) && !Readable(reader.describing_.Format)) {
-        reader.describing_.Format = format;
+    std::vector<std::uint32_t>& formats = static_cast<ImageCopyReader*>(self)->describing_.Formats;
+    // Each once, and of those this program does not read, only as many as a
+    // line can name.
+    if (std::find(formats.begin(), formats.end(), format) == formats.end() &&
+        (formats.size() < MostFormatsNamed || ReadFormat({format}))) {
+        formats.push_back(format);
     }
 }
 

@@ -82,11 +82,11 @@ private:
     OwnedCaptureSession session_;
 
     // A description of the buffers: a size in the output's own pixels and
-    // the first format this program reads, 0 where there is none.
+    // the shared-memory formats offered, in the compositor's order.
     struct Description {
         std::uint32_t Width = 0;
         std::uint32_t Height = 0;
-        std::uint32_t Format = 0;
+        std::vector<std::uint32_t> Formats;
         friend bool operator==(const Description&, const Description&) = default;
     };
     // Its events come in any order and count only once done ends them.
@@ -96,6 +96,7 @@ private:
     Description made_;  // what the buffers there are were made for
     int bufferWidth_ = 0;
     int bufferHeight_ = 0;
+    bool redBlueSwapped_ = false;  // in the buffers' format
     // False once a capture failed for its buffer, until the session
     // describes the buffers anew.
     bool frameFits_ = true;
@@ -116,7 +117,9 @@ private:
     int lastSlot_ = -1;  // the buffer holding the last frame; -1 before the first
     std::uint32_t lastTransform_ = 0;
     mask::Box wanted_;
-    std::vector<std::uint32_t> turned_;  // a transformed frame's pixels, as the output shows them
+    // A transformed frame's pixels as the output shows them, or those of a
+    // frame whose format swaps red and blue, as the mask holds them.
+    std::vector<std::uint32_t> turned_;
 
     std::unique_ptr<mask::Watch> frameWait_;
     std::unique_ptr<mask::Watch> firstFrameWait_;

@@ -35,10 +35,12 @@ LayerShower::LayerShower(mask::EventLoop& loop, mask::ShowerFailed failed, const
     layerSurface_.reset(zwlr_layer_shell_v1_get_layer_surface(connection_->LayerShell(), surface_.get(),
                                                               output_->Proxy.get(), ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY,
                                                               "streicher"));
-    static constexpr zwlr_layer_surface_v1_listener events{
-        .configure = LayerSurfaceConfigure,
-        .closed = LayerSurfaceClosed,
-    };
+    static constexpr zwlr_layer_surface_v1_listener events = [] {
+        zwlr_layer_surface_v1_listener table{};
+        table.configure = LayerSurfaceConfigure;
+        table.closed = LayerSurfaceClosed;
+        return table;
+    }();
     zwlr_layer_surface_v1_add_listener(layerSurface_.get(), &events, this);
     zwlr_layer_surface_v1_set_anchor(layerSurface_.get(),
                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);

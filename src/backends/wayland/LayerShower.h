@@ -27,6 +27,7 @@ public:
 
     mask::OverlayPicture Picture() const override;
     bool Fits(const mask::OverlayPicture& picture) const override { return picture.Scale() == output_->Scale; }
+    int Scale() const override { return output_->Scale; }
     mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Clear; }
     void Show(const mask::OverlayPicture& picture, const mask::Box& box) override;
     void Hide() override;

@@ -79,15 +79,14 @@ void ScreencopyReader::Capture() {
     frame_.reset(zwlr_screencopy_manager_v1_capture_output_region(
         connection_->ScreenCopy(), 0, output_->Proxy.get(), reading_.Left - screen_.Left, reading_.Top - screen_.Top,
         reading_.Width(), reading_.Height()));
-    static constexpr zwlr_screencopy_frame_v1_listener events{
-        .buffer = FrameBuffer,
-        .flags = FrameFlags,
-        .ready = FrameReady,
-        .failed = FrameFailed,
-        .damage = nullptr,
-        .linux_dmabuf = nullptr,
-        .buffer_done = nullptr,
-    };
+    static constexpr zwlr_screencopy_frame_v1_listener events = [] {
+        zwlr_screencopy_frame_v1_listener table{};
+        table.buffer = FrameBuffer;
+        table.flags = FrameFlags;
+        table.ready = FrameReady;
+        table.failed = FrameFailed;
+        return table;
+    }();
     zwlr_screencopy_frame_v1_add_listener(frame_.get(), &events, this);
     bottomUp_ = false;
     copied_ = false;

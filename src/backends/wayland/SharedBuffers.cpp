@@ -61,7 +61,11 @@ bool SharedBuffers::Shape(int slot, int width, int height, int stride, std::uint
         static_cast<std::size_t>(stride) * static_cast<std::size_t>(height) > slotBytes_) {
         return false;
     }
-    static constexpr wl_buffer_listener events{.release = BufferRelease};
+    static constexpr wl_buffer_listener events = [] {
+        wl_buffer_listener table{};
+        table.release = BufferRelease;
+        return table;
+    }();
     s.Proxy.reset(wl_shm_pool_create_buffer(pool_.get(),
                                             static_cast<std::int32_t>(slotBytes_ * static_cast<std::size_t>(slot)),
                                             width, height, stride, format));

@@ -5,6 +5,7 @@
 // event of the form.
 #include "backends/win32/Window.h"
 
+#include <commctrl.h>
 #include <windowsx.h>
 
 #include <stdexcept>
@@ -20,6 +21,8 @@ namespace {
 constexpr int ButtonId = 1;
 // The timer that hands a click on to the form once the thread is idle.
 constexpr UINT_PTR ClickTimerId = 1;
+// The button's one subclass, which keeps its hot look without mouse tracking.
+constexpr UINT_PTR HotLookSubclassId = 1;
 
 int DisplayPixelsPerInch() {
     ::HDC screen = ::GetDC(nullptr);
@@ -96,6 +99,34 @@ platform::TShiftState ShiftState(WPARAM keys) {
     };
 }
 
+// The themed button lights up under the pointer and asks to be told when
+// the pointer leaves it. Wine learns that only by asking the X server for the
+// pointer at every tick of a timer, which the button sets to a millisecond:
+// a pointer resting on the button would wake the idle program a thousand
+// times a second. So the button's tracking is cancelled as soon as it is
+// asked for, the button is lit here, and the window puts it out when the
+// pointer moves on the window beside it (Win32Window::PutOutButton).
+LRESULT CALLBACK HotLookProcedure(HWND button, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        const LRESULT result = DefSubclassProc(button, message, wParam, lParam);
+        TRACKMOUSEEVENT tracking{.cbSize = sizeof tracking,
+                                 .dwFlags = TME_CANCEL | TME_HOVER | TME_LEAVE,
+                                 .hwndTrack = button,
+                                 .dwHoverTime = 0};
+        TrackMouseEvent(&tracking);
+        if ((SendMessageW(button, BM_GETSTATE, 0, 0) & BST_HOT) == 0) {
+            DefSubclassProc(button, WM_MOUSEHOVER, wParam, lParam);
+        }
+        return result;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(button, HotLookProcedure, HotLookSubclassId);
+        break;
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
+}
+
 }  // namespace
 
 Win32Window::Win32Window(const platform::TFormDescription& description, platform::FormEventSink& events)
@@ -152,6 +183,9 @@ Win32Window::Win32Window(const platform::TFormDescription& description, platform
         platform::RaiseLastOSError();
     }
     SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+    if (!SetWindowSubclass(button_, HotLookProcedure, HotLookSubclassId, 0)) {
+        platform::RaiseLastOSError();
+    }
 
     // Opened on a monitor whose scale is not the system's, it takes the monitor's.
     if (const int monitorPixelsPerInch = WindowPixelsPerInch(window);
@@ -169,6 +203,12 @@ void Win32Window::DeliverClicks() {
     while (pendingClicks_ > 0) {
         --pendingClicks_;
         events_.ButtonClicked();
+    }
+}
+
+void Win32Window::PutOutButton() {
+    if ((SendMessageW(button_, BM_GETSTATE, 0, 0) & BST_HOT) != 0) {
+        SendMessageW(button_, WM_MOUSELEAVE, 0, 0);
     }
 }
 
@@ -296,6 +336,18 @@ LRESULT Win32Window::Answer(UINT message, WPARAM wParam, LPARAM lParam) {
         events_.MouseDown(platform::TMouseButton::mbMiddle, ShiftState(wParam), GET_X_LPARAM(lParam),
                           GET_Y_LPARAM(lParam));
         return 0;
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+        // The pointer has left the button for the client or the frame.
+        PutOutButton();
+        break;
+    case WM_ACTIVATE:
+        // Another window has been activated, mostly by a click on it, or an
+        // error box has come up: the pointer has most likely left the button.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            PutOutButton();
+        }
+        break;
     case WM_COMMAND:
         if (LOWORD(wParam) == ButtonId && HIWORD(wParam) == BN_CLICKED) {
             // The button has just drawn its released look, which may reach

@@ -43,6 +43,9 @@ private:
     // scaled, whatever frame the system gives it.
     void FitClient();
     void DeliverClicks();
+    // Takes the hot look off the button, as the pointer has left it (see
+    // HotLookProcedure).
+    void PutOutButton();
 
     const platform::TFormDescription& description_;
     platform::FormEventSink& events_;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/x11/ScreenContext.h"
+#include "backends/x11/context/TheScreenContext.h"
 #include "backends/x11/window/BeforeMap.h"
 #include "backends/x11/connection/Display.h"
 #include "backends/x11/window/EndSignals.h"
@@ -124,7 +124,7 @@ void FormWindow::Show() {
     XFlush(fl_display);
     button_.take_focus();
     UpdateCursor();
-    ScreenContext::MakeReady(fl_display);
+    TheScreenContext::MakeReady(fl_display);
 }
 
 void FormWindow::RunMessageLoop() {
@@ -145,7 +145,7 @@ void FormWindow::RunMessageLoop() {
         }
     }
     EndMessageBoxes();
-    ScreenContext::DropUnclaimed();
+    TheScreenContext::DropUnclaimed();
 }
 
 void FormWindow::PlaceOnPrimaryMonitor() {

@@ -58,8 +58,8 @@ Session& SessionOf(wl_resource* resource) {
     return *static_cast<Session*>(wl_resource_get_user_data(resource));
 }
 
-// What a session's buffers are to be: the output's own pixels, in either
-// format.
+// What a session's buffers are to be: the output's own pixels, in the formats
+// the test says.
 void DescribeBuffers(const Scene& scene, wl_resource* session) {
     const auto size = [&] {
         ext_image_copy_capture_session_v1_send_buffer_size(session, static_cast<std::uint32_t>(scene.OwnWidth()),
@@ -68,8 +68,9 @@ void DescribeBuffers(const Scene& scene, wl_resource* session) {
     if (!scene.FormatsBeforeSize) {
         size();
     }
-    ext_image_copy_capture_session_v1_send_shm_format(session, WL_SHM_FORMAT_XRGB8888);
-    ext_image_copy_capture_session_v1_send_shm_format(session, WL_SHM_FORMAT_ARGB8888);
+    for (const std::uint32_t format : scene.CaptureFormats) {
+        ext_image_copy_capture_session_v1_send_shm_format(session, format);
+    }
     if (scene.FormatsBeforeSize) {
         size();
     }
@@ -80,9 +81,11 @@ Scene& SceneOf(wl_resource* resource) {
     return *static_cast<Scene*>(wl_resource_get_user_data(resource));
 }
 
-constexpr struct ext_image_capture_source_v1_interface SourceRequests {
-    .destroy = DestroyResource,
-};
+constexpr struct ext_image_capture_source_v1_interface SourceRequests = [] {
+    struct ext_image_capture_source_v1_interface table{};
+    table.destroy = DestroyResource;
+    return table;
+}();
 
 void SourceManagerCreateSource(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource*) {
     wl_resource* made = wl_resource_create(client, &ext_image_capture_source_v1_interface, 1, id);
@@ -93,9 +96,12 @@ void SourceManagerCreateSource(wl_client* client, wl_resource* resource, std::ui
     wl_resource_set_implementation(made, &SourceRequests, &SceneOf(resource), nullptr);
 }
 
-constexpr struct ext_output_image_capture_source_manager_v1_interface SourceManagerRequests {
-    .create_source = SourceManagerCreateSource, .destroy = DestroyResource,
-};
+constexpr struct ext_output_image_capture_source_manager_v1_interface SourceManagerRequests = [] {
+    struct ext_output_image_capture_source_manager_v1_interface table{};
+    table.create_source = SourceManagerCreateSource;
+    table.destroy = DestroyResource;
+    return table;
+}();
 
 void FrameAttachBuffer(wl_client*, wl_resource* resource, wl_resource* buffer) {
     Frame& frame = FrameOf(resource);
@@ -146,10 +152,14 @@ void FrameCapture(wl_client*, wl_resource* resource) {
     scene.RepaintSoon();
 }
 
-constexpr struct ext_image_copy_capture_frame_v1_interface FrameRequests {
-    .destroy = DestroyResource, .attach_buffer = FrameAttachBuffer, .damage_buffer = FrameDamageBuffer,
-    .capture = FrameCapture,
-};
+constexpr struct ext_image_copy_capture_frame_v1_interface FrameRequests = [] {
+    struct ext_image_copy_capture_frame_v1_interface table{};
+    table.destroy = DestroyResource;
+    table.attach_buffer = FrameAttachBuffer;
+    table.damage_buffer = FrameDamageBuffer;
+    table.capture = FrameCapture;
+    return table;
+}();
 
 void FrameGone(wl_resource* resource) {
     Frame* frame = &FrameOf(resource);
@@ -181,9 +191,12 @@ void SessionCreateFrame(wl_client* client, wl_resource* resource, std::uint32_t 
     wl_resource_set_implementation(made, &FrameRequests, frame, FrameGone);
 }
 
-constexpr struct ext_image_copy_capture_session_v1_interface SessionRequests {
-    .create_frame = SessionCreateFrame, .destroy = DestroyResource,
-};
+constexpr struct ext_image_copy_capture_session_v1_interface SessionRequests = [] {
+    struct ext_image_copy_capture_session_v1_interface table{};
+    table.create_frame = SessionCreateFrame;
+    table.destroy = DestroyResource;
+    return table;
+}();
 
 void SessionGone(wl_resource* resource) {
     Session* session = &SessionOf(resource);
@@ -218,10 +231,13 @@ void ManagerCreatePointerCursorSession(wl_client*, wl_resource* resource, std::u
     wl_resource_post_error(resource, WL_DISPLAY_ERROR_IMPLEMENTATION, "no pointers here");
 }
 
-constexpr struct ext_image_copy_capture_manager_v1_interface ManagerRequests {
-    .create_session = ManagerCreateSession, .create_pointer_cursor_session = ManagerCreatePointerCursorSession,
-    .destroy = DestroyResource,
-};
+constexpr struct ext_image_copy_capture_manager_v1_interface ManagerRequests = [] {
+    struct ext_image_copy_capture_manager_v1_interface table{};
+    table.create_session = ManagerCreateSession;
+    table.create_pointer_cursor_session = ManagerCreatePointerCursorSession;
+    table.destroy = DestroyResource;
+    return table;
+}();
 
 template <const wl_interface* Interface, const auto* Requests>
 void Bind(wl_client* client, void* scene, std::uint32_t version, std::uint32_t id) {
@@ -233,14 +249,35 @@ void Bind(wl_client* client, void* scene, std::uint32_t version, std::uint32_t i
     wl_resource_set_implementation(resource, Requests, scene, nullptr);
 }
 
+// Whether a pixel 0xAARRGGBB goes into a buffer of the format as it is, or
+// with red and blue swapped; neither for a format of another size.
+enum class Layout { AsItIs, RedBlueSwapped, Other };
+
+Layout LayoutOf(std::uint32_t format) {
+    switch (format) {
+    case WL_SHM_FORMAT_XRGB8888:
+    case WL_SHM_FORMAT_ARGB8888:
+        return Layout::AsItIs;
+    case WL_SHM_FORMAT_XBGR8888:
+    case WL_SHM_FORMAT_ABGR8888:
+        return Layout::RedBlueSwapped;
+    default:
+        return Layout::Other;
+    }
+}
+
 // Copies the region of the screen into the frame's buffer, as a compositor
 // that copies only what changed does; false when the buffer does not fit.
 bool Copy(const Scene& scene, const std::vector<std::uint32_t>& screen, const Rect& region, Frame& frame) {
     wl_shm_buffer* shm = wl_shm_buffer_get(frame.Buffer.Buffer);
     if (shm == nullptr || wl_shm_buffer_get_width(shm) != scene.OwnWidth() ||
-        wl_shm_buffer_get_height(shm) != scene.OwnHeight() ||
-        (wl_shm_buffer_get_format(shm) != WL_SHM_FORMAT_XRGB8888 &&
-         wl_shm_buffer_get_format(shm) != WL_SHM_FORMAT_ARGB8888)) {
+        wl_shm_buffer_get_height(shm) != scene.OwnHeight()) {
+        return false;
+    }
+    const std::uint32_t format = wl_shm_buffer_get_format(shm);
+    const Layout layout = LayoutOf(format);
+    if (layout == Layout::Other ||
+        std::find(scene.CaptureFormats.begin(), scene.CaptureFormats.end(), format) == scene.CaptureFormats.end()) {
         return false;
     }
     const auto stride = static_cast<std::size_t>(wl_shm_buffer_get_stride(shm));
@@ -249,9 +286,17 @@ bool Copy(const Scene& scene, const std::vector<std::uint32_t>& screen, const Re
     auto* rows = static_cast<std::uint8_t*>(wl_shm_buffer_get_data(shm));
     const Rect inside = region.Intersection({0, 0, scene.OwnWidth(), scene.OwnHeight()});
     for (int y = inside.Top; y < inside.Bottom; ++y) {
-        std::memcpy(rows + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(inside.Left) * 4,
-                    screen.data() + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(inside.Left),
-                    static_cast<std::size_t>(inside.Width()) * 4);
+        const std::uint32_t* from =
+            screen.data() + static_cast<std::size_t>(y) * width + static_cast<std::size_t>(inside.Left);
+        std::uint8_t* to = rows + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(inside.Left) * 4;
+        if (layout == Layout::AsItIs) {
+            std::memcpy(to, from, static_cast<std::size_t>(inside.Width()) * 4);
+            continue;
+        }
+        for (int x = 0; x < inside.Width(); ++x) {
+            const std::uint32_t pixel = (from[x] & 0xFF00FF00u) | (from[x] >> 16 & 0xFFu) | (from[x] & 0xFFu) << 16;
+            std::memcpy(to + static_cast<std::size_t>(x) * 4, &pixel, 4);
+        }
     }
     wl_shm_buffer_end_access(shm);
     return true;

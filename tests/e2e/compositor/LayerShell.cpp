@@ -47,12 +47,19 @@ void LayerSetLayer(wl_client*, wl_resource* resource, std::uint32_t layer) {
     LayerOf(resource).Pending.Layer = layer;
 }
 
-constexpr struct zwlr_layer_surface_v1_interface LayerRequests {
-    .set_size = LayerSetSize, .set_anchor = LayerSetAnchor, .set_exclusive_zone = LayerSetExclusiveZone,
-    .set_margin = LayerSetMargin, .set_keyboard_interactivity = LayerSetKeyboardInteractivity,
-    .get_popup = LayerGetPopup, .ack_configure = LayerAckConfigure, .destroy = DestroyResource,
-    .set_layer = LayerSetLayer,
-};
+constexpr struct zwlr_layer_surface_v1_interface LayerRequests = [] {
+    struct zwlr_layer_surface_v1_interface table{};
+    table.set_size = LayerSetSize;
+    table.set_anchor = LayerSetAnchor;
+    table.set_exclusive_zone = LayerSetExclusiveZone;
+    table.set_margin = LayerSetMargin;
+    table.set_keyboard_interactivity = LayerSetKeyboardInteractivity;
+    table.get_popup = LayerGetPopup;
+    table.ack_configure = LayerAckConfigure;
+    table.destroy = DestroyResource;
+    table.set_layer = LayerSetLayer;
+    return table;
+}();
 
 void LayerGone(wl_resource* resource) {
     auto* layer = &LayerOf(resource);
@@ -88,9 +95,12 @@ void ShellGetLayerSurface(wl_client* client, wl_resource* resource, std::uint32_
     wl_resource_set_implementation(made, &LayerRequests, layerSurface, LayerGone);
 }
 
-constexpr struct zwlr_layer_shell_v1_interface ShellRequests {
-    .get_layer_surface = ShellGetLayerSurface, .destroy = DestroyResource,
-};
+constexpr struct zwlr_layer_shell_v1_interface ShellRequests = [] {
+    struct zwlr_layer_shell_v1_interface table{};
+    table.get_layer_surface = ShellGetLayerSurface;
+    table.destroy = DestroyResource;
+    return table;
+}();
 
 void BindShell(wl_client* client, void* scene, std::uint32_t version, std::uint32_t id) {
     wl_resource* resource = wl_resource_create(client, &zwlr_layer_shell_v1_interface, static_cast<int>(version), id);

@@ -17,9 +17,11 @@ void DestroyResource(wl_client*, wl_resource* resource) {
     wl_resource_destroy(resource);
 }
 
-constexpr struct wl_output_interface OutputRequests {
-    .release = DestroyResource,
-};
+constexpr struct wl_output_interface OutputRequests = [] {
+    struct wl_output_interface table{};
+    table.release = DestroyResource;
+    return table;
+}();
 
 void OutputGone(wl_resource* resource) {
     SceneOf(resource).Outputs.remove(resource);
@@ -50,9 +52,11 @@ void BindOutput(wl_client* client, void* data, std::uint32_t version, std::uint3
     }
 }
 
-constexpr struct zxdg_output_v1_interface XdgOutputRequests {
-    .destroy = DestroyResource,
-};
+constexpr struct zxdg_output_v1_interface XdgOutputRequests = [] {
+    struct zxdg_output_v1_interface table{};
+    table.destroy = DestroyResource;
+    return table;
+}();
 
 void XdgOutputManagerGetXdgOutput(wl_client* client, wl_resource* resource, std::uint32_t id, wl_resource* output) {
     Scene& scene = SceneOf(resource);
@@ -78,9 +82,12 @@ void XdgOutputManagerGetXdgOutput(wl_client* client, wl_resource* resource, std:
     }
 }
 
-constexpr struct zxdg_output_manager_v1_interface XdgOutputManagerRequests {
-    .destroy = DestroyResource, .get_xdg_output = XdgOutputManagerGetXdgOutput,
-};
+constexpr struct zxdg_output_manager_v1_interface XdgOutputManagerRequests = [] {
+    struct zxdg_output_manager_v1_interface table{};
+    table.destroy = DestroyResource;
+    table.get_xdg_output = XdgOutputManagerGetXdgOutput;
+    return table;
+}();
 
 void BindXdgOutputManager(wl_client* client, void* scene, std::uint32_t version, std::uint32_t id) {
     wl_resource* resource =

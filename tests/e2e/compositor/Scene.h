@@ -133,6 +133,7 @@ struct Scene {
     // The output's own pixels, as its transform lays the screen into them.
     std::uint32_t Transform = WL_OUTPUT_TRANSFORM_NORMAL;
     bool FormatsBeforeSize = false;
+    std::vector<std::uint32_t> CaptureFormats;  // what the capture sessions offer
     bool QuarterTurned() const { return (Transform & WL_OUTPUT_TRANSFORM_90) != 0; }
     int OwnWidth() const { return QuarterTurned() ? PixelHeight() : PixelWidth(); }
     int OwnHeight() const { return QuarterTurned() ? PixelWidth() : PixelHeight(); }

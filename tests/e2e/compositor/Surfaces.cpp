@@ -95,12 +95,21 @@ bool TakeBuffer(Surface& surface, wl_resource* buffer) {
 
 void SurfaceCommit(wl_client*, wl_resource* resource);
 
-constexpr struct wl_surface_interface SurfaceRequests {
-    .destroy = DestroyResource, .attach = SurfaceAttach, .damage = SurfaceDamage, .frame = SurfaceFrame,
-    .set_opaque_region = SurfaceRegion, .set_input_region = SurfaceRegion, .commit = SurfaceCommit,
-    .set_buffer_transform = SurfaceBufferTransform, .set_buffer_scale = SurfaceBufferScale,
-    .damage_buffer = SurfaceDamageBuffer, .offset = SurfaceOffset,
-};
+constexpr struct wl_surface_interface SurfaceRequests = [] {
+    struct wl_surface_interface table{};
+    table.destroy = DestroyResource;
+    table.attach = SurfaceAttach;
+    table.damage = SurfaceDamage;
+    table.frame = SurfaceFrame;
+    table.set_opaque_region = SurfaceRegion;
+    table.set_input_region = SurfaceRegion;
+    table.commit = SurfaceCommit;
+    table.set_buffer_transform = SurfaceBufferTransform;
+    table.set_buffer_scale = SurfaceBufferScale;
+    table.damage_buffer = SurfaceDamageBuffer;
+    table.offset = SurfaceOffset;
+    return table;
+}();
 
 void SurfaceCommit(wl_client*, wl_resource* resource) {
     Surface& surface = SurfaceOf(resource);
@@ -152,9 +161,13 @@ void SurfaceGone(wl_resource* resource) {
 
 void RegionChange(wl_client*, wl_resource*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 
-constexpr struct wl_region_interface RegionRequests {
-    .destroy = DestroyResource, .add = RegionChange, .subtract = RegionChange,
-};
+constexpr struct wl_region_interface RegionRequests = [] {
+    struct wl_region_interface table{};
+    table.destroy = DestroyResource;
+    table.add = RegionChange;
+    table.subtract = RegionChange;
+    return table;
+}();
 
 void CompositorCreateSurface(wl_client* client, wl_resource* resource, std::uint32_t id) {
     wl_resource* made = wl_resource_create(client, &wl_surface_interface, wl_resource_get_version(resource), id);
@@ -177,9 +190,12 @@ void CompositorCreateRegion(wl_client* client, wl_resource*, std::uint32_t id) {
     wl_resource_set_implementation(made, &RegionRequests, nullptr, nullptr);
 }
 
-constexpr struct wl_compositor_interface CompositorRequests {
-    .create_surface = CompositorCreateSurface, .create_region = CompositorCreateRegion,
-};
+constexpr struct wl_compositor_interface CompositorRequests = [] {
+    struct wl_compositor_interface table{};
+    table.create_surface = CompositorCreateSurface;
+    table.create_region = CompositorCreateRegion;
+    return table;
+}();
 
 void BindCompositor(wl_client* client, void* scene, std::uint32_t version, std::uint32_t id) {
     wl_resource* resource = wl_resource_create(client, &wl_compositor_interface, static_cast<int>(version), id);
@@ -198,6 +214,13 @@ Surface* SurfaceFromResource(wl_resource* resource) {
 
 void AddSurfaceGlobals(Scene& scene) {
     wl_global_create(scene.Display, &wl_compositor_interface, 4, &scene, BindCompositor);
+    // Buffers in every format the captures offer, beside the two every
+    // compositor takes.
+    for (const std::uint32_t format : scene.CaptureFormats) {
+        if (format != WL_SHM_FORMAT_ARGB8888 && format != WL_SHM_FORMAT_XRGB8888) {
+            wl_display_add_shm_format(scene.Display, format);
+        }
+    }
     wl_display_init_shm(scene.Display);
 }
 

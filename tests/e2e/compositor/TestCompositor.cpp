@@ -67,6 +67,7 @@ TestCompositor::TestCompositor(TestCompositorOptions options)
     scene.Scale = options.Scale;
     scene.Transform = options.Transform;
     scene.FormatsBeforeSize = options.FormatsBeforeSize;
+    scene.CaptureFormats = options.CaptureFormats;
     scene.Background.assign(static_cast<std::size_t>(scene.PixelWidth()) * static_cast<std::size_t>(scene.PixelHeight()),
                             0xFF808080u);
     scene.Display = wl_display_create();

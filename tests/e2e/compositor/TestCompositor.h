@@ -11,6 +11,8 @@
 // wait for ever after each session's first, fail, or stop the sessions.
 #pragma once
 
+#include <wayland-server-protocol.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -40,6 +42,10 @@ struct TestCompositorOptions {
     // Whether the capture sessions are told the buffers' formats before
     // their size, which the protocol allows as well.
     bool FormatsBeforeSize = false;
+    // The shared-memory formats the capture sessions offer, in this order. A
+    // capture fails for its buffer where the buffer is in another, or in one
+    // that holds a pixel in other than 32 bits.
+    std::vector<std::uint32_t> CaptureFormats{WL_SHM_FORMAT_XRGB8888, WL_SHM_FORMAT_ARGB8888};
 };
 
 class TestCompositor {

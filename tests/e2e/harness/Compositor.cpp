@@ -122,13 +122,15 @@ Compositor::Compositor(const XConnection& x, const std::string& displayName, Com
     : x_(x), folder_("streicher-compositor") {
     const std::filesystem::path& folder = folder_.Path();
     ChildOptions options;
-    // Mesa's software renderer, so that GL compositors run on a virtual
-    // screen; Qt on X for KWin; GSettings in memory and every other setting
+    // An X11 session, which muffin 6.4 and later refuse to run without
+    // being told; Mesa's software renderer, so that GL compositors run on a
+    // virtual screen; Qt on X for KWin; GSettings in memory and every other setting
     // in a folder of this run's own, so every run starts from the desktops'
     // defaults and none sees another's: KWin marks OpenGL unsafe in its
     // settings while it sets it up, and one started meanwhile beside it on
     // the same settings would not composite.
     options.Set = {"DISPLAY=" + displayName,
+                   "XDG_SESSION_TYPE=x11",
                    "LIBGL_ALWAYS_SOFTWARE=1",
                    "QT_QPA_PLATFORM=xcb",
                    "GSETTINGS_BACKEND=memory",

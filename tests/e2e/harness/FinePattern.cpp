@@ -37,50 +37,57 @@ FinePattern::FinePattern(const HeadlessCompositor& compositor) {
     if (display_ == nullptr) {
         throw std::runtime_error("cannot connect to the compositor at " + compositor.WaylandSocket());
     }
-    static constexpr wl_registry_listener registryEvents{
-        .global =
-            [](void* self, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
-                auto& pattern = *static_cast<FinePattern*>(self);
-                Bind(registry, name, interface, wl_compositor_interface, 4, pattern.compositor_);
-                Bind(registry, name, interface, wl_shm_interface, 1, pattern.shm_);
-                Bind(registry, name, interface, zwlr_layer_shell_v1_interface, 1, pattern.layerShell_);
-                Bind(registry, name, interface, wl_output_interface, 2, pattern.output_);
-            },
-        .global_remove = [](void*, wl_registry*, std::uint32_t) {},
-    };
+    static constexpr wl_registry_listener registryEvents = [] {
+        wl_registry_listener table{};
+        table.global = [](void* self, wl_registry* registry, std::uint32_t name, const char* interface,
+                          std::uint32_t) {
+            auto& pattern = *static_cast<FinePattern*>(self);
+            Bind(registry, name, interface, wl_compositor_interface, 4, pattern.compositor_);
+            Bind(registry, name, interface, wl_shm_interface, 1, pattern.shm_);
+            Bind(registry, name, interface, zwlr_layer_shell_v1_interface, 1, pattern.layerShell_);
+            Bind(registry, name, interface, wl_output_interface, 2, pattern.output_);
+        };
+        table.global_remove = [](void*, wl_registry*, std::uint32_t) {};
+        return table;
+    }();
     registry_ = wl_display_get_registry(display_);
     wl_registry_add_listener(registry_, &registryEvents, this);
     RoundTrip(display_);
     if (compositor_ == nullptr || shm_ == nullptr || layerShell_ == nullptr || output_ == nullptr) {
         throw std::runtime_error("the compositor lacks what the fine pattern needs");
     }
-    static constexpr wl_output_listener outputEvents{
-        .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                       const char*, const char*, std::int32_t) {},
-        .mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {},
-        .done = [](void*, wl_output*) {},
-        .scale = [](void* self, wl_output*, std::int32_t factor) { static_cast<FinePattern*>(self)->scale_ = factor; },
-        .name = [](void*, wl_output*, const char*) {},
-        .description = [](void*, wl_output*, const char*) {},
-    };
+    static constexpr wl_output_listener outputEvents = [] {
+        wl_output_listener table{};
+        table.geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                            const char*, const char*, std::int32_t) {};
+        table.mode = [](void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {};
+        table.done = [](void*, wl_output*) {};
+        table.scale = [](void* self, wl_output*, std::int32_t factor) {
+            static_cast<FinePattern*>(self)->scale_ = factor;
+        };
+        table.name = [](void*, wl_output*, const char*) {};
+        table.description = [](void*, wl_output*, const char*) {};
+        return table;
+    }();
     wl_output_add_listener(output_, &outputEvents, this);
     RoundTrip(display_);
 
     surface_ = wl_compositor_create_surface(compositor_);
     layerSurface_ = zwlr_layer_shell_v1_get_layer_surface(layerShell_, surface_, output_,
                                                           ZWLR_LAYER_SHELL_V1_LAYER_TOP, "fine-pattern");
-    static constexpr zwlr_layer_surface_v1_listener layerEvents{
-        .configure =
-            [](void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t width,
-               std::uint32_t height) {
-                auto& pattern = *static_cast<FinePattern*>(self);
-                zwlr_layer_surface_v1_ack_configure(surface, serial);
-                pattern.width_ = static_cast<int>(width);
-                pattern.height_ = static_cast<int>(height);
-                pattern.configured_ = true;
-            },
-        .closed = [](void*, zwlr_layer_surface_v1*) {},
-    };
+    static constexpr zwlr_layer_surface_v1_listener layerEvents = [] {
+        zwlr_layer_surface_v1_listener table{};
+        table.configure = [](void* self, zwlr_layer_surface_v1* surface, std::uint32_t serial, std::uint32_t width,
+                             std::uint32_t height) {
+            auto& pattern = *static_cast<FinePattern*>(self);
+            zwlr_layer_surface_v1_ack_configure(surface, serial);
+            pattern.width_ = static_cast<int>(width);
+            pattern.height_ = static_cast<int>(height);
+            pattern.configured_ = true;
+        };
+        table.closed = [](void*, zwlr_layer_surface_v1*) {};
+        return table;
+    }();
     zwlr_layer_surface_v1_add_listener(layerSurface_, &layerEvents, this);
     zwlr_layer_surface_v1_set_anchor(layerSurface_,
                                      ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |

@@ -72,7 +72,7 @@ bool StackedAbove(Display* display, Window above, Window below) {
 }  // namespace
 
 MutterSession::MutterSession(MutterSessionOptions options) {
-    mutter_ = std::make_unique<HeadlessMutter>(options.Output, options.PipeWire);
+    mutter_ = std::make_unique<HeadlessMutter>(options.Output, options.PipeWire, options.Desktop);
     try {
         // The test's own X connection needs the cookie too.
         setenv("XAUTHORITY", mutter_->XAuthority().c_str(), 1);
@@ -83,9 +83,12 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         }
         ChildOptions inSession;
         inSession.Set = mutter_->ClientEnvironment();
-        patternWindow_ = std::make_unique<ChildProcess>(std::vector<std::string>{STREICHER_E2E_PATTERN_WINDOW}, inSession);
-        WaitUntil([&] { return patternWindow_->StandardError().find("shown") != std::string::npos; },
-                  "the Wayland window did not show");
+        if (options.WaylandWindow) {
+            patternWindow_ =
+                std::make_unique<ChildProcess>(std::vector<std::string>{STREICHER_E2E_PATTERN_WINDOW}, inSession);
+            WaitUntil([&] { return patternWindow_->StandardError().find("shown") != std::string::npos; },
+                      "the Wayland window did not show");
+        }
 
         beneath_ = std::make_unique<PatternedWindow>(*x_, Rect{0, 0, primary_.Width() / 2, primary_.Height() / 2});
         XMapWindow(x_->Get(), beneath_->Id());
@@ -93,8 +96,32 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         WaitUntil([&] { return WindowIsViewable(*x_, beneath_->Id()); }, "Mutter did not map the X window");
         ActivateBeneath();
 
-        program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), inSession);
+        if (tap_) {
+            beforeProgram_ = StillShot();
+        }
+        ChildOptions forProgram = inSession;
+        if (!options.ProgramBus.empty()) {
+            std::erase_if(forProgram.Set, [](const std::string& assignment) {
+                return assignment.starts_with("DBUS_SESSION_BUS_ADDRESS=");
+            });
+            forProgram.Set.push_back("DBUS_SESSION_BUS_ADDRESS=" + options.ProgramBus);
+        }
+        program_ = std::make_unique<ChildProcess>(NativeProgramCommand(), forProgram);
         window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
+        // Without frames to judge by, the program's presses wait until it
+        // has drawn its window.
+        if (!tap_) {
+            WaitUntil(
+                [&] {
+                    XImage* drawn = XGetImage(x_->Get(), window_, 1, 1, 1, 1, AllPlanes, ZPixmap);
+                    const bool green = drawn != nullptr && (XGetPixel(drawn, 0, 0) & 0xFFFFFF) == ClientGreen;
+                    if (drawn != nullptr) {
+                        XDestroyImage(drawn);
+                    }
+                    return green;
+                },
+                "the program did not draw its window");
+        }
         if (tap_) {
             WaitUntil(
                 [&] { return ClientRect(*x_, window_).Width() > 0; }, "the program's window has no size");

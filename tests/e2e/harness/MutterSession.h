@@ -22,6 +22,11 @@ struct MutterSessionOptions {
     ScreenSize Output{640, 480};
     // Off: the session runs no PipeWire, and the test takes no frames.
     bool PipeWire = true;
+    GnomeDesktop Desktop = GnomeDesktop::Mutter;
+    // Off: no Wayland-native window beneath, only the patterned X window.
+    bool WaylandWindow = true;
+    // The session bus the program is told of; empty: the session's own.
+    std::string ProgramBus{};
 };
 
 // What a watch of the moving disc saw.
@@ -32,7 +37,7 @@ struct DiscWatch {
     std::string FirstFault;
 };
 
-// One run of the program under a headless Mutter, on its Xwayland: beneath
+// One run of the program under a headless Mutter or GNOME Shell, on its Xwayland: beneath
 // the program's window a Wayland-native window of the test's own, maximized
 // over the monitor and repainting its pattern at every frame, and a
 // patterned X window over part of it; judged by the frames of a screen cast
@@ -49,6 +54,8 @@ public:
     Window Beneath() const { return beneath_->Id(); }
     Rect Primary() const { return primary_; }
     const Image& BeforeLaunch() const { return beforeLaunch_; }
+    // The screen before the program started.
+    const Image& BeforeProgram() const { return beforeProgram_; }
     // Its shots are judged exactly.
     int Tolerance() const { return 0; }
 
@@ -88,6 +95,7 @@ private:
     Window window_ = 0;
     Rect primary_;
     Image beforeLaunch_;
+    Image beforeProgram_;
 };
 
 }  // namespace e2e

@@ -40,10 +40,12 @@ VirtualPointer::VirtualPointer(const HeadlessCompositor& compositor) : output_(c
     if (display_ == nullptr) {
         throw std::runtime_error("cannot connect to the compositor at " + socket);
     }
-    static constexpr wl_registry_listener events{
-        .global = RegistryGlobal,
-        .global_remove = RegistryGlobalRemove,
-    };
+    static constexpr wl_registry_listener events = [] {
+        wl_registry_listener table{};
+        table.global = RegistryGlobal;
+        table.global_remove = RegistryGlobalRemove;
+        return table;
+    }();
     registry_ = wl_display_get_registry(display_);
     Devices devices;
     wl_registry_add_listener(registry_, &events, &devices);

@@ -64,6 +64,12 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
             }
         }
     }
+    if (!options.ProgramBus.empty()) {
+        std::erase_if(onDesktop.Set, [](const std::string& assignment) {
+            return assignment.starts_with("DBUS_SESSION_BUS_ADDRESS=");
+        });
+        onDesktop.Set.push_back("DBUS_SESSION_BUS_ADDRESS=" + options.ProgramBus);
+    }
     if (!options.ProgramReachesCompositor) {
         onDesktop.Set = {"DISPLAY=" + compositor_->XDisplayName()};
         onDesktop.Unset = {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "XDG_RUNTIME_DIR"};

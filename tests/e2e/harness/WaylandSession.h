@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "harness/ChildProcess.h"
@@ -32,6 +33,8 @@ struct WaylandSessionOptions {
     // desktop knows, and started by its installed path; off, the build's
     // own, which no desktop entry names.
     bool Installed = true;
+    // The session bus the program is told of; empty: the compositor's own.
+    std::string ProgramBus{};
 };
 
 // One run of the program under a headless sway or KWin, on its Xwayland: a

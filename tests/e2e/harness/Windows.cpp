@@ -12,21 +12,41 @@
 namespace e2e {
 namespace {
 
-void ForEachWindow(Display* display, Window window, const std::function<void(Window)>& visit) {
-    visit(window);
+bool HasWmState(Display* display, Window window) {
+    const Atom wmState = XInternAtom(display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool has = XGetWindowProperty(display, window, wmState, 0, 0, False, AnyPropertyType, &type, &format,
+                                        &count, &after, &data) == Success &&
+                     type != None;
+    if (data != nullptr) {
+        XFree(data);
+    }
+    return has;
+}
+
+// Visits window and all beneath it, each with whether it holds a client of
+// the window manager (a window carrying WM_STATE) further down; gives
+// whether window is or holds one.
+bool ForEachWindow(Display* display, Window window, const std::function<void(Window, bool)>& visit) {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
-        return;
+    std::vector<Window> all;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) != 0) {
+        all.assign(children, children + count);
+        if (children != nullptr) {
+            XFree(children);
+        }
     }
-    const std::vector<Window> all(children, children + count);
-    if (children != nullptr) {
-        XFree(children);
-    }
+    bool holdsClient = false;
     for (const Window child : all) {
-        ForEachWindow(display, child, visit);
+        holdsClient = ForEachWindow(display, child, visit) || holdsClient;
     }
+    visit(window, holdsClient);
+    return holdsClient || HasWmState(display, window);
 }
 
 std::optional<std::string> WindowName(Display* display, Window window) {
@@ -43,8 +63,10 @@ std::optional<std::string> WindowName(Display* display, Window window) {
 
 std::vector<std::pair<Window, std::string>> ViewableNamedWindows(const XConnection& x) {
     std::vector<std::pair<Window, std::string>> found;
-    ForEachWindow(x.Get(), x.Root(), [&](Window window) {
-        if (window == x.Root() || !WindowIsViewable(x, window)) {
+    // A frame holds its client. mutter 44 and later draw frames in a client
+    // of their own, which names each frame as its client is named.
+    ForEachWindow(x.Get(), x.Root(), [&](Window window, bool holdsClient) {
+        if (window == x.Root() || holdsClient || !WindowIsViewable(x, window)) {
             return;
         }
         if (auto name = WindowName(x.Get(), window)) {

@@ -49,12 +49,20 @@ void FrameDone(void* data, wl_callback* callback, std::uint32_t) {
     wl_callback_destroy(callback);
     Draw(*static_cast<PatternWindow*>(data));
 }
-constexpr wl_callback_listener FrameListener{.done = FrameDone};
+constexpr wl_callback_listener FrameListener = [] {
+    wl_callback_listener table{};
+    table.done = FrameDone;
+    return table;
+}();
 
 void BufferRelease(void* data, wl_buffer*) {
     *static_cast<bool*>(data) = false;
 }
-constexpr wl_buffer_listener BufferListener{.release = BufferRelease};
+constexpr wl_buffer_listener BufferListener = [] {
+    wl_buffer_listener table{};
+    table.release = BufferRelease;
+    return table;
+}();
 
 // Two buffers of the pattern, drawn once: each frame commits the one the
 // compositor does not hold, with the whole surface damaged.
@@ -110,7 +118,11 @@ void Draw(PatternWindow& window) {
 void WmBasePing(void*, xdg_wm_base* base, std::uint32_t serial) {
     xdg_wm_base_pong(base, serial);
 }
-constexpr xdg_wm_base_listener WmBaseListener{.ping = WmBasePing};
+constexpr xdg_wm_base_listener WmBaseListener = [] {
+    xdg_wm_base_listener table{};
+    table.ping = WmBasePing;
+    return table;
+}();
 
 void ShellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t serial) {
     auto& window = *static_cast<PatternWindow*>(data);
@@ -120,7 +132,11 @@ void ShellSurfaceConfigure(void* data, xdg_surface* surface, std::uint32_t seria
         Draw(window);
     }
 }
-constexpr xdg_surface_listener ShellSurfaceListener{.configure = ShellSurfaceConfigure};
+constexpr xdg_surface_listener ShellSurfaceListener = [] {
+    xdg_surface_listener table{};
+    table.configure = ShellSurfaceConfigure;
+    return table;
+}();
 
 void ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
     auto& window = *static_cast<PatternWindow*>(data);
@@ -133,8 +149,12 @@ void ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t width, std::int32
 void ToplevelClose(void* data, xdg_toplevel*) {
     static_cast<PatternWindow*>(data)->Closed = true;
 }
-constexpr xdg_toplevel_listener ToplevelListener{
-    .configure = ToplevelConfigure, .close = ToplevelClose, .configure_bounds = nullptr, .wm_capabilities = nullptr};
+constexpr xdg_toplevel_listener ToplevelListener = [] {
+    xdg_toplevel_listener table{};
+    table.configure = ToplevelConfigure;
+    table.close = ToplevelClose;
+    return table;
+}();
 
 void RegistryGlobal(void* data, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t) {
     auto& window = *static_cast<PatternWindow*>(data);
@@ -147,7 +167,12 @@ void RegistryGlobal(void* data, wl_registry* registry, std::uint32_t name, const
     }
 }
 void RegistryGlobalRemove(void*, wl_registry*, std::uint32_t) {}
-constexpr wl_registry_listener RegistryListener{.global = RegistryGlobal, .global_remove = RegistryGlobalRemove};
+constexpr wl_registry_listener RegistryListener = [] {
+    wl_registry_listener table{};
+    table.global = RegistryGlobal;
+    table.global_remove = RegistryGlobalRemove;
+    return table;
+}();
 
 }  // namespace
 

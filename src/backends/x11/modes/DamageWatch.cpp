@@ -1,6 +1,5 @@
 #include "backends/x11/modes/DamageWatch.h"
 
-#include <FL/Fl.H>
 #include <X11/Xlib-xcb.h>
 
 #include <utility>
@@ -34,10 +33,8 @@ DamageWatch::DamageWatch(mask::EventLoop& loop, Display* display, Changed change
     setRootWallpaper_ = XInternAtom(display_, "ESETROOT_PMAP_ID", False);
     // The windows that come, go and move from here on are heard of, and
     // then the ones there already looked up.
-    XWindowAttributes rootAttributes{};
-    XGetWindowAttributes(display_, root_, &rootAttributes);
-    rootEvents_ = rootAttributes.your_event_mask;
-    XSelectInput(display_, root_, rootEvents_ | SubstructureNotifyMask | PropertyChangeMask);
+    events_ = RootEvents::Of(display_).Subscribe(SubstructureNotifyMask | PropertyChangeMask,
+                                                 [this](const XEvent& event) { Take(event); });
     Window rootReturn = None;
     Window parent = None;
     Window* children = nullptr;
@@ -56,17 +53,15 @@ DamageWatch::DamageWatch(mask::EventLoop& loop, Display* display, Changed change
             }
         }
     }
-    Fl::add_system_handler(Handle, this);
 }
 
 DamageWatch::~DamageWatch() {
     take_.reset();
-    Fl::remove_system_handler(Handle);
+    events_ = {};
     const ErrorWatch dropped(display_);
     for (const auto& [window, watched] : windows_) {
         XDamageDestroy(display_, watched.Drawn);
     }
-    XSelectInput(display_, root_, rootEvents_);
 }
 
 void DamageWatch::Watch(Window window, const mask::Box& box, bool mapped, bool overrideRedirect) {
@@ -111,11 +106,6 @@ void DamageWatch::TakeDrawing() {
         watched.DrawnSince = {};
     }
     XFlush(display_);
-}
-
-int DamageWatch::Handle(void* event, void* self) {
-    static_cast<DamageWatch*>(self)->Take(*static_cast<const XEvent*>(event));
-    return 0;
 }
 
 void DamageWatch::Take(const XEvent& event) {

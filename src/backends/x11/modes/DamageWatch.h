@@ -10,6 +10,7 @@
 
 #include "backends/mask/EventLoop.h"
 #include "backends/mask/InversionMask.h"
+#include "backends/x11/window/RootEvents.h"
 
 namespace x11 {
 
@@ -46,7 +47,6 @@ private:
         mask::Box DrawnSince;
     };
 
-    static int Handle(void* event, void* self);
     void Take(const XEvent& event);
     void Watch(Window window, const mask::Box& box, bool mapped, bool overrideRedirect);
     void Forget(Window window);
@@ -64,9 +64,9 @@ private:
     unsigned long ownMask_ = 0;
     Atom wallpaper_ = None;
     Atom setRootWallpaper_ = None;
-    long rootEvents_ = 0;
     std::map<Window, Watched> windows_;
     std::unique_ptr<mask::Watch> take_;
+    RootEvents::Subscription events_;
 };
 
 }  // namespace x11

@@ -7,6 +7,7 @@
 
 #include "backends/mask/Shower.h"
 #include "backends/x11/modes/DiscWindows.h"
+#include "backends/x11/window/RootEvents.h"
 
 namespace x11 {
 
@@ -40,8 +41,7 @@ public:
     void Hide() override;
 
 private:
-    static int Watch(void* event, void* self);
-    void RestoreRootEvents();
+    void Watch(const XEvent& event);
     void ShowWindows(const mask::Box& changed);
 
     Display* display_;
@@ -50,12 +50,12 @@ private:
     int height_;
     std::uint32_t invert_;
     mask::ShowerFailed failed_;
-    long rootEvents_ = 0;
     DiscWindows windows_;
     const mask::OverlayPicture* picture_ = nullptr;
     bool hidden_ = true;
     bool failedOnce_ = false;
     std::vector<DiscWindows::Run> runs_;
+    RootEvents::Subscription events_;
 };
 
 }  // namespace x11

@@ -6,10 +6,12 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "backends/x11/connection/Display.h"
 #include "backends/x11/launch/PrimaryMonitor.h"
+#include "backends/x11/window/BoxLines.h"
 #include "backends/x11/window/PushButton.h"
 
 namespace x11 {
@@ -20,8 +22,10 @@ constexpr int TextSize = 14;
 constexpr int Margin = 12;
 constexpr int ButtonWidth = 80;
 constexpr int ButtonHeight = 26;
-// The widest a box grows, in per cent of the monitor's width.
+// The widest and the tallest a box grows, in per cent of the monitor's
+// width and height: a window manager's frame goes round it.
 constexpr int WidestShare = 75;
+constexpr int TallestShare = 75;
 
 // FLTK reads "@" in a label as the start of a symbol; "@@" is the character.
 std::string LiteralLabel(std::string_view text) {
@@ -44,18 +48,24 @@ bool boxesEnded = false;
 }  // namespace
 
 void RunMessageBox(std::string_view caption, std::string_view text) {
-    const std::string label = LiteralLabel(text);
     const MonitorArea monitor = PrimaryMonitor(TheDisplay());
     fl_font(TextFont, TextSize);
-    // Long lines wrap, as in the platform's message boxes, so that the box
-    // keeps to a part of the monitor however long its text is.
-    int textWidth = std::max(monitor.Width * WidestShare / 100 - 2 * Margin, ButtonWidth);
+    // Long lines wrap, as in the platform's message boxes, and a text too
+    // long for the box is cut short, so that the box keeps to a part of the
+    // monitor whatever its text is.
+    const int mostWidth = std::max(monitor.Width * WidestShare / 100 - 2 * Margin, ButtonWidth);
+    const int mostHeight = monitor.Height * TallestShare / 100 - ButtonHeight - 3 * Margin;
+    std::string shown;
+    for (const std::string& line : BoxLines(text, mostWidth, mostHeight / fl_height(), [](std::string_view part) {
+             return static_cast<int>(std::ceil(fl_width(part.data(), static_cast<int>(part.size()))));
+         })) {
+        shown += (shown.empty() ? "" : "\n") + line;
+    }
+    // Measured as FLTK draws it, unwrapped: the lines break where they say.
+    int textWidth = 0;
     int textHeight = 0;
-    fl_measure(label.c_str(), textWidth, textHeight, 0);
-    // Measured again at the width the text is drawn in, so that the lines
-    // break where the box draws them.
-    textHeight = 0;
-    fl_measure(label.c_str(), textWidth, textHeight, 0);
+    fl_measure(shown.c_str(), textWidth, textHeight, 0);
+    const std::string label = LiteralLabel(shown);
     const int width = std::max(textWidth, ButtonWidth) + 2 * Margin;
     const int height = textHeight + ButtonHeight + 3 * Margin;
 
@@ -65,7 +75,7 @@ void RunMessageBox(std::string_view caption, std::string_view text) {
     message.copy_label(label.c_str());
     message.labelfont(TextFont);
     message.labelsize(TextSize);
-    message.align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
+    message.align(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_INSIDE);
     PushButton ok((width - ButtonWidth) / 2, height - Margin - ButtonHeight, ButtonWidth, ButtonHeight);
     ok.label("OK");
     ok.labelfont(TextFont);

@@ -5,8 +5,10 @@
 namespace x11 {
 
 // Shows the text in a modal box with the given caption and an "OK" button,
-// the text wrapped to a part of the primary monitor's width, the box on that
-// monitor with its button as near the pointer as it can be, and returns once
+// the text wrapped to a part of the primary monitor's width (a word too long
+// for a line broken within it) and cut short where it would make the box
+// taller than a part of its height, the box on that monitor with its button
+// as near the pointer as it can be, and returns once
 // the user has closed it: with the button, Space, Enter, Escape or the window
 // manager's close. Like the form's button, it leaves FLTK's preferences alone.
 void RunMessageBox(std::string_view caption, std::string_view text);
