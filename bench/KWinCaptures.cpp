@@ -23,6 +23,7 @@
 
 #include "backends/kwin/ScreenShotReader.h"
 #include "harness/Harness.h"
+#include "harness/InstalledKWin.h"
 #include "harness/WaylandSession.h"
 #include "PollLoop.h"
 
@@ -74,6 +75,11 @@ int main(int argc, char** argv) {
     const int captures = argc > 2 ? std::atoi(argv[2]) : 200;
     const auto duration = std::chrono::milliseconds(seconds * 1000);
     const double ticks = seconds * 1000.0 / 50.0;
+    // Every figure but the CPU comes from KWin's screenshots.
+    if (const std::string why = WhyKWinGivesNoShots(); !why.empty()) {
+        std::printf("streicher-kwin-captures: nothing to measure: %s\n", why.c_str());
+        return 0;
+    }
 
     WaylandSession session({.Output = {1280, 720}, .Compositor = WaylandCompositor::KWin});
     std::this_thread::sleep_for(1s);

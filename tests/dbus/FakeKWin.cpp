@@ -20,18 +20,20 @@ int ReplyPicture(sd_bus_message* call, std::uint32_t width, std::uint32_t height
 
 }  // namespace
 
-FakeKWin::FakeKWin(PollLoop& loop, std::uint32_t version) : loop_(loop), version_(version), bus_(loop) {
+FakeKWin::FakeKWin(PollLoop& loop, std::optional<std::uint32_t> version) : loop_(loop), version_(version), bus_(loop) {
     static sd_bus_vtable table[] = {
         SD_BUS_VTABLE_START(0),
         SD_BUS_PROPERTY("Version", "u", Version, 0, SD_BUS_VTABLE_PROPERTY_CONST),
         SD_BUS_METHOD("CaptureArea", "iiuua{sv}h", "a{sv}", CaptureArea, SD_BUS_VTABLE_UNPRIVILEGED),
         SD_BUS_VTABLE_END,
     };
-    sd_bus_slot* slot = nullptr;
-    dbus::Check(sd_bus_add_object_vtable(bus_.Raw(), &slot, "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
-                                         table, this),
-                "Serving ScreenShot2");
-    table_.reset(slot);
+    if (version_) {
+        sd_bus_slot* slot = nullptr;
+        dbus::Check(sd_bus_add_object_vtable(bus_.Raw(), &slot, "/org/kde/KWin/ScreenShot2",
+                                             "org.kde.KWin.ScreenShot2", table, this),
+                    "Serving ScreenShot2");
+        table_.reset(slot);
+    }
     dbus::Check(sd_bus_request_name(bus_.Raw(), "org.kde.KWin", 0), "Taking KWin's name");
     // Makes the loop watch the connection.
     ping_ = bus_.Call(bus_.MethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"),
@@ -46,7 +48,7 @@ FakeKWin::~FakeKWin() {
 
 int FakeKWin::Version(sd_bus*, const char*, const char*, const char*, sd_bus_message* reply, void* self,
                       sd_bus_error*) {
-    return sd_bus_message_append(reply, "u", static_cast<FakeKWin*>(self)->version_);
+    return sd_bus_message_append(reply, "u", *static_cast<FakeKWin*>(self)->version_);
 }
 
 int FakeKWin::CaptureArea(sd_bus_message* call, void* self, sd_bus_error*) {
@@ -100,6 +102,9 @@ int FakeKWin::CaptureArea(sd_bus_message* call, void* self, sd_bus_error*) {
         close(pipe);
         return sd_bus_reply_method_errorf(call, "org.kde.KWin.ScreenShot2.Error.NoAuthorized",
                                           "The process is not authorized to take a screenshot");
+    case Answer::Cancel:
+        close(pipe);
+        return sd_bus_reply_method_errorf(call, "org.kde.KWin.ScreenShot2.Error.Cancelled", "Screenshot got cancelled");
     case Answer::ShortPixels:
         kwin->Write(pipe, area, rows - 1);
         close(pipe);

@@ -22,6 +22,7 @@ public:
         PixelsThenReply,  // writes the picture, closes the pipe, replies
         ReplyThenPixels,  // replies, and writes the picture a little later
         Refuse,           // NoAuthorized, as for a caller without a desktop entry
+        Cancel,           // Cancelled, as KWin 6.7 without OpenGL answers every capture
         ShortPixels,      // replies, and writes a row too few
         Silent,           // neither replies nor closes the pipe
         // A picture of Huge x Huge pixels, whatever the box: the reply at
@@ -38,8 +39,9 @@ public:
         bool HideCallerWindows = false;
     };
 
-    // Takes KWin's name on the bus the environment names.
-    FakeKWin(PollLoop& loop, std::uint32_t version);
+    // Takes KWin's name on the bus the environment names; without a version,
+    // serves no ScreenShot2, as KWin 6.3 without OpenGL.
+    FakeKWin(PollLoop& loop, std::optional<std::uint32_t> version);
     ~FakeKWin();
 
     Answer Answers = Answer::PixelsThenReply;
@@ -63,7 +65,7 @@ private:
     void WriteHuge(int pipe, std::function<void()> ended);
 
     PollLoop& loop_;
-    std::uint32_t version_;
+    std::optional<std::uint32_t> version_;
     dbus::Bus bus_;
     dbus::SlotPtr table_;
     dbus::SlotPtr ping_;

@@ -208,6 +208,12 @@ TEST_F(ScreenShotReaderTest, AFailureIsToldOnceWithKWinsReasonAndTheReaderAsksNo
         {"refused", FakeKWin::Answer::Refuse, false,
          "KWin gibt das Bild unter der Scheibe nur Programmen heraus, die KDE an ihrem Desktop-Eintrag kennt: "
          "Installieren Sie Streicher"},
+        // KWin 6.7 without OpenGL.
+        {"cancelled", FakeKWin::Answer::Cancel, false,
+         "KWin gibt auf diesem Desktop keine Bildschirmfotos heraus, und nur mit ihnen zeigt Streicher die Scheibe "
+         "unter KDE Plasma: KWin stellt den Bildschirm in Software dar (ohne OpenGL), oder sein Effekt für "
+         "Bildschirmfotos ist abgeschaltet. KWin: org.kde.KWin.ScreenShot2.Error.Cancelled: Screenshot got "
+         "cancelled."},
         {"short", FakeKWin::Answer::ShortPixels, false, "KWin liefert 14160 statt 14400 Bytes für das Bild."},
         {"too slow", FakeKWin::Answer::Silent, false, "KWin hat das Bild nicht binnen 0,3 s geliefert."},
         {"absent", std::nullopt, false, "KWin bietet org.kde.KWin.ScreenShot2 nicht an (org.freedesktop.DBus.Error.ServiceUnknown"},
@@ -249,19 +255,41 @@ TEST_F(ScreenShotReaderTest, AFailureIsToldOnceWithKWinsReasonAndTheReaderAsksNo
     }
 }
 
+// A KWin that has given pictures and then cancels one has not lost its
+// screenshots for good: the box tells what it said, not that it has none.
+TEST_F(ScreenShotReaderTest, ACancelAfterPicturesIsToldAsKWinsOwnError) {
+    FakeKWin kwin(loop_, 5);
+    auto reader = Reader();
+    reader->Request({0, 0, 60, 60});
+    ASSERT_TRUE(TurnUntilArrived(1));
+    kwin.Answers = FakeKWin::Answer::Cancel;
+    reader->Request({0, 0, 60, 60});
+    ASSERT_TRUE(loop_.TurnUntil([&] { return !failures_.empty(); }, 5s));
+    EXPECT_EQ(failures_[0], "KWin gibt kein Bild des Bildschirms heraus (org.kde.KWin.ScreenShot2.Error.Cancelled: "
+                            "Screenshot got cancelled).");
+}
+
 }  // namespace
 
 namespace {
 
 // The probe waits for its answer; the KWin of the test answers from the
 // loop, turned meanwhile.
-bool OfferedWhileTurning(PollLoop& loop) {
-    std::atomic<int> offered = -1;
-    std::thread probe([&] { offered = kwin::ScreenShotOffered(1s) ? 1 : 0; });
+dbus::ServiceLook LookWhileTurning(PollLoop& loop) {
+    std::atomic<bool> done = false;
+    dbus::ServiceLook look;
+    std::thread probe([&] {
+        look = kwin::LookAtScreenShot(1s);
+        done = true;
+    });
     // The probe's end wakes no poll: the loop turns in short steps.
-    loop.TurnUntil([&] { return offered >= 0; }, 5s, 10ms);
+    loop.TurnUntil([&] { return done.load(); }, 5s, 10ms);
     probe.join();
-    return offered == 1;
+    return look;
+}
+
+bool OfferedWhileTurning(PollLoop& loop) {
+    return LookWhileTurning(loop).Offered;
 }
 
 TEST(ScreenShotOfferedTest, OnlyAKWinThatAnswersOnTheSessionBusOffersScreenshots) {
@@ -277,11 +305,32 @@ TEST(ScreenShotOfferedTest, OnlyAKWinThatAnswersOnTheSessionBusOffersScreenshots
     const char* previous = std::getenv("DBUS_SESSION_BUS_ADDRESS");
     const std::string kept = previous != nullptr ? previous : "";
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
-    EXPECT_FALSE(kwin::ScreenShotOffered(1s)) << "no session bus";
+    EXPECT_FALSE(kwin::LookAtScreenShot(1s).Offered) << "no session bus";
     if (previous != nullptr) {
         setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
     } else {
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+}
+
+// KWin 6.3 without OpenGL is on the bus, and its ScreenShot2 is not: what
+// it answers is told, for the box to say that this KWin gives out no
+// screenshots. Without KWin on the bus there is nobody's answer to tell.
+TEST(ScreenShotOfferedTest, AKWinWithoutScreenshotsIsToldApartFromNoKWin) {
+    PrivateSessionBus session;
+    PollLoop loop;
+    {
+        FakeKWin kwin(loop, std::nullopt);
+        const dbus::ServiceLook look = LookWhileTurning(loop);
+        EXPECT_FALSE(look.Offered);
+        EXPECT_EQ(look.OwnerAnswered.rfind("org.freedesktop.DBus.Error.UnknownObject: ", 0), 0u) << look.OwnerAnswered;
+    }
+    const dbus::ServiceLook none = LookWhileTurning(loop);
+    EXPECT_FALSE(none.Offered);
+    EXPECT_EQ(none.OwnerAnswered, "");
+    {
+        FakeKWin kwin(loop, 5);
+        EXPECT_EQ(LookWhileTurning(loop).OwnerAnswered, "");
     }
 }
 

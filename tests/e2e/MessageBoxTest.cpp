@@ -55,6 +55,16 @@ std::vector<std::string> BoxTexts() {
             .RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = reached, .WaylandGlobals = {}};
         texts.push_back(x11::ChooseScreenMode(xwayland).CannotShow);
     }
+    texts.push_back(x11::ChooseScreenMode({.RootHidden = true,
+                                           .Compositor = true,
+                                           .Shape = true,
+                                           .WaylandReached = true,
+                                           .WaylandGlobals = {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1"},
+                                           .KWinScreenShot = false,
+                                           .MutterScreenCast = false,
+                                           .KWinWithoutScreenShots = "org.freedesktop.DBus.Error.UnknownObject: "
+                                                                     "No such object path '/org/kde/KWin/ScreenShot2'"})
+                        .CannotShow);
     for (const char* reason : {
              "X: the screen beneath cannot be read: BadMatch (invalid parameter attributes)",
              "Wayland: the compositor offers the screen's pixels only as 2560x1440 in format 875713089",

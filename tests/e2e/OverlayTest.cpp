@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "harness/Eventually.h"
+#include "harness/InstalledKWin.h"
 #include "harness/OverlaySession.h"
 #include "harness/ShotWaits.h"
 
@@ -16,7 +17,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Overlay : public ::testing::TestWithParam<OverlayDesktop> {};
+class Overlay : public ::testing::TestWithParam<OverlayDesktop> {
+protected:
+    void SetUp() override {
+        if (const std::string why = WhyKWinGivesNoShots(); GetParam() == OverlayDesktop::KWin && !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+    }
+};
 
 }  // namespace
 

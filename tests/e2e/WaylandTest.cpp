@@ -3,8 +3,8 @@
 // shell and a way to read what lies beneath (sway's screencopy, KWin's
 // screenshots to the installed program), and the box that says why where it
 // cannot be shown (weston offers neither; a program that cannot reach the
-// compositor; KWin refuses the program run from its build tree). What every
-// overlay does, here and on X, is OverlayTest's.
+// compositor; KWin's boxes are KWinBoxTest's). What every overlay does, here
+// and on X, is OverlayTest's.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -17,7 +17,9 @@
 #include "harness/FinePattern.h"
 #include "harness/Harness.h"
 #include "harness/HeadlessCompositor.h"
+#include "harness/InstalledKWin.h"
 #include "harness/TimerFd.h"
+#include "harness/VirtualPointer.h"
 #include "harness/WaylandSession.h"
 
 using namespace e2e;
@@ -48,6 +50,9 @@ INSTANTIATE_TEST_SUITE_P(Compositors, WaylandMovingDisc,
                          [](const auto& info) { return info.param == WaylandCompositor::KWin ? "KWin" : "Sway"; });
 
 TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShowsAndHides) {
+    if (const std::string why = WhyKWinGivesNoShots(); GetParam() == WaylandCompositor::KWin && !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     WaylandSession session({.Compositor = GetParam()});
     session.LaunchMovingDisc();
     int shots = 0;
@@ -211,18 +216,26 @@ TEST(WaylandCannotShow, AProgramThatCannotReachTheCompositorShowsTheBoxAndRunsOn
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
 }
 
-TEST(WaylandCannotShow, UnderKWinTheProgramRunFromItsBuildTreeShowsTheBoxAndRunsOn) {
-    // No desktop entry names the build's own program: KWin refuses it the
-    // screenshots, and the box says to install it.
-    WaylandSession session({.Compositor = WaylandCompositor::KWin, .Installed = false});
-    // KWin hides the program's window while the box is up and shows it
-    // again after, a click before that is lost: each launch waits for the
-    // screen as it was.
-    ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] {
-        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-        session.ClickSauron();
-    });
-    EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "something was drawn";
+// KWin lets a program use its restricted interfaces only where KDE's service
+// cache holds a desktop entry that names its executable, as it hands out its
+// screenshots: a session's cache, built from its applications menu (Plasma
+// 6.3 takes in no entry without one). The test's own entry asks for KWin's
+// fake input, whose moves Xwayland's pointer follows.
+TEST(KWinSession, KWinKnowsTheDesktopEntriesOfTheSessionAndTakesTheJudgesFakeInput) {
+    WaylandSession session({.Compositor = WaylandCompositor::KWin});
+    VirtualPointer pointer(session.Compositor());
+    const Rect client = ClientRect(session.X(), session.MainWindow());
+    // Beside the program's window, over the window beneath.
+    const Point to{client.Right + 20, client.Bottom + 20};
+    EXPECT_TRUE(Eventually(
+        [&] {
+            pointer.MoveTo(to);
+            std::this_thread::sleep_for(10ms);
+            return PointerPosition(session.X()) == to;
+        },
+        5s, 0ms))
+        << "KWin did not take the fake input; compositor:\n"
+        << session.Compositor().Log();
 }
 
 // A session bus that takes the program's connection and never greets it:
@@ -231,11 +244,20 @@ TEST(WaylandCannotShow, UnderKWinABusThatNeverGreetsGivesTheBoxAndASigtermEndsTh
     HostileBus hostile(HostileBus::Plays::NoHello);
     WaylandSession session(
         {.Compositor = WaylandCompositor::KWin, .Installed = false, .ProgramBus = hostile.Address()});
-    ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), [&] {
+    // KWin hides the program's window while the box is up and shows it
+    // again after, and a click before that is lost.
+    const auto launch = [&] {
+        if (session.Judged()) {
+            ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+            session.ClickSauron();
+        } else {
+            ASSERT_TRUE(session.ClickSauronUntil([&] { return !OtherWindows(session.X()).empty(); }, 20s));
+        }
+    };
+    ExpectTheBoxAtEachLaunch(session.X(), session.Program(), session.MainWindow(), launch);
+    if (session.Judged()) {
         ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-        session.ClickSauron();
-    });
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
+    }
     session.ClickSauron();
     session.Program().Kill(SIGTERM);
     const auto ended = session.Program().WaitFor(5s);
@@ -251,28 +273,12 @@ int UnreadTicks(pid_t pid) {
     return ticks ? std::stoi(*ticks) : -1;
 }
 
-// The window's own pixels, as Xwayland keeps them: while KWin stands still
-// its screenshots cannot tell, and a rootless root has no pixels.
-Image WindowPixels(const XConnection& x, Window window) {
-    const Rect client = ClientRect(x, window);
-    XImage* shot = XGetImage(x.Get(), window, 0, 0, static_cast<unsigned>(client.Width()),
-                             static_cast<unsigned>(client.Height()), AllPlanes, ZPixmap);
-    if (shot == nullptr) {
-        throw std::runtime_error("XGetImage of the program's window failed");
-    }
-    Image image{client, {}};
-    for (int y = 0; y < client.Height(); ++y) {
-        for (int x0 = 0; x0 < client.Width(); ++x0) {
-            image.Pixels.push_back(static_cast<std::uint32_t>(XGetPixel(shot, x0, y)) & 0xffffffu);
-        }
-    }
-    XDestroyImage(shot);
-    return image;
-}
-
 }  // namespace
 
 TEST(KWinOverlay, AKWinStoppedForTwoSecondsStallsNoTickAndTheDiscCatchesUp) {
+    if (const std::string why = WhyKWinGivesNoShots(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     WaylandSession session({.Compositor = WaylandCompositor::KWin});
     session.LaunchMovingDisc();
     const pid_t kwin = session.Compositor().Pid();

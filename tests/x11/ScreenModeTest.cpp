@@ -161,4 +161,34 @@ TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLack
     }
 }
 
+// KDE Plasma whose KWin is on the session bus and gives out no screenshots
+// (KWin 6 without OpenGL): the box says so with KWin's words, and not that
+// the disc would show under KDE Plasma.
+TEST(ScreenModeTest, AKWinWithoutScreenshotsIsNamedInTheReason) {
+    const std::string unknown = "org.freedesktop.DBus.Error.UnknownObject: No such object path '/org/kde/KWin/ScreenShot2'";
+    const ScreenMode mode = x11::ChooseScreenMode({.RootHidden = true,
+                                                   .Compositor = true,
+                                                   .Shape = true,
+                                                   .WaylandReached = true,
+                                                   .WaylandGlobals = Plasma,
+                                                   .KWinScreenShot = false,
+                                                   .MutterScreenCast = false,
+                                                   .KWinWithoutScreenShots = unknown});
+    EXPECT_EQ(mode.Shows, Shower::Nothing);
+    EXPECT_EQ(mode.CannotShow,
+              "KWin gibt auf diesem Desktop keine Bildschirmfotos heraus, und nur mit ihnen zeigt Streicher die "
+              "Scheibe unter KDE Plasma: KWin stellt den Bildschirm in Software dar (ohne OpenGL), oder sein Effekt "
+              "für Bildschirmfotos ist abgeschaltet. KWin: " + unknown + ".");
+    // Where a compositor captures the screen itself, KWin's answer does not matter.
+    EXPECT_EQ(x11::ChooseScreenMode({.RootHidden = true,
+                                     .Compositor = true,
+                                     .Shape = true,
+                                     .WaylandReached = true,
+                                     .WaylandGlobals = Sway,
+                                     .KWinScreenShot = false,
+                                     .MutterScreenCast = false,
+                                     .KWinWithoutScreenShots = unknown}),
+              (ScreenMode{Shower::LayerSurface, Reader::Screencopy, {}}));
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <string_view>
 
 #include "backends/dbus/Pointers.h"
 
@@ -15,8 +16,21 @@ using Clock = std::chrono::steady_clock;
 struct Asked {
     char VersionType;
     bool Answered = false;
-    bool Offered = false;
+    ServiceLook Look = {};
 };
+
+// An error from the service's owner, not one the bus sends for a name
+// nobody owns or sd-bus makes up for a call that timed out or lost its
+// connection, which come from no sender or from the bus itself.
+std::string OwnersError(sd_bus_message* reply) {
+    const char* sender = sd_bus_message_get_sender(reply);
+    const sd_bus_error* error = sd_bus_message_get_error(reply);
+    if (sender == nullptr || std::string_view(sender) == "org.freedesktop.DBus" || error == nullptr ||
+        error->name == nullptr) {
+        return {};
+    }
+    return std::string(error->name) + (error->message != nullptr ? std::string(": ") + error->message : "");
+}
 
 int VersionReplied(sd_bus_message* reply, void* asked, sd_bus_error*) {
     auto* told = static_cast<Asked*>(asked);
@@ -24,19 +38,22 @@ int VersionReplied(sd_bus_message* reply, void* asked, sd_bus_error*) {
     std::uint64_t version = 0;
     const char type[] = {told->VersionType, '\0'};
     told->Answered = true;
-    told->Offered = sd_bus_message_is_method_error(reply, nullptr) == 0 &&
-                    sd_bus_message_read(reply, "v", type, &version) >= 0;
+    if (sd_bus_message_is_method_error(reply, nullptr) != 0) {
+        told->Look.OwnerAnswered = OwnersError(reply);
+        return 0;
+    }
+    told->Look.Offered = sd_bus_message_read(reply, "v", type, &version) >= 0;
     return 0;
 }
 
 }  // namespace
 
-bool ServiceOffered(const char* service, const char* path, const char* interface, char versionType,
-                    std::chrono::milliseconds limit) {
+ServiceLook LookAtService(const char* service, const char* path, const char* interface, char versionType,
+                          std::chrono::milliseconds limit) {
     const Clock::time_point end = Clock::now() + limit;
     sd_bus* opened = nullptr;
     if (sd_bus_open_user(&opened) < 0) {
-        return false;
+        return {};
     }
     const BusPtr bus(opened);
     // sd-bus's own waits (the greeting's 90 s, a call's 25 s) would run past
@@ -45,27 +62,27 @@ bool ServiceOffered(const char* service, const char* path, const char* interface
     sd_bus_slot* call = nullptr;
     if (sd_bus_call_method_async(bus.get(), &call, service, path, "org.freedesktop.DBus.Properties", "Get",
                                  VersionReplied, &asked, "ss", interface, "Version") < 0) {
-        return false;
+        return {};
     }
     const SlotPtr pending(call);
     while (!asked.Answered) {
         const int processed = sd_bus_process(bus.get(), nullptr);
         if (processed < 0) {
-            return false;
+            return {};
         }
         if (processed > 0) {
             continue;
         }
         const auto left = std::chrono::ceil<std::chrono::microseconds>(end - Clock::now()).count();
         if (left <= 0) {
-            return false;
+            return {};
         }
         const int waited = sd_bus_wait(bus.get(), static_cast<std::uint64_t>(left));
         if (waited < 0 && waited != -EINTR) {
-            return false;
+            return {};
         }
     }
-    return asked.Offered;
+    return asked.Look;
 }
 
 }  // namespace dbus

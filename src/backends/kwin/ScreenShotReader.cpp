@@ -8,8 +8,6 @@
 #include <cstring>
 #include <utility>
 
-#include "backends/dbus/ServiceOffered.h"
-
 namespace kwin {
 namespace {
 
@@ -18,6 +16,7 @@ constexpr const char* Path = "/org/kde/KWin/ScreenShot2";
 constexpr const char* Interface = "org.kde.KWin.ScreenShot2";
 
 constexpr const char* RefusedError = "org.kde.KWin.ScreenShot2.Error.NoAuthorized";
+constexpr const char* CancelledError = "org.kde.KWin.ScreenShot2.Error.Cancelled";
 
 // A line of a box holds no line breaks.
 std::string OneLine(std::string text) {
@@ -37,6 +36,11 @@ const char* const RefusedText =
     "Installieren Sie Streicher (als Paket oder mit „cmake --install“), lassen Sie KDE den Eintrag lesen "
     "(neu anmelden oder „kbuildsycoca5“, unter Plasma 6 „kbuildsycoca6“, aufrufen) und starten Sie das "
     "installierte Programm.";
+
+const char* const NoScreenShotsText =
+    "KWin gibt auf diesem Desktop keine Bildschirmfotos heraus, und nur mit ihnen zeigt Streicher die Scheibe "
+    "unter KDE Plasma: KWin stellt den Bildschirm in Software dar (ohne OpenGL), oder sein Effekt für "
+    "Bildschirmfotos ist abgeschaltet.";
 
 // The read end of the pipe KWin writes the picture into.
 class ScreenShotReader::Pipe {
@@ -143,6 +147,11 @@ void ScreenShotReader::CaptureReplied(const dbus::Reply& reply) {
         Fail(std::string(RefusedText) + " KWin: " + OneLine(reply.Failure()->what()) + ".");
         return;
     }
+    // A KWin that cancels its first capture cancels them all.
+    if (reply.Failure() && reply.Failure()->Name() == CancelledError && !delivered_) {
+        Fail(std::string(NoScreenShotsText) + " KWin: " + OneLine(reply.Failure()->what()) + ".");
+        return;
+    }
     if (reply.Failure()) {
         Fail("KWin gibt kein Bild des Bildschirms heraus (" + OneLine(reply.Failure()->what()) + ").");
         return;
@@ -217,6 +226,7 @@ void ScreenShotReader::Finish() {
     }
     const mask::Read read{area_, mask::PixelRows{pixels_.data(), static_cast<int>(reply.Width),
                                                  static_cast<int>(reply.Height), reply.Stride / 4, false}};
+    delivered_ = true;
     events_.Arrived(read);
     Advance();
 }
@@ -234,8 +244,8 @@ void ScreenShotReader::Fail(std::string reason) {
     later_ = loop_.After(std::chrono::milliseconds(0), [this, reason = std::move(reason)] { events_.Failed(reason); });
 }
 
-bool ScreenShotOffered(std::chrono::milliseconds limit) {
-    return dbus::ServiceOffered(Service, Path, Interface, 'u', limit);
+dbus::ServiceLook LookAtScreenShot(std::chrono::milliseconds limit) {
+    return dbus::LookAtService(Service, Path, Interface, 'u', limit);
 }
 
 }  // namespace kwin

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backends/dbus/Bus.h"
+#include "backends/dbus/ServiceOffered.h"
 #include "backends/kwin/CaptureReply.h"
 #include "backends/mask/EventLoop.h"
 #include "backends/mask/Reader.h"
@@ -34,9 +35,15 @@ inline constexpr std::uint32_t HidesCallerFrom = 5;
 // service cache has read the entry.
 extern const char* const RefusedText;
 
-// Whether KWin's screenshot service answers on the session bus, waiting at
-// most limit: for a launch to choose its mode by, never for a tick.
-bool ScreenShotOffered(std::chrono::milliseconds limit);
+// What a user reads where KWin is there and gives out no screenshots: KWin 6
+// without OpenGL has no screenshot effect (6.3: no ScreenShot2 on the bus) or
+// cancels every capture (6.7), as does a KWin whose effect is turned off.
+extern const char* const NoScreenShotsText;
+
+// Whether KWin's screenshot service answers on the session bus, and KWin's
+// own error where KWin is on the bus without it, waiting at most limit: for
+// a launch to choose its mode by, never for a tick.
+dbus::ServiceLook LookAtScreenShot(std::chrono::milliseconds limit);
 
 class ScreenShotReader : public mask::Reader {
 public:
@@ -90,6 +97,8 @@ private:
 
     std::unique_ptr<mask::Watch> later_;
     bool failed_ = false;
+    // Whether KWin has handed over a picture yet.
+    bool delivered_ = false;
 };
 
 }  // namespace kwin

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "harness/Eventually.h"
+#include "harness/InstalledKWin.h"
 #include "harness/XServerStart.h"
 
 namespace e2e {
@@ -188,17 +189,41 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
     // No animations: a window is there in the first frame that shows it.
     std::filesystem::create_directories(File("config"));
     std::ofstream(File("config") / "kdeglobals") << "[KDE]\nAnimationDurationFactor=0\n";
-    const ChildOptions session{
+    // KWin 6.7 holds XTest input on Xwayland back until the user allows it
+    // remote control, as a user allows it once for good.
+    std::ofstream(File("config") / "kwinrc") << "[Xwayland]\nXwaylandEisNoPrompt=true\n";
+    const bool plasma6 = InstalledKWinMajor() >= 6;
+    ChildOptions session{
         .Set = {"XDG_RUNTIME_DIR=" + folder_.Path().string(), "HOME=" + folder_.Path().string(),
                 "XDG_CONFIG_HOME=" + File("config").string(), "XDG_CACHE_HOME=" + File("cache").string(),
                 "XDG_DATA_DIRS=" + dataDirs, "PATH=" + path, "DBUS_SESSION_BUS_ADDRESS=" + sessionBus_},
-        .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_DATA_HOME", "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS"}};
+        .Unset = {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "XDG_DATA_HOME", "XDG_CONFIG_DIRS",
+                  "KWIN_SCREENSHOT_NO_PERMISSION_CHECKS"}};
+    if (plasma6) {
+        // A Plasma 6 session reads its applications menu, plasma-workspace's
+        // plasma-applications.menu: without a menu, KDE's service cache of
+        // KDE Frameworks 6.13 takes in no application at all.
+        session.Set.push_back("XDG_MENU_PREFIX=plasma-");
+    } else {
+        session.Unset.push_back("XDG_MENU_PREFIX");
+    }
     // What a login does: KDE's service cache learns the installed entries.
-    RunCommand({"kbuildsycoca5", "--noincremental"}, session);
+    RunCommand({plasma6 ? "kbuildsycoca6" : "kbuildsycoca5", "--noincremental"}, session);
     pipewire_ = std::make_unique<ChildProcess>(std::vector<std::string>{"pipewire"}, session);
 
+    // KWin 6 puts its Xwayland's socket into the folder of X's sockets and,
+    // unlike an X server, does not make it: a booting system does.
+    const std::filesystem::path sockets = "/tmp/.X11-unix";
+    std::error_code made;
+    if (std::filesystem::create_directory(sockets, made)) {
+        std::filesystem::permissions(sockets, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    } else if (made) {
+        throw std::system_error(made, "making " + sockets.string());
+    }
+
     // The installed kwin_wayland has file capabilities, which an ordinary
-    // user may not exec; a copy has none.
+    // user may not exec; a copy has none. KWin 6 loads its own Qt platform
+    // plugin only under the name kwin_wayland.
     const std::filesystem::path kwin = File("kwin_wayland");
     std::filesystem::copy_file("/usr/bin/kwin_wayland", kwin);
     const std::filesystem::path display = File("x-display");

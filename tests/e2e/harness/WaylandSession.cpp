@@ -7,6 +7,7 @@
 
 #include "harness/Eventually.h"
 #include "harness/Input.h"
+#include "harness/InstalledKWin.h"
 #include "harness/InstalledProgram.h"
 #include "harness/KWinScreenshot.h"
 #include "harness/Monitors.h"
@@ -27,7 +28,8 @@ void WaitUntil(Condition&& condition, const char* what) {
 
 }  // namespace
 
-WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Compositor) {
+WaylandSession::WaylandSession(WaylandSessionOptions options)
+    : kind_(options.Compositor), judged_(kind_ != WaylandCompositor::KWin || WhyKWinGivesNoShots().empty()) {
     const bool kwin = kind_ == WaylandCompositor::KWin;
     const bool installed = kwin && options.Installed;
     compositor_ = std::make_unique<HeadlessCompositor>(
@@ -80,6 +82,12 @@ WaylandSession::WaylandSession(WaylandSessionOptions options) : kind_(options.Co
         onDesktop);
     try {
         window_ = WaitForWindow(*x_, "Streicher", StartTimeout);
+        if (!judged_) {
+            // Only Xwayland can tell: the window is mapped and has its size.
+            WaitUntil([&] { return WindowIsViewable(*x_, window_) && ClientRect(*x_, window_).Width() > 0; },
+                      "the program's window did not come up");
+            return;
+        }
         // Shown once the compositor's picture holds still with it.
         Image previous = Shot();
         WaitUntil(
@@ -119,6 +127,15 @@ Point WaylandSession::ClientPoint(Point design) const {
 
 void WaylandSession::ClickSauron() {
     ClickAt(*x_, ClientPoint(SauronCentreInDesign));
+}
+
+bool WaylandSession::ClickSauronUntil(const std::function<bool()>& launched, std::chrono::milliseconds timeout) {
+    return Eventually(
+        [&] {
+            ClickSauron();
+            return Eventually(launched, std::chrono::seconds(2));
+        },
+        timeout, std::chrono::milliseconds(0));
 }
 
 void WaylandSession::PressClient() {

@@ -3,6 +3,7 @@
 #include "harness/Xlib.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,7 +42,9 @@ struct WaylandSessionOptions {
 // patterned window of the test's own over the whole output beneath the
 // program's window (tiled by sway; a desktop window under KWin), judged by
 // the compositor's own shots of what it shows (grim; KWin's ScreenShot2).
-// The program's buttons get XTest input through Xwayland.
+// The program's buttons get XTest input through Xwayland, moved there by
+// XTest first, as KWin 6.7 takes it. A KWin that gives out no screenshots
+// (see WhyKWinGivesNoShots) runs the program unjudged: no shot is taken.
 class WaylandSession {
 public:
     explicit WaylandSession(WaylandSessionOptions options = {});
@@ -55,6 +58,8 @@ public:
     Window MainWindow() const { return window_; }
     // The X monitor the disc runs on, in Xwayland's pixels.
     Rect Primary() const { return primary_; }
+    // Whether the compositor's shots judge the session.
+    bool Judged() const { return judged_; }
     // What the output showed once the program's window was there.
     const Image& BeforeLaunch() const { return beforeLaunch_; }
     // The compositors' shots are exact.
@@ -74,6 +79,12 @@ public:
     bool BackgroundPressed() { return background_->Pressed(); }
 
     void ClickSauron();
+    // Clicks Sauron, and again every 2 s, until launched holds: where no
+    // shot tells when KWin shows the program's window, at the start and once
+    // a box of the program's is gone, and a click before that is lost. A
+    // click that reaches the program while its box is up goes to the box's
+    // modal loop, which drops it.
+    bool ClickSauronUntil(const std::function<bool()>& launched, std::chrono::milliseconds timeout);
     void PressClient();
     // A press on Sauron held, and let go once the pointer has left it, which
     // launches nothing.
@@ -96,6 +107,7 @@ private:
     Point ClientPoint(Point design) const;
 
     WaylandCompositor kind_;
+    bool judged_;
     std::unique_ptr<HeadlessCompositor> compositor_;
     std::unique_ptr<WaylandRelay> relay_;
     std::unique_ptr<XConnection> x_;

@@ -101,7 +101,9 @@ const LaunchScreen& LookAtScreen(Display* display) {
             facts.WaylandReached = false;
         }
         if (AsksForKWinScreenShot(facts)) {
-            facts.KWinScreenShot = kwin::ScreenShotOffered(KWinAnswerLimit);
+            const dbus::ServiceLook look = kwin::LookAtScreenShot(KWinAnswerLimit);
+            facts.KWinScreenShot = look.Offered;
+            facts.KWinWithoutScreenShots = look.OwnerAnswered;
         }
         if (AsksForMutterScreenCast(facts)) {
             facts.MutterScreenCast = screencast::MutterScreenCastOffered(MutterAnswerLimit);

@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "backends/kwin/ScreenShotReader.h"
+
 namespace x11 {
 namespace {
 
@@ -76,6 +78,9 @@ ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
             reader = Reader::Screencopy;
         } else if (AsksForKWinScreenShot(facts) && facts.KWinScreenShot) {
             reader = Reader::KWinScreenShot;
+        } else if (AsksForKWinScreenShot(facts) && !facts.KWinWithoutScreenShots.empty()) {
+            return {.CannotShow =
+                        std::string(kwin::NoScreenShotsText) + " KWin: " + facts.KWinWithoutScreenShots + "."};
         } else {
             missing += (missing.empty() ? "" : ", ") + std::string(ScreencopyNeeds) + " oder " +
                        std::string(ImageCopyNeeds[0]) + " mit " + std::string(ImageCopyNeeds[1]);

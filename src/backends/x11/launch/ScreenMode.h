@@ -68,6 +68,9 @@ struct ScreenFacts {
     // Mutter's screen cast (org.gnome.Mutter.ScreenCast) answers on the
     // session bus; looked at only where AsksForMutterScreenCast.
     bool MutterScreenCast = false;
+    // Where KWin is on the session bus without its screenshot service: KWin's
+    // own error; looked at with KWinScreenShot.
+    std::string KWinWithoutScreenShots = {};
 };
 
 // Whether the choice turns on KWin's screenshots: on a rootless Xwayland
