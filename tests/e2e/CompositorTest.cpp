@@ -11,8 +11,10 @@
 #include <optional>
 #include <thread>
 
+#include "harness/DeliveredEvents.h"
 #include "harness/Eventually.h"
 #include "harness/Harness.h"
+#include "harness/PaintStorm.h"
 #include "harness/ShotWaits.h"
 
 using namespace e2e;
@@ -60,18 +62,20 @@ struct ShotCount {
     int WorstStray = 0;
     std::string FirstFault;
 
-    void Add(const StreicherSession& session, const Image& reference, const Rect& within) {
+    // What the shot showed.
+    DiscView Add(const StreicherSession& session, const Image& reference, const Rect& within) {
         const DiscView view = session.Compare(reference, session.Grab());
         const auto oneDisc = IsOneDisc(view, within);
         ++Shots;
         if (oneDisc) {
             ++Clean;
-            return;
+            return view;
         }
         WorstStray = std::max(WorstStray, view.NotInverted);
         if (FirstFault.empty()) {
             FirstFault = oneDisc.message();
         }
+        return view;
     }
 };
 
@@ -147,6 +151,100 @@ TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
         std::this_thread::sleep_for(5ms);
     }
     EXPECT_EQ(session.RepaintingWindow()->Presses(), presses + 1) << "the press at the disc did not go through it";
+}
+
+namespace {
+
+// A pop-up of another client's, of one colour, round the still disc and
+// beyond it by a good part of the screen, but clear of the program's window,
+// which the presses must reach.
+Rect PopUpRound(const Rect& still, const Rect& client, const Rect& screen) {
+    constexpr int beyond = 120;
+    constexpr int gap = 4;
+    Rect popUp = Rect{still.Left - beyond, still.Top - beyond, still.Right + beyond, still.Bottom + beyond}
+                     .Intersection(screen);
+    // Cut off on the side where the disc lies farthest from the window.
+    const int toLeft = client.Left - still.Right;
+    const int toRight = still.Left - client.Right;
+    const int above = client.Top - still.Bottom;
+    const int below = still.Top - client.Bottom;
+    const int farthest = std::max({toLeft, toRight, above, below});
+    if (farthest == toLeft) {
+        popUp.Right = std::min(popUp.Right, client.Left - gap);
+    } else if (farthest == toRight) {
+        popUp.Left = std::max(popUp.Left, client.Right + gap);
+    } else if (farthest == above) {
+        popUp.Bottom = std::min(popUp.Bottom, client.Top - gap);
+    } else {
+        popUp.Top = std::max(popUp.Top, client.Bottom + gap);
+    }
+    return popUp;
+}
+
+}  // namespace
+
+// A pop-up that another client maps over the disc after the program's
+// windows were mapped: the still disc comes over it once the program hears
+// of the change beneath, and a disc then launched runs over it, clean in
+// nearly every shot, never missing. mutter and muffin show override-redirect
+// windows in the order they were mapped, whatever their stacking order.
+TEST_P(CompositedDisc, ShowsOverAPopUpMappedAfterIt) {
+    StreicherSession session(Scene(GetParam()));
+    const Rect still = StillDiscAwayFromTheClientIn(session);
+    ASSERT_FALSE(still.Empty());
+    const Rect popUp = PopUpRound(still, session.Client(), session.Primary());
+    ASSERT_TRUE(popUp.Contains(still)) << popUp << " does not hold " << still;
+
+    const XConnection other(session.Server().DisplayName());
+    constexpr std::uint32_t colour = 0x996633u;
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = colour;
+    const Window window = XCreateWindow(other.Get(), other.Root(), popUp.Left, popUp.Top,
+                                        static_cast<unsigned>(popUp.Width()), static_cast<unsigned>(popUp.Height()), 0,
+                                        CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(other.Get(), window);
+    other.Sync();
+    const Point centre = Centre(still);
+    // A corner of the disc's box, which the disc leaves as it is.
+    const Point beside{still.Left + 1, still.Top + 1};
+    Image seen;
+    const auto discOverThePopUp = [&] {
+        seen = session.Grab();
+        return seen.At(centre) == (colour ^ 0xFFFFFFu) && seen.At(beside) == colour;
+    };
+    EXPECT_TRUE(Eventually(discOverThePopUp, 3s, 20ms))
+        << "the still disc stays beneath the pop-up: its centre shows " << std::hex << seen.At(centre);
+
+    session.PressClient();
+    ASSERT_TRUE(Eventually([&] { return session.Grab().At(centre) == colour; }, 3s)) << "the hide left the disc";
+    session.WaitStill();
+    session.Rebase();
+    session.LaunchMovingDisc();
+    ShotCount running;
+    // A loaded compositor may present the odd frame between one window's
+    // handing the disc on and the next one's taking it; a disc beneath the
+    // pop-up is missing from shot after shot.
+    int blankInARow = 0;
+    int longestBlank = 0;
+    int overThePopUp = 0;
+    for (int shot = 0; shot < 82; ++shot) {
+        const DiscView view = running.Add(session, session.BeforeLaunch(), TickArea(session.Primary()));
+        blankInARow = view.Blank() ? blankInARow + 1 : 0;
+        longestBlank = std::max(longestBlank, blankInARow);
+        overThePopUp += view.Box.Intersection(popUp).Empty() ? 0 : 1;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_LE(longestBlank, 1) << longestBlank << " shots in a row without a disc; " << overThePopUp
+                               << " shots with it over the pop-up " << popUp;
+    EXPECT_GE(running.Clean * 20, running.Shots * 19)
+        << running.Clean << " of " << running.Shots << " shots clean; first unclean: " << running.FirstFault;
+    RecordProperty("over_pop_up_clean", running.Clean);
+    RecordProperty("over_pop_up_shots", running.Shots);
+    RecordProperty("over_pop_up", overThePopUp);
+    XDestroyWindow(other.Get(), window);
+    other.Sync();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -457,6 +555,33 @@ TEST(CompositedDesktop, ADiscLeftShownWhenTheCompositorStoppedIsShownWholeByTheN
         },
         6s))
         << "the disc left shown in " << leftover << " is not whole; the screen differs in " << seen;
+}
+
+// Another client paints beneath a still disc in small strokes, 80,000 a
+// second: the server tells the program of them in a few events, not one for
+// each, and the program still follows the last change beneath the disc.
+TEST(CompositedDesktop, PaintsBeneathAStillDiscAreToldInAFewEventsAndTheLastIsFollowed) {
+    StreicherSession session(Scene(CompositorKind::PicomXrender, std::nullopt));
+    const Rect still = StillDiscAwayFromTheClientIn(session);
+    ASSERT_FALSE(still.Empty());
+    PaintStorm storm(session.Server().DisplayName(), still);
+    int opcode = 0, damageEvents = 0, errors = 0;
+    ASSERT_TRUE(XQueryExtension(session.X().Get(), "DAMAGE", &opcode, &damageEvents, &errors));
+    long told = 0;
+    constexpr int paints = 160000;
+    {
+        const DeliveredEvents damage(session.Server().DisplayName(), static_cast<std::uint8_t>(damageEvents));
+        storm.Paint(paints, 80000);
+        told = damage.To(session.MainWindow());
+    }
+    EXPECT_LE(told * 100, paints) << told << " Damage events told the program of " << paints << " paints";
+    RecordProperty("damage_events", static_cast<int>(told));
+
+    constexpr std::uint32_t colour = 0x336699u;
+    storm.Fill(colour);
+    const Point centre = Centre(still);
+    EXPECT_TRUE(Eventually([&] { return session.Grab().At(centre) == (colour ^ 0xFFFFFFu); }, 5s, 20ms))
+        << "the still disc kept inverting what the paints left beneath it";
 }
 
 TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {

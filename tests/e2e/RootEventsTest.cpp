@@ -16,6 +16,7 @@
 #include "backends/mask/InversionMask.h"
 #include "backends/x11/connection/Display.h"
 #include "backends/x11/modes/DamageWatch.h"
+#include "backends/x11/window/FltkLoop.h"
 #include "harness/Eventually.h"
 #include "harness/Harness.h"
 #include "harness/PatternedWindow.h"
@@ -56,9 +57,10 @@ TEST(RootEvents, AWatchMadeBeforeTheOldOneGoesHearsOtherClientsAndTheRootsEvents
 
     std::vector<mask::Box> heardByOld;
     std::vector<mask::Box> heardByNew;
-    auto old = std::make_optional<x11::DamageWatch>(display, [&](const mask::Box& box) { heardByOld.push_back(box); });
-    auto replacement =
-        std::make_optional<x11::DamageWatch>(display, [&](const mask::Box& box) { heardByNew.push_back(box); });
+    auto old = std::make_optional<x11::DamageWatch>(x11::FltkLoop(), display,
+                                                    [&](const mask::Box& box) { heardByOld.push_back(box); });
+    auto replacement = std::make_optional<x11::DamageWatch>(x11::FltkLoop(), display,
+                                                            [&](const mask::Box& box) { heardByNew.push_back(box); });
     old.reset();
     XSync(display, False);
 

@@ -22,8 +22,8 @@ bool DamageWatch::Offered(Display* display) {
     return XDamageQueryExtension(display, &events, &errors) != 0;
 }
 
-DamageWatch::DamageWatch(Display* display, Changed changed)
-    : display_(display), root_(DefaultRootWindow(display)), changed_(std::move(changed)) {
+DamageWatch::DamageWatch(mask::EventLoop& loop, Display* display, Changed changed)
+    : loop_(loop), display_(display), root_(DefaultRootWindow(display)), changed_(std::move(changed)) {
     int errors = 0;
     XDamageQueryExtension(display_, &damageEvent_, &errors);
     const xcb_setup_t* setup = xcb_get_setup(XGetXCBConnection(display_));
@@ -56,6 +56,7 @@ DamageWatch::DamageWatch(Display* display, Changed changed)
 }
 
 DamageWatch::~DamageWatch() {
+    take_.reset();
     events_ = {};
     const ErrorWatch dropped(display_);
     for (const auto& [window, watched] : windows_) {
@@ -71,7 +72,7 @@ void DamageWatch::Watch(Window window, const mask::Box& box, bool mapped, bool o
     Forget(window);
     // Destroyed before this, the window takes its damage with it.
     const ErrorWatch mayBeGone(display_);
-    windows_[window] = {XDamageCreate(display_, window, XDamageReportRawRectangles), box, mapped};
+    windows_[window] = {XDamageCreate(display_, window, XDamageReportBoundingBox), box, mapped, {}};
 }
 
 void DamageWatch::Forget(Window window) {
@@ -89,14 +90,41 @@ void DamageWatch::Tell(const mask::Box& box) const {
     }
 }
 
+void DamageWatch::TakeDrawing() {
+    take_.reset();
+    const ErrorWatch mayBeGone(display_);
+    for (auto& [window, watched] : windows_) {
+        if (watched.DrawnSince.Empty()) {
+            continue;
+        }
+        XDamageSubtract(display_, watched.Drawn, None, None);
+        // What was drawn since the last news lies within the box told then;
+        // taken now, it is told again, as the server will not.
+        if (watched.Mapped) {
+            Tell(watched.DrawnSince);
+        }
+        watched.DrawnSince = {};
+    }
+    XFlush(display_);
+}
+
 void DamageWatch::Take(const XEvent& event) {
     if (event.type == damageEvent_ + XDamageNotify) {
         const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(event);
         const auto found = windows_.find(damage.drawable);
-        if (found != windows_.end() && found->second.Mapped) {
-            const int x = damage.geometry.x + damage.area.x;
-            const int y = damage.geometry.y + damage.area.y;
-            Tell({x, y, x + damage.area.width, y + damage.area.height});
+        if (found == windows_.end()) {
+            return;
+        }
+        // The box round all that was drawn since the drawing was last taken.
+        const int x = damage.geometry.x + damage.area.x;
+        const int y = damage.geometry.y + damage.area.y;
+        Watched& watched = found->second;
+        watched.DrawnSince = watched.DrawnSince.United({x, y, x + damage.area.width, y + damage.area.height});
+        if (watched.Mapped) {
+            Tell(watched.DrawnSince);
+        }
+        if (!take_) {
+            take_ = loop_.After(TakePause, [this] { TakeDrawing(); });
         }
         return;
     }

@@ -81,17 +81,17 @@ std::optional<std::string> Property(Display* display, Window window, const char*
     return std::string(reinterpret_cast<const char*>(data), items * itemBytes);
 }
 
-// Whether the window manager that says it runs (_NET_SUPPORTING_WM_CHECK)
-// calls itself name.
-bool WindowManagerIs(Display* display, const char* name) {
+// What the window manager that says it runs (_NET_SUPPORTING_WM_CHECK)
+// calls itself; none where no one says so.
+std::optional<std::string> WindowManagerName(Display* display) {
     const auto check = Property(display, DefaultRootWindow(display), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 32, 1);
     if (!check || check->size() != sizeof(long)) {
-        return false;
+        return std::nullopt;
     }
     unsigned long window = 0;
     std::memcpy(&window, check->data(), sizeof window);
     return Property(display, static_cast<Window>(window), "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False),
-                    8, 64) == std::string(name);
+                    8, 64);
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ OverlayVisual ChooseOverlayVisual(Display* display) {
         chosen.Opaque = ~colours;
         // KWin 5.27 at times composites such a window as opaque, black
         // where it should be clear: there the shape keeps the disc's form.
-        chosen.FormInAlpha = !WindowManagerIs(display, "KWin");
+        chosen.FormInAlpha = WindowManagerName(display) != "KWin";
     } else {
         chosen.Kind = DefaultVisual(display, screen);
         chosen.Depth = DefaultDepth(display, screen);
@@ -125,8 +125,17 @@ OverlayVisual ChooseOverlayVisual(Display* display) {
     return chosen;
 }
 
-DiscWindow::DiscWindow(Display* display, const OverlayVisual& visual, std::optional<mask::Box> fixed)
-    : display_(display), visual_(visual), fixed_(fixed) {
+Stacking CompositorStacking(Display* display) {
+    // mutter under its own name and as GNOME Shell; muffin, and Cinnamon
+    // with it, as "Mutter (Muffin)".
+    const std::optional<std::string> name = WindowManagerName(display);
+    return name && (name->starts_with("Mutter") || *name == "GNOME Shell") ? Stacking::AsMapped
+                                                                             : Stacking::AsTheServer;
+}
+
+DiscWindow::DiscWindow(Display* display, const OverlayVisual& visual, Stacking stacking,
+                       std::optional<mask::Box> fixed)
+    : display_(display), visual_(visual), fixed_(fixed), remaps_(stacking == Stacking::AsMapped && !fixed) {
     int shapeErrors = 0;
     XShapeQueryExtension(display_, &shapeEvent_, &shapeErrors);
     Make();
@@ -153,7 +162,9 @@ void DiscWindow::Make() {
                                         CWOverrideRedirect | CWBackPixmap | CWBorderPixel | CWColormap | CWEventMask,
                                         &attributes),
                           {display_});
-    gone_ = unmapped_ = lowered_ = reshaped_ = false;
+    gone_ = unmapped_ = lowered_ = reshaped_ = overlaid_ = false;
+    mapped_ = false;
+    unmapsOnTheirWay_ = 0;
     shapesOnTheirWay_.clear();
     concealed_ = false;
     XShapeSelectInput(display_, Id(), ShapeNotifyMask);
@@ -161,9 +172,12 @@ void DiscWindow::Make() {
     XShapeCombineRectangles(display_, Id(), ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
     AskForNoDecoration(display_, Id());
     Park();
-    // Mapped once, beside the screen or showing nothing: compositors that
-    // fade windows in fade this one where it shows nothing.
-    XMapRaised(display_, Id());
+    if (!remaps_) {
+        // Mapped once, beside the screen or showing nothing: compositors
+        // that fade windows in fade this one where it shows nothing.
+        XMapRaised(display_, Id());
+        mapped_ = true;
+    }
     if (const std::uint8_t error = made.Finish(); error != Success) {
         window_.reset();
         picture_.reset();
@@ -206,8 +220,17 @@ bool DiscWindow::Saw(const XEvent& event) {
         gone_ = gone_ || event.xdestroywindow.window == Id();
         break;
     case UnmapNotify:
-        // The program never unmaps its windows itself.
-        unmapped_ = unmapped_ || event.xunmap.window == Id();
+        if (event.xunmap.window != Id()) {
+            break;
+        }
+        // The program's own unmaps come back in order, before any of
+        // another client's that follows them.
+        if (unmapsOnTheirWay_ > 0) {
+            --unmapsOnTheirWay_;
+        } else {
+            unmapped_ = true;
+            mapped_ = false;
+        }
         break;
     case ConfigureNotify:
         // At the bottom of the stack: lowered by someone.
@@ -240,9 +263,10 @@ void DiscWindow::Undo() {
         Make();
         return;
     }
-    if (unmapped_) {
+    if (unmapped_ && !remaps_) {
         const ErrorWatch mayBeGone(display_);
         XMapRaised(display_, Id());
+        mapped_ = true;
     }
     if (reshaped_) {
         // Whatever shape it has now, the next one is set.
@@ -264,7 +288,22 @@ void DiscWindow::SetShape(const std::vector<XRectangle>& shape) {
 }
 
 bool DiscWindow::Holds(const mask::Box& box) const {
-    return !parked_ && !gone_ && place_.Intersected(box) == box;
+    return !parked_ && !gone_ && !overlaid_ && place_.Intersected(box) == box;
+}
+
+void DiscWindow::Overlaid() {
+    overlaid_ = remaps_ && mapped_;
+}
+
+void DiscWindow::ComeUp() {
+    if (mapped_) {
+        return;
+    }
+    const ErrorWatch mayBeGone(display_);
+    // Above all, in the compositor too, as the newest window mapped.
+    XMapRaised(display_, Id());
+    mapped_ = true;
+    overlaid_ = false;
 }
 
 void DiscWindow::Place(const mask::Box& box) {
@@ -319,6 +358,7 @@ void DiscWindow::Show(const mask::Box& box, XImage* image, const std::vector<XRe
     concealed_ = false;
     XClearArea(display_, Id(), x, y, static_cast<unsigned>(box.Width()), static_cast<unsigned>(box.Height()), False);
     box_ = box;
+    ComeUp();
 }
 
 void DiscWindow::ShowInAlpha(const mask::Box& box, XImage* image) {
@@ -352,6 +392,7 @@ void DiscWindow::ShowInAlpha(const mask::Box& box, XImage* image) {
     XClearArea(display_, Id(), cleared.Left - place_.Left, cleared.Top - place_.Top,
                static_cast<unsigned>(cleared.Width()), static_cast<unsigned>(cleared.Height()), False);
     box_ = box;
+    ComeUp();
 }
 
 void DiscWindow::Conceal() {
@@ -388,13 +429,22 @@ void DiscWindow::Park() {
     }
     Conceal();
     const ErrorWatch mayBeGone(display_);
+    place_ = {};
+    if (remaps_) {
+        // Mapped afresh when it shows again, above every window mapped meanwhile.
+        if (mapped_) {
+            XUnmapWindow(display_, Id());
+            ++unmapsOnTheirWay_;
+            mapped_ = false;
+        }
+        return;
+    }
     // Its size stays: compositors make a window's picture anew when it
     // changes size, and may show the new one empty for a frame.
     XWindowChanges changes{};
     changes.x = std::min(ParkedAt, -shownWidth_ - ParkedSide);
     changes.y = std::min(ParkedAt, -shownHeight_ - ParkedSide);
     XConfigureWindow(display_, Id(), CWX | CWY, &changes);
-    place_ = {};
 }
 
 }  // namespace x11

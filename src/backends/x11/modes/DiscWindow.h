@@ -29,15 +29,26 @@ struct OverlayVisual {
 // Throws EOSError when the server refuses the colour map.
 OverlayVisual ChooseOverlayVisual(Display* display);
 
+// How the compositor stacks override-redirect windows among themselves: as
+// the server does, or in the order they were mapped in. mutter and muffin
+// keep such windows in a group of their own above all others, in which a
+// window mapped later stays above one raised later (they restack that
+// group only along with the managed windows).
+enum class Stacking { AsTheServer, AsMapped };
+Stacking CompositorStacking(Display* display);
+
 // One window of the overlay, over a part of the screen three times the size
 // of what it shows along each side: above every other window, taking no
 // input, showing only the pixels it shows (where the visual has alpha, the
 // others clear; else shaped as them). It is mapped once; it stays in its place
 // while what it shows stays within it, so that only the pixels that change
 // (and, without alpha, its shape) change; with nothing to show it waits
-// beside the screen. What
-// another client does to it (unmaps, lowers, reshapes or destroys it) is
-// undone at the next Show.
+// beside the screen. Where the compositor stacks such windows as they were
+// mapped, it waits unmapped instead and is mapped each time it shows
+// afresh, and once another client maps a window of that kind it holds
+// nothing more, so that what it shows next goes to a window mapped after
+// that one. What another client does to it (unmaps, lowers, reshapes or
+// destroys it) is undone at the next Show.
 //
 // On a rootless Xwayland the compositor learns a window's place and shape
 // over X but gets its pixels over Wayland, and may show a frame with the one
@@ -46,8 +57,9 @@ OverlayVisual ChooseOverlayVisual(Display* display);
 class DiscWindow {
 public:
     // Throws EOSError with the X error when the server refuses the window.
-    // With fixed, the window always stands there.
-    DiscWindow(Display* display, const OverlayVisual& visual, std::optional<mask::Box> fixed = std::nullopt);
+    // With fixed, the window always stands there, mapped.
+    DiscWindow(Display* display, const OverlayVisual& visual, Stacking stacking,
+               std::optional<mask::Box> fixed = std::nullopt);
     DiscWindow(const DiscWindow&) = delete;
     DiscWindow& operator=(const DiscWindow&) = delete;
 
@@ -70,10 +82,13 @@ public:
     bool Harmed() const { return gone_ || unmapped_ || lowered_ || reshaped_; }
     // Takes in an event of the connection; true when it was about this window.
     bool Saw(const XEvent& event);
+    // Hears that another client mapped an override-redirect window.
+    void Overlaid();
+    bool Is(Window window) const { return window_ && Id() == window; }
 
 private:
-    // Makes the window, mapped and parked; throws EOSError when the server
-    // refuses.
+    // Makes the window, parked (and mapped, unless it remaps); throws
+    // EOSError when the server refuses.
     void Make();
     void Undo();
     void SetShape(const std::vector<XRectangle>& shape);
@@ -85,11 +100,15 @@ private:
     void Conceal();
     // Puts the window, showing nothing, round box.
     void Place(const mask::Box& box);
+    // Maps the window where it waits unmapped.
+    void ComeUp();
     Window Id() const { return window_.get().Value; }
 
     Display* display_;
     const OverlayVisual& visual_;
     std::optional<mask::Box> fixed_;
+    // Unmapped while parked, mapped afresh to show (see Stacking).
+    bool remaps_;
     int shapeEvent_ = 0;
     OwnedPixmap picture_;
     OwnedGc gc_;
@@ -110,6 +129,11 @@ private:
     bool unmapped_ = false;
     bool lowered_ = false;
     bool reshaped_ = false;
+    bool mapped_ = false;
+    // Beneath a window another client mapped later, in a compositor that
+    // stacks as mapped.
+    bool overlaid_ = false;
+    int unmapsOnTheirWay_ = 0;
     // The extents of the shapes the program gave the window whose news has
     // not come back yet, oldest first.
     std::deque<mask::Box> shapesOnTheirWay_;

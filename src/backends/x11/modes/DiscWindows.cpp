@@ -22,11 +22,15 @@ int Overlap(const mask::Box& a, const mask::Box& b) {
 }  // namespace
 
 DiscWindows::DiscWindows(Display* display, std::optional<mask::Box> fixed)
-    : display_(display), visual_(ChooseOverlayVisual(display)), fixed_(fixed) {
+    : display_(display),
+      visual_(ChooseOverlayVisual(display)),
+      stacking_(CompositorStacking(display)),
+      fixed_(fixed) {
     // Two windows from the start, mapped beside the screen long before a disc
-    // needs them: one shows the disc, the other takes over where it moves out.
-    windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, fixed_));
-    windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, fixed_));
+    // needs them (where the compositor stacks as mapped, made only): one
+    // shows the disc, the other takes over where it moves out.
+    windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, stacking_, fixed_));
+    windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, stacking_, fixed_));
 }
 
 void DiscWindows::Raise() {
@@ -38,6 +42,12 @@ void DiscWindows::Raise() {
 }
 
 bool DiscWindows::Saw(const XEvent& event) {
+    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display_) && event.xmap.override_redirect &&
+        std::none_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w->Is(event.xmap.window); })) {
+        for (const auto& window : windows_) {
+            window->Overlaid();
+        }
+    }
     bool harmed = false;
     for (const auto& window : windows_) {
         if (window->Saw(event)) {
@@ -96,7 +106,7 @@ void DiscWindows::Show(const std::vector<Run>& runs, const mask::Box& changed, c
         if (window != nullptr) {
             std::erase(free, window);
         } else {
-            windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, fixed_));
+            windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, stacking_, fixed_));
             window = windows_.back().get();
         }
         const bool stays = window->Shows() == group.Box && !window->Harmed() &&

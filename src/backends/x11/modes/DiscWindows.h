@@ -65,6 +65,7 @@ private:
 
     Display* display_;
     OverlayVisual visual_;
+    Stacking stacking_;
     std::optional<mask::Box> fixed_;
     std::vector<std::unique_ptr<DiscWindow>> windows_;
     OwnedImage image_;

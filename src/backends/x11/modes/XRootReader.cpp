@@ -32,7 +32,7 @@ XRootReader::XRootReader(mask::EventLoop& loop, mask::ReaderEvents events, Displ
       swapped_((ImageByteOrder(display) == LSBFirst) != NativeLsbFirst()),
       shared_(AttachSegment(display, format_.Stride(width) * static_cast<std::size_t>(height))) {
     if (DamageWatch::Offered(display)) {
-        changes_ = std::make_unique<DamageWatch>(display, [this](const mask::Box& box) {
+        changes_ = std::make_unique<DamageWatch>(loop_, display, [this](const mask::Box& box) {
             if (const mask::Box within = box.Intersected(screen_); !within.Empty() && events_.Changed) {
                 events_.Changed(within);
             }
