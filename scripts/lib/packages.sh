@@ -113,8 +113,13 @@ RELEASE_BUILD_PACKAGES=("${BUILD_PACKAGES[@]}" libxtst-dev libxfixes-dev)
 RELEASE_X11_PACKAGES=(xvfb x11-xserver-utils hsetroot libgl1-mesa-dri picom xcompmgr mutter muffin
                       cinnamon-settings-daemon marco mate-settings-daemon-common xfwm4 kwin-x11 compiz-core
                       compiz-plugins compiz-gnome)
-# sway and weston headless with Xwayland, and grim for sway's shots.
-RELEASE_WLROOTS_PACKAGES=(sway weston xwayland grim)
+# sway, labwc and weston headless with Xwayland, grim for their shots and
+# xhost for their Xwayland's access.
+RELEASE_WLROOTS_PACKAGES=(sway labwc weston xwayland grim x11-xserver-utils)
+# KWin headless with its Xwayland, the rebuild of KDE's service cache and
+# PipeWire, which KWin starts its screen casts on.
+RELEASE_KWIN_PACKAGES=(kwin-wayland xwayland libkf6service-bin pipewire pipewire-bin dbus-daemon
+                       dbus-session-bus-common)
 # Mutter and GNOME Shell headless with PipeWire, its session manager and
 # GStreamer's PipeWire source, as WAYLAND_E2E_PACKAGES has them, and the
 # system bus GNOME Shell needs a stand-in of.
@@ -123,5 +128,7 @@ RELEASE_MUTTER_PACKAGES=(mutter gnome-shell xwayland pipewire pipewire-bin wirep
                          dbus-system-bus-common)
 
 TRIXIE_PACKAGES=("${RELEASE_BUILD_PACKAGES[@]}" "${RELEASE_X11_PACKAGES[@]}" "${RELEASE_WLROOTS_PACKAGES[@]}"
-                 "${RELEASE_MUTTER_PACKAGES[@]}")
-SID_PACKAGES=("${RELEASE_BUILD_PACKAGES[@]}" "${RELEASE_WLROOTS_PACKAGES[@]}" "${RELEASE_MUTTER_PACKAGES[@]}")
+                 "${RELEASE_KWIN_PACKAGES[@]}" "${RELEASE_MUTTER_PACKAGES[@]}")
+# Wayfire 0.10 runs headless; Debian 13's 0.9 does not.
+SID_PACKAGES=("${RELEASE_BUILD_PACKAGES[@]}" "${RELEASE_WLROOTS_PACKAGES[@]}" wayfire "${RELEASE_KWIN_PACKAGES[@]}"
+              "${RELEASE_MUTTER_PACKAGES[@]}")

@@ -27,10 +27,13 @@ trixie_TESTS=(
     # and goes.
     '^Compositors/(CompositedDisc|FadingCompositor)\.'
     '^CompositedDesktop\.'
-    '^Desktops/Overlay\..*/PicomXrender( |$)'
-    # sway, weston and Mutter headless.
-    '^WaylandCannotShow\.Weston'
+    '^Desktops/Overlay\..*/(PicomXrender|Sway|Labwc|KWin)( |$)'
+    # sway, labwc, weston, KWin, Mutter and GNOME Shell headless.
+    '^Compositors/(WaylandMovingDisc|WaylandWindow|WaylandOverlay)\..*/(Sway|Labwc|KWin)( |$)'
+    '^WaylandCannotShow\.(Weston|AProgramThatCannotReach|UnderKWin)'
+    '^WaylandHostileCompositor\.'
     '^Harness\.SwayFinds'
+    '^(KWinBox|KWinLayerSurface|KWinSession|KWinOverlay)\.'
     '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
     # libwayland's server and protocols, through the tests' own compositor.
     '^(ImageCapture|ImageCopyReader)\.'
@@ -46,7 +49,12 @@ trixie_NOT_RUN=(
 sid_NAME="Debian unstable"
 sid_PACKAGES=("${SID_PACKAGES[@]}")
 sid_TESTS=(
-    '^WaylandCannotShow\.Weston'
+    '^Desktops/Overlay\..*/(Sway|Labwc|Wayfire|KWin)( |$)'
+    '^Compositors/(WaylandMovingDisc|WaylandWindow|WaylandOverlay)\..*/(Sway|Labwc|Wayfire|KWin)( |$)'
+    '^WaylandCannotShow\.(Weston|AProgramThatCannotReach|UnderKWin)'
+    '^WaylandHostileCompositor\.'
+    '^Harness\.SwayFinds'
+    '^(KWinBox|KWinLayerSurface|KWinSession|KWinOverlay)\.'
     '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
     '^(ImageCapture|ImageCopyReader)\.'
 )

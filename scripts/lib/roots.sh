@@ -52,6 +52,13 @@ root_options() {  # suite
     echo --variant=apt
     # Where in_root puts the clone, in a root that is otherwise read-only.
     echo '--customize-hook=mkdir "$1/src"'
+    # A Plasma session's applications menu, which KDE's service cache of
+    # Plasma 6.3 needs to take in any desktop entry: the one file of
+    # plasma-workspace, rather than the whole of Plasma's workspace.
+    if [ "$1" = trixie ]; then
+        # shellcheck disable=SC2016
+        echo '--customize-hook=chroot "$1" sh -c "cd /tmp && apt-get download -q plasma-workspace && dpkg-deb --fsys-tarfile plasma-workspace_*.deb | tar -x -C / ./etc/xdg/menus/plasma-applications.menu && rm plasma-workspace_*.deb"'
+    fi
     if [ "$1" = sid ] || [ "$1" = unstable ]; then
         echo "--aptopt=Acquire::Check-Valid-Until \"false\""
     fi
