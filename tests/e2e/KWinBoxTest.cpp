@@ -21,6 +21,7 @@
 #include "harness/Harness.h"
 #include "harness/InstalledKWin.h"
 #include "harness/WaylandSession.h"
+#include "harness/WindowPixels.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;

@@ -200,21 +200,4 @@ Point InClient(const Rect& client, Point design) {
             client.Top + design.Y * client.Width() / DesignClientWidth};
 }
 
-Image WindowPixels(const XConnection& x, Window window) {
-    const Rect client = ClientRect(x, window);
-    XImage* shot = XGetImage(x.Get(), window, 0, 0, static_cast<unsigned>(client.Width()),
-                             static_cast<unsigned>(client.Height()), AllPlanes, ZPixmap);
-    if (shot == nullptr) {
-        throw std::runtime_error("XGetImage of window " + std::to_string(window) + " failed");
-    }
-    Image image{client, {}};
-    for (int y = 0; y < client.Height(); ++y) {
-        for (int x0 = 0; x0 < client.Width(); ++x0) {
-            image.Pixels.push_back(static_cast<std::uint32_t>(XGetPixel(shot, x0, y)) & 0xffffffu);
-        }
-    }
-    XDestroyImage(shot);
-    return image;
-}
-
 }  // namespace e2e

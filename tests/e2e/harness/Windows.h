@@ -24,9 +24,6 @@ Window WaitForWindow(const XConnection& x, const std::string& title, std::chrono
 
 // The window's inside, in root coordinates.
 Rect ClientRect(const XConnection& x, Window window);
-// The window's own pixels, as the server keeps them, in the window's place:
-// a rootless Xwayland keeps each window's, and its root has none.
-Image WindowPixels(const XConnection& x, Window window);
 bool WindowIsViewable(const XConnection& x, Window window);
 // The program's own windows that show discs (override-redirect, of class
 // "streicher"), bottom to top.
