@@ -141,14 +141,20 @@ use_root() {  # root
 # the root read-only, a /tmp, /dev/shm, /run and home of the run's own, and
 # its own network, IPC and process namespaces, so that X display numbers,
 # shared memory and everything started stay within it and end with it.
+# The machine's cgroups are seen from a cgroup namespace of the run's own,
+# in which everything runs at the top, in no systemd unit: programs that
+# ask systemd which unit they run in (GNOME Shell 48 does so before it
+# starts its X11 services, and fails them where it cannot tell) learn that
+# systemd does not manage them.
 in_root() {  # root, command...
     local root=$1
     shift
     bwrap --ro-bind "$root" / --dev /dev --proc /proc \
         --perms 1777 --tmpfs /tmp --perms 1777 --tmpfs /dev/shm --perms 1777 --tmpfs /var/tmp \
         --tmpfs /run --tmpfs /root \
+        --tmpfs /sys --perms 0755 --dir /sys/fs --ro-bind /sys/fs/cgroup /sys/fs/cgroup \
         --bind "$PWD" /src --chdir /src \
-        --unshare-net --unshare-ipc --unshare-pid --die-with-parent \
+        --unshare-net --unshare-ipc --unshare-pid --unshare-cgroup --die-with-parent \
         --clearenv --setenv PATH /usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         --setenv HOME /root --setenv LANG C.UTF-8 --setenv TERM "${TERM:-dumb}" \
         "$@"
