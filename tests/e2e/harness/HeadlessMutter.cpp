@@ -18,6 +18,9 @@ namespace e2e {
 namespace {
 
 constexpr auto StartTimeout = std::chrono::seconds(20);
+// How long a call on the session's buses may wait for its answer: a wait
+// for a condition that asks it again and again stays near its own limit.
+constexpr std::uint64_t CallTimeoutMicroseconds = 5'000'000;
 constexpr const char* WaylandSocket = "wl-mutter";
 // The user GNOME Shell's session runs as when the test is root: nobody.
 constexpr uid_t SessionUser = 65534;
@@ -78,7 +81,7 @@ std::string Program(GnomeDesktop desktop) {
 sd_bus* Connect(const std::string& address) {
     sd_bus* bus = nullptr;
     if (sd_bus_new(&bus) >= 0 && sd_bus_set_address(bus, address.c_str()) >= 0 && sd_bus_set_bus_client(bus, 1) >= 0 &&
-        sd_bus_start(bus) >= 0) {
+        sd_bus_set_method_call_timeout(bus, CallTimeoutMicroseconds) >= 0 && sd_bus_start(bus) >= 0) {
         return bus;
     }
     sd_bus_flush_close_unref(bus);

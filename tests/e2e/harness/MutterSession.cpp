@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "harness/Eventually.h"
+#include "harness/GroupDeadline.h"
 #include "harness/Input.h"
 #include "harness/Monitors.h"
 #include "harness/ProgramUnderTest.h"
@@ -76,7 +77,19 @@ MutterSession::MutterSession(MutterSessionOptions options) {
     try {
         // The test's own X connection needs the cookie too.
         setenv("XAUTHORITY", mutter_->XAuthority().c_str(), 1);
-        x_ = std::make_unique<XConnection>(mutter_->XDisplayName());
+        {
+            // Mutter's Xwayland takes connections before it answers them, and
+            // answers none where Mutter failed to set up its X11 display.
+            GroupDeadline deadline(mutter_->MutterPid(), StartTimeout);
+            try {
+                x_ = std::make_unique<XConnection>(mutter_->XDisplayName());
+            } catch (const std::runtime_error&) {
+                if (deadline.Passed()) {
+                    throw std::runtime_error("Mutter's X server did not answer");
+                }
+                throw;
+            }
+        }
         primary_ = PrimaryMonitor(*x_);
         if (options.PipeWire) {
             tap_ = std::make_unique<ScreenCastTap>(*mutter_);
