@@ -53,7 +53,6 @@ sid_TESTS=(
     '^Compositors/(WaylandMovingDisc|WaylandWindow|WaylandOverlay)\..*/(Sway|Labwc|Wayfire|KWin)( |$)'
     '^WaylandCannotShow\.(Weston|AProgramThatCannotReach|UnderKWin)'
     '^WaylandHostileCompositor\.'
-    '^Harness\.SwayFinds'
     '^(KWinBox|KWinLayerSurface|KWinSession|KWinOverlay)\.'
     '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
     '^(ImageCapture|ImageCopyReader)\.'
