@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "backends/dbus/Error.h"
+#include "backends/kwin/Texts.h"
 
 namespace kwin {
 namespace {
@@ -12,20 +13,20 @@ namespace {
 void ReadNumber(sd_bus_message* reply, std::uint32_t& into) {
     char type = 0;
     const char* contents = nullptr;
-    dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), "Reading KWin's reply");
+    dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), texts::ReadingReply);
     if (type == 'v' && std::string_view(contents) == "u") {
-        dbus::Check(sd_bus_message_enter_container(reply, 'v', "u"), "Reading KWin's reply");
-        dbus::Check(sd_bus_message_read_basic(reply, 'u', &into), "Reading KWin's reply");
-        dbus::Check(sd_bus_message_exit_container(reply), "Reading KWin's reply");
+        dbus::Check(sd_bus_message_enter_container(reply, 'v', "u"), texts::ReadingReply);
+        dbus::Check(sd_bus_message_read_basic(reply, 'u', &into), texts::ReadingReply);
+        dbus::Check(sd_bus_message_exit_container(reply), texts::ReadingReply);
     } else {
-        dbus::Check(sd_bus_message_skip(reply, "v"), "Reading KWin's reply");
+        dbus::Check(sd_bus_message_skip(reply, "v"), texts::ReadingReply);
     }
 }
 
 }  // namespace
 
 CaptureReply ReadCaptureReply(sd_bus_message* reply) {
-    constexpr const char* what = "Reading KWin's reply";
+    constexpr const char* what = texts::ReadingReply;
     CaptureReply read;
     dbus::Check(sd_bus_message_enter_container(reply, 'a', "{sv}"), what);
     while (dbus::Check(sd_bus_message_enter_container(reply, 'e', "sv"), what) > 0) {

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "backends/kwin/Texts.h"
+
 namespace kwin {
 namespace {
 
@@ -63,7 +65,7 @@ ScreenShotReader::ScreenShotReader(mask::EventLoop& loop, mask::ReaderEvents eve
     });
     dbus::MessagePtr get =
         bus_->MethodCall(Service, Path, "org.freedesktop.DBus.Properties", "Get");
-    dbus::Check(sd_bus_message_append(get.get(), "ss", Interface, "Version"), "Asking for KWin's version");
+    dbus::Check(sd_bus_message_append(get.get(), "ss", Interface, "Version"), texts::AskingForVersion);
     versionCall_ = bus_->Call(std::move(get), patience_, [this](const dbus::Reply& reply) { VersionReplied(reply); });
 }
 
@@ -84,8 +86,8 @@ void ScreenShotReader::VersionReplied(const dbus::Reply& reply) {
     }
     std::uint32_t version = 0;
     try {
-        dbus::Check(sd_bus_message_enter_container(reply.Message(), 'v', "u"), "Reading KWin's version");
-        dbus::Check(sd_bus_message_read_basic(reply.Message(), 'u', &version), "Reading KWin's version");
+        dbus::Check(sd_bus_message_enter_container(reply.Message(), 'v', "u"), texts::ReadingVersion);
+        dbus::Check(sd_bus_message_read_basic(reply.Message(), 'u', &version), texts::ReadingVersion);
     } catch (const dbus::Error& error) {
         Fail("KWin nennt keine Version von " + std::string(Interface) + " (" + OneLine(error.what()) + ").");
         return;
@@ -115,7 +117,7 @@ void ScreenShotReader::Advance() {
     const Pipe writeEnd(ends[1]);
     try {
         dbus::MessagePtr call = bus_->MethodCall(Service, Path, Interface, "CaptureArea");
-        constexpr const char* what = "Asking KWin for a picture";
+        constexpr const char* what = texts::AskingForPicture;
         sd_bus_message* message = call.get();
         dbus::Check(sd_bus_message_append(message, "iiuu", area_.Left, area_.Top,
                                           static_cast<std::uint32_t>(area_.Width()),

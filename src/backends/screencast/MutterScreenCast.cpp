@@ -6,6 +6,7 @@
 #include "backends/dbus/Error.h"
 #include "backends/dbus/ServiceOffered.h"
 #include "backends/screencast/StreamError.h"
+#include "backends/screencast/Texts.h"
 
 namespace screencast {
 namespace {
@@ -55,7 +56,7 @@ std::string Seconds(std::chrono::milliseconds time) {
 
 std::string ReadPath(sd_bus_message* message) {
     const char* path = nullptr;
-    dbus::Check(sd_bus_message_read(message, "o", &path), "Reading an object path");
+    dbus::Check(sd_bus_message_read(message, "o", &path), texts::ReadingPath);
     return path;
 }
 
@@ -84,7 +85,7 @@ MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents eve
                 }
             });
         auto call = MethodCall(RootPath, "org.freedesktop.DBus.Properties", "Get");
-        dbus::Check(sd_bus_message_append(call.get(), "ss", RootInterface, "Version"), "Asking for Version");
+        dbus::Check(sd_bus_message_append(call.get(), "ss", RootInterface, "Version"), texts::AskingForVersion);
         Call("Version", std::move(call), &MutterScreenCast::Version);
     } catch (const dbus::Error& error) {
         Fail("GNOME (Mutter) überträgt den Bildschirm nicht: " + Described(error));
@@ -139,18 +140,18 @@ void MutterScreenCast::Version(sd_bus_message* reply) {
     Expect(reply, "v", "Version");
     char type = 0;
     const char* contents = nullptr;
-    dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), "Reading Version");
+    dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), texts::ReadingVersion);
     if (contents == nullptr || std::strcmp(contents, "i") != 0) {
         throw StreamError("Version kommt als (" + std::string(contents != nullptr ? contents : "") + ") statt (i)");
     }
     std::int32_t version = 0;
-    dbus::Check(sd_bus_message_read(reply, "v", "i", &version), "Reading Version");
+    dbus::Check(sd_bus_message_read(reply, "v", "i", &version), texts::ReadingVersion);
     if (version < OldestVersion) {
         throw StreamError("Version " + std::to_string(version) + ", das Programm braucht mindestens " +
                           std::to_string(OldestVersion));
     }
     auto call = MethodCall(RootPath, RootInterface, "CreateSession");
-    dbus::Check(sd_bus_message_append(call.get(), "a{sv}", 0), "Asking for a session");
+    dbus::Check(sd_bus_message_append(call.get(), "a{sv}", 0), texts::AskingForSession);
     Call("CreateSession", std::move(call), &MutterScreenCast::SessionCreated);
 }
 
@@ -166,7 +167,7 @@ void MutterScreenCast::SessionCreated(sd_bus_message* reply) {
     auto call = MethodCall(session_.c_str(), SessionInterface, "RecordArea");
     dbus::Check(sd_bus_message_append(call.get(), "iiiia{sv}", monitor_.Left, monitor_.Top, monitor_.Width(),
                                       monitor_.Height(), 1, "cursor-mode", "u", CursorHidden),
-                "Asking for the area");
+                texts::AskingForArea);
     Call("RecordArea", std::move(call), &MutterScreenCast::AreaRecorded);
 }
 

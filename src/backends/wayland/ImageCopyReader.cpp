@@ -7,6 +7,7 @@
 
 #include "backends/wayland/OutputTransform.h"
 #include "backends/wayland/ShmFormats.h"
+#include "backends/wayland/Texts.h"
 
 namespace wayland {
 namespace {
@@ -54,8 +55,7 @@ std::pair<int, int> PixelSide(int from, int to, int origin, int extent, int pixe
 const Connection& WithImageCopy(const Connection& connection) {
     if (connection.Shm() == nullptr || connection.OutputCaptureSources() == nullptr ||
         connection.ImageCopyCapture() == nullptr) {
-        throw platform::Exception("Wayland: the compositor offers no ext_image_copy_capture_manager_v1 with "
-                                  "ext_output_image_capture_source_manager_v1");
+        throw platform::Exception(texts::NoImageCopy);
     }
     return connection;
 }
@@ -67,7 +67,7 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
       events_(std::move(events)),
       screen_(monitor.Area),
       connection_(loop, [this](const std::string& reason) {
-          Fail(std::string("Die Verbindung zum Compositor ist abgebrochen (") + reason + ").");
+          Fail(std::string(texts::ConnectionLost) + " (" + reason + ").");
       }) {
     const Output& output = OutputFor(WithImageCopy(*connection_), monitor);
     source_.reset(ext_output_image_capture_source_manager_v1_create_source(connection_->OutputCaptureSources(),
@@ -90,7 +90,7 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            throw platform::Exception("Wayland: the compositor does not describe the screen's frames");
+            throw platform::Exception(texts::FramesNotDescribed);
         }
         connection_->RoundTrip(left);
     }
@@ -109,8 +109,7 @@ void ImageCopyReader::MakeBuffers() {
         throw platform::Exception(NoFormatText(offer.Formats));
     }
     if (offer.Width == 0 || offer.Height == 0 || offer.Width > INT_MAX / 4 || offer.Height > INT_MAX) {
-        throw platform::Exception("Wayland: the compositor offers the screen's frames only as " +
-                                  std::to_string(offer.Width) + "x" + std::to_string(offer.Height));
+        throw platform::Exception(texts::FramesOnlyAs(offer.Width, offer.Height));
     }
     const int width = static_cast<int>(offer.Width);
     const int height = static_cast<int>(offer.Height);
@@ -119,7 +118,7 @@ void ImageCopyReader::MakeBuffers() {
                                                    static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
     for (int slot = 0; slot < 2; ++slot) {
         if (!buffers->Shape(slot, width, height, stride, *format)) {
-            throw platform::Exception("Wayland: no buffer for the screen's frames");
+            throw platform::Exception(texts::NoFrameBuffer);
         }
     }
     const mask::Box whole{0, 0, width, height};
