@@ -239,7 +239,7 @@ TEST(Faults, ARefusedAuthorizationIsSaidSoInOneLine) {
     onServer.Set.push_back("XAUTHORITY=/nonexistent");
     ChildProcess program(ProgramCommand(), onServer);
     const std::string error = EndedWithOneLine(program, 10s);
-    EXPECT_NE(error.find("refused authorization"), std::string::npos) << "stderr:\n" << error;
+    EXPECT_NE(error.find("verweigert die Anmeldung"), std::string::npos) << "stderr:\n" << error;
     EXPECT_NE(error.find(server.DisplayName()), std::string::npos) << "stderr:\n" << error;
 }
 

@@ -5,7 +5,7 @@
 
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/modes/InvertingPixel.h"
-#include "backends/x11/modes/Texts.h"
+#include "backends/x11/Texts.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {

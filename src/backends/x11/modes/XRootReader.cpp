@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "backends/x11/connection/XErrors.h"
-#include "backends/x11/modes/Texts.h"
+#include "backends/x11/Texts.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {
