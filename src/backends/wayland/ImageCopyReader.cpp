@@ -19,9 +19,6 @@ constexpr auto FrameWait = std::chrono::milliseconds(50);
 
 constexpr std::size_t MostFormatsNamed = 32;
 
-constexpr const char* StoppedText = "Der Compositor hat die Aufnahme des Bildschirms beendet.";
-constexpr const char* FailedText = "Der Compositor konnte den Bildschirm nicht aufnehmen.";
-constexpr const char* NoFrameText = "Der Compositor liefert kein Bild des Bildschirms.";
 
 // The formats' names, the last after `last`.
 template <typename Formats>
@@ -35,11 +32,7 @@ std::string Named(const Formats& formats, const std::string& last) {
 
 // Names what the compositor offered where this program reads none of it.
 std::string NoFormatText(const std::vector<std::uint32_t>& offered) {
-    return (offered.empty() ? std::string("Der Compositor bietet die Bilder des Bildschirms in keinem Format im "
-                                          "gemeinsamen Speicher an")
-                            : "Der Compositor bietet die Bilder des Bildschirms nur als " + Named(offered, ", ") +
-                                  " an") +
-           "; Streicher liest sie als " + Named(ReadFormats, " oder ") + ".";
+    return texts::NoFormat(Named(offered, ", "), Named(ReadFormats, " oder "));
 }
 
 // The output's pixels [first, last) covering [from, to) of a side that
@@ -95,7 +88,7 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
         connection_->RoundTrip(left);
     }
     if (failed_) {
-        throw platform::Exception(StoppedText);
+        throw platform::Exception(texts::CaptureStopped);
     }
     MakeBuffers();
     StartCapture();
@@ -145,7 +138,7 @@ void ImageCopyReader::MakeBuffers() {
 void ImageCopyReader::WaitForFrames() {
     firstFrameWait_ = loop_.After(SetUpTimeout, [this] {
         if (lastSlot_ < 0 || !frameFits_) {
-            Fail(NoFrameText);
+            Fail(texts::NoFrame);
         }
     });
 }
@@ -286,7 +279,7 @@ void ImageCopyReader::RemakeBuffers() {
 }
 
 void ImageCopyReader::SessionStopped(void* self, ext_image_copy_capture_session_v1*) {
-    static_cast<ImageCopyReader*>(self)->Fail(StoppedText);
+    static_cast<ImageCopyReader*>(self)->Fail(texts::CaptureStopped);
 }
 
 void ImageCopyReader::FrameTransform(void* self, ext_image_copy_capture_frame_v1*, std::uint32_t transform) {
@@ -332,7 +325,7 @@ void ImageCopyReader::FrameFailed(void* self, ext_image_copy_capture_frame_v1*, 
         }
         return;
     }
-    reader.Fail(reason == EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_STOPPED ? StoppedText : FailedText);
+    reader.Fail(reason == EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_STOPPED ? texts::CaptureStopped : texts::CaptureFailed);
 }
 
 void ImageCopyReader::Fail(const std::string& reason) {

@@ -92,8 +92,7 @@ void ScreencopyReader::Capture() {
     bottomUp_ = false;
     copied_ = false;
     timeout_ = loop_.After(std::chrono::duration_cast<std::chrono::milliseconds>(FrameTimeout), [this] {
-        CaptureFailed("Wayland: Der Compositor liefert seit " + std::to_string(GiveUpAfter.count()) +
-                      " Sekunden keine Kopie des Bildschirms: keine kommt an.");
+        CaptureFailed(texts::NoCopyFor(GiveUpAfter.count(), false));
     });
     connection_.Flush();
 }
@@ -160,9 +159,7 @@ void ScreencopyReader::FrameReady(void* self, zwlr_screencopy_frame_v1*, std::ui
 }
 
 void ScreencopyReader::FrameFailed(void* self, zwlr_screencopy_frame_v1*) {
-    static_cast<ScreencopyReader*>(self)->CaptureFailed(
-        "Wayland: Der Compositor liefert seit " + std::to_string(GiveUpAfter.count()) +
-        " Sekunden keine Kopie des Bildschirms: jede schlägt fehl.");
+    static_cast<ScreencopyReader*>(self)->CaptureFailed(texts::NoCopyFor(GiveUpAfter.count(), true));
 }
 
 void ScreencopyReader::CaptureFailed(const std::string& reason) {

@@ -34,6 +34,25 @@ inline constexpr const char* NoImageCopy =
 inline constexpr const char* FramesNotDescribed = "Wayland: Der Compositor beschreibt die Bilder des Bildschirms nicht";
 inline constexpr const char* NoFrameBuffer = "Wayland: Für die Bilder des Bildschirms gibt es keinen Puffer";
 
+inline constexpr const char* CaptureStopped = "Der Compositor hat die Aufnahme des Bildschirms beendet.";
+inline constexpr const char* CaptureFailed = "Der Compositor konnte den Bildschirm nicht aufnehmen.";
+inline constexpr const char* NoFrame = "Der Compositor liefert kein Bild des Bildschirms.";
+
+// Where none of the formats the compositor offers is one the reader reads;
+// both lists come named.
+inline std::string NoFormat(const std::string& offered, const std::string& read) {
+    return (offered.empty() ? std::string("Der Compositor bietet die Bilder des Bildschirms in keinem Format im "
+                                          "gemeinsamen Speicher an")
+                            : "Der Compositor bietet die Bilder des Bildschirms nur als " + offered + " an") +
+           "; Streicher liest sie als " + read + ".";
+}
+
+// Where every copy of the last seconds failed, or none came.
+inline std::string NoCopyFor(long long seconds, bool eachFailed) {
+    return "Wayland: Der Compositor liefert seit " + std::to_string(seconds) +
+           " Sekunden keine Kopie des Bildschirms: " + (eachFailed ? "jede schlägt fehl." : "keine kommt an.");
+}
+
 inline std::string OutputMissing(const std::string& monitor, int left, int top) {
     return "Wayland: Kein Ausgang des Compositors zeigt den Monitor " + monitor + " bei " + std::to_string(left) +
            "," + std::to_string(top);
