@@ -43,7 +43,7 @@ trixie_NOT_RUN=(
     '^Compositors/.*/PicomShadowsFading( |$)'
     "picom 12.5 with shadows and fading (xrender) on Xvfb paints no window, the tests' own too, once its fade-in has ended, until something above it changes"
     '^(Compositors/CompositedDisc\..*/PicomXrender( |$)|CompositedDesktop/AnotherClient\.)'
-    "picom 12.5 (xrender) at times leaves the disc's pixels on a part of a window that does not repaint, once the disc has moved off it or another client's windows went from over it"
+    "picom 12.5's xrender backend, repainting only what it counts as damaged (use-damage, its default), paints the wallpaper over the program's window where a disc window moved across it, while the X server holds the window's pixels rightly; with --no-use-damage every one of these passes"
 )
 
 sid_NAME="Debian unstable"
@@ -53,7 +53,6 @@ sid_TESTS=(
     '^Compositors/(WaylandMovingDisc|WaylandWindow|WaylandOverlay)\..*/(Sway|Labwc|Wayfire|KWin)( |$)'
     '^WaylandCannotShow\.(Weston|AProgramThatCannotReach|UnderKWin)'
     '^WaylandHostileCompositor\.'
-    '^Harness\.SwayFinds'
     '^(KWinBox|KWinLayerSurface|KWinSession|KWinOverlay)\.'
     '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
     '^(ImageCapture|ImageCopyReader)\.'

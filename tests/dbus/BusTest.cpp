@@ -284,7 +284,7 @@ TEST(BusThatNeverGreets, TheProbeKeepsItsLimitAndTheConnectionIsLostOnceAtItsOwn
         EXPECT_TRUE(loop.TurnUntil([&] { return !lost.empty(); }, 5s));
         loop.TurnUntil([] { return false; }, 100ms);
         ASSERT_EQ(lost.size(), 1u);
-        EXPECT_EQ(lost[0].rfind("org.freedesktop.DBus.Error.Timeout: The session bus did not greet the program in time", 0), 0u)
+        EXPECT_EQ(lost[0].rfind("org.freedesktop.DBus.Error.Timeout: Der Sitzungsbus hat das Programm nicht rechtzeitig begrüßt", 0), 0u)
             << lost[0];
         EXPECT_EQ(loop.Live(), 0u) << "the lost connection is still watched";
         EXPECT_EQ(Thrown<dbus::Error>([&] {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -172,9 +173,33 @@ void PrintTo(const MissingDisplay& display, std::ostream* out) {
     *out << display.Name;
 }
 
-// One line of printable ASCII: no control character reaches the terminal.
+// One line of printable UTF-8 (the program's words are German): no control
+// character, C1 ones included, and no broken sequence reaches the terminal.
 bool IsOnePrintableLine(const std::string& text) {
-    return IsOneLine(text) && std::all_of(text.begin(), text.end() - 1, [](char c) { return c >= 0x20 && c < 0x7F; });
+    if (!IsOneLine(text)) {
+        return false;
+    }
+    for (std::size_t at = 0; at + 1 < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3
+                                   : (lead & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || at + length >= text.size()) {
+            return false;
+        }
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(text[at + i]);
+            if ((next & 0xC0) != 0x80) {
+                return false;
+            }
+            code = (code << 6) | (next & 0x3F);
+        }
+        if (code < 0x20 || (code >= 0x7F && code < 0xA0)) {
+            return false;
+        }
+        at += length;
+    }
+    return true;
 }
 
 // Waits for a program that cannot start: it ends with status 1 and says why
@@ -239,7 +264,7 @@ TEST(Faults, ARefusedAuthorizationIsSaidSoInOneLine) {
     onServer.Set.push_back("XAUTHORITY=/nonexistent");
     ChildProcess program(ProgramCommand(), onServer);
     const std::string error = EndedWithOneLine(program, 10s);
-    EXPECT_NE(error.find("refused authorization"), std::string::npos) << "stderr:\n" << error;
+    EXPECT_NE(error.find("verweigert die Anmeldung"), std::string::npos) << "stderr:\n" << error;
     EXPECT_NE(error.find(server.DisplayName()), std::string::npos) << "stderr:\n" << error;
 }
 

@@ -15,6 +15,7 @@
 
 #include "backends/dbus/ServiceOffered.h"
 #include "backends/kwin/ScreenShotReader.h"
+#include "backends/kwin/Texts.h"
 #include "backends/x11/connection/Display.h"
 #include "backends/x11/window/MessageBox.h"
 #include "harness/Eventually.h"
@@ -139,10 +140,10 @@ TEST(KWinBox, TheProgramRunFromItsBuildTreeIsRefusedAndTheBoxSaysToInstallIt) {
     WaylandSession session({.Compositor = WaylandCompositor::KWin, .Installed = false});
     const dbus::ServiceLook look = KWinLook(session.Compositor());
     const std::string text =
-        look.Offered ? Lost + kwin::RefusedText +
+        look.Offered ? Lost + kwin::texts::Refused +
                            " KWin: org.kde.KWin.ScreenShot2.Error.NoAuthorized: The process is not authorized to "
                            "take a screenshot."
-                     : std::string(kwin::NoScreenShotsText) + " KWin: " + look.OwnerAnswered + ".";
+                     : std::string(kwin::texts::NoScreenShots) + " KWin: " + look.OwnerAnswered + ".";
     ExpectTheBoxSaying(session, text);
 }
 
@@ -156,8 +157,8 @@ TEST(KWinBox, AKWinThatGivesOutNoScreenshotsIsNamedInTheBoxOfTheInstalledProgram
     WaylandSession session({.Compositor = WaylandCompositor::KWin});
     const dbus::ServiceLook look = KWinLook(session.Compositor());
     const std::string text =
-        look.Offered ? Lost + kwin::NoScreenShotsText +
+        look.Offered ? Lost + kwin::texts::NoScreenShots +
                            " KWin: org.kde.KWin.ScreenShot2.Error.Cancelled: Screenshot got cancelled."
-                     : std::string(kwin::NoScreenShotsText) + " KWin: " + look.OwnerAnswered + ".";
+                     : std::string(kwin::texts::NoScreenShots) + " KWin: " + look.OwnerAnswered + ".";
     ExpectTheBoxSaying(session, text);
 }

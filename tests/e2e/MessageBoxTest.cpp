@@ -66,8 +66,8 @@ std::vector<std::string> BoxTexts() {
                                                                      "No such object path '/org/kde/KWin/ScreenShot2'"})
                         .CannotShow);
     for (const char* reason : {
-             "X: the screen beneath cannot be read: BadMatch (invalid parameter attributes)",
-             "Wayland: the compositor offers the screen's pixels only as 2560x1440 in format 875713089",
+             "X: Der Bildschirm unter der Scheibe lässt sich nicht lesen: BadMatch (invalid parameter attributes)",
+             "Wayland: Der Compositor bietet die Pixel des Bildschirms nur als 2560x1440 im Format 875713089 an",
          }) {
         texts.push_back(std::string("Die Scheibe lässt sich nicht mehr zeigen: ") + reason);
     }

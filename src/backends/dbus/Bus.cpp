@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "backends/dbus/Texts.h"
+
 namespace dbus {
 namespace {
 
@@ -67,13 +69,13 @@ void Bus::Forget(void* held) {
 
 Bus::Bus(mask::EventLoop& loop, std::chrono::milliseconds connectLimit) : loop_(loop) {
     sd_bus* bus = nullptr;
-    Check(sd_bus_open_user(&bus), "Connecting to the session bus");
+    Check(sd_bus_open_user(&bus), texts::Connecting);
     bus_.reset(bus);
     // sd-bus gives the greeting a limit of its own, 90 s, and holds every
     // call back until it is done.
     connecting_ = loop_.After(connectLimit, [this] {
         sd_bus_close(bus_.get());
-        Lose(-ETIMEDOUT, "The session bus did not greet the program in time");
+        Lose(-ETIMEDOUT, texts::NoGreeting);
     });
     Rearm();
 }
@@ -83,7 +85,7 @@ Bus::~Bus() = default;
 MessagePtr Bus::MethodCall(const char* destination, const char* path, const char* interface, const char* member) {
     sd_bus_message* call = nullptr;
     Check(sd_bus_message_new_method_call(bus_.get(), &call, destination, path, interface, member),
-          "Making a method call");
+          texts::MakingCall);
     return MessagePtr(call);
 }
 
@@ -95,7 +97,7 @@ SlotPtr Bus::Call(MessagePtr call, std::chrono::milliseconds limit, ReplyHandler
     sd_bus_slot* slot = nullptr;
     Check(sd_bus_call_async(bus_.get(), &slot, call.get(), Told<ReplyHandler>, held.get(),
                             static_cast<std::uint64_t>(microseconds)),
-          "Sending a method call");
+          texts::SendingCall);
     SlotPtr owned(slot);
     sd_bus_slot_set_destroy_callback(slot, Forget<ReplyHandler>);
     held.release();
@@ -109,7 +111,7 @@ SlotPtr Bus::MatchSignal(const char* sender, const char* path, const char* inter
     sd_bus_slot* slot = nullptr;
     Check(sd_bus_match_signal_async(bus_.get(), &slot, sender, path, interface, member, Told<SignalHandler>,
                                     nullptr, held.get()),
-          "Listening for a signal");
+          texts::ListeningForSignal);
     SlotPtr owned(slot);
     sd_bus_slot_set_destroy_callback(slot, Forget<SignalHandler>);
     held.release();
@@ -125,7 +127,7 @@ void Bus::Process() {
             std::rethrow_exception(std::exchange(handlerFailure_, nullptr));
         }
         if (result < 0) {
-            Lose(result, "The connection to the session bus ended");
+            Lose(result, texts::ConnectionEnded);
             return;
         }
         if (result == 0) {
@@ -152,7 +154,7 @@ void Bus::Rearm() {
     std::uint64_t deadline = UINT64_MAX;
     const int timeout = sd_bus_get_timeout(bus_.get(), &deadline);
     if (events < 0 || fd < 0 || timeout < 0) {
-        Lose(std::min({events, fd, timeout}), "The connection to the session bus ended");
+        Lose(std::min({events, fd, timeout}), texts::ConnectionEnded);
         return;
     }
     if (connecting_ && sd_bus_is_ready(bus_.get()) > 0) {

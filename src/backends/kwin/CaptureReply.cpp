@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "backends/dbus/Error.h"
+#include "backends/kwin/Texts.h"
 
 namespace kwin {
 namespace {
@@ -12,20 +13,20 @@ namespace {
 void ReadNumber(sd_bus_message* reply, std::uint32_t& into) {
     char type = 0;
     const char* contents = nullptr;
-    dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), "Reading KWin's reply");
+    dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), texts::ReadingReply);
     if (type == 'v' && std::string_view(contents) == "u") {
-        dbus::Check(sd_bus_message_enter_container(reply, 'v', "u"), "Reading KWin's reply");
-        dbus::Check(sd_bus_message_read_basic(reply, 'u', &into), "Reading KWin's reply");
-        dbus::Check(sd_bus_message_exit_container(reply), "Reading KWin's reply");
+        dbus::Check(sd_bus_message_enter_container(reply, 'v', "u"), texts::ReadingReply);
+        dbus::Check(sd_bus_message_read_basic(reply, 'u', &into), texts::ReadingReply);
+        dbus::Check(sd_bus_message_exit_container(reply), texts::ReadingReply);
     } else {
-        dbus::Check(sd_bus_message_skip(reply, "v"), "Reading KWin's reply");
+        dbus::Check(sd_bus_message_skip(reply, "v"), texts::ReadingReply);
     }
 }
 
 }  // namespace
 
 CaptureReply ReadCaptureReply(sd_bus_message* reply) {
-    constexpr const char* what = "Reading KWin's reply";
+    constexpr const char* what = texts::ReadingReply;
     CaptureReply read;
     dbus::Check(sd_bus_message_enter_container(reply, 'a', "{sv}"), what);
     while (dbus::Check(sd_bus_message_enter_container(reply, 'e', "sv"), what) > 0) {
@@ -51,30 +52,25 @@ CaptureReply ReadCaptureReply(sd_bus_message* reply) {
 
 std::string Flaw(const CaptureReply& reply, std::size_t bytes) {
     if (reply.Format != FormatRgb32 && reply.Format != FormatArgb32 && reply.Format != FormatArgb32Premultiplied) {
-        return "KWin liefert das Bild in einem unbekannten Format (" + std::to_string(reply.Format) + ").";
+        return texts::UnknownFormat(reply.Format);
     }
     if (reply.Width == 0 || reply.Height == 0 || reply.Stride % 4 != 0 ||
         reply.Stride / 4 < reply.Width) {
-        return "KWin beschreibt das Bild widersprüchlich (" + std::to_string(reply.Width) + " × " +
-               std::to_string(reply.Height) + " Pixel, " + std::to_string(reply.Stride) + " Bytes je Zeile).";
+        return texts::Contradictory(reply.Width, reply.Height, reply.Stride);
     }
     const std::size_t expected = static_cast<std::size_t>(reply.Stride) * reply.Height;
     if (bytes != expected) {
-        return "KWin liefert " + std::to_string(bytes) + " statt " + std::to_string(expected) +
-               " Bytes für das Bild.";
+        return texts::WrongLength(bytes, expected);
     }
     return {};
 }
 
 std::string Oversize(const CaptureReply& reply, const MostPicture& most) {
     if (reply.Width > most.Width || reply.Height > most.Height) {
-        return "KWin liefert ein Bild von " + std::to_string(reply.Width) + " × " + std::to_string(reply.Height) +
-               " Pixeln, wo höchstens " + std::to_string(most.Width) + " × " + std::to_string(most.Height) +
-               " zu erwarten sind.";
+        return texts::TooLarge(reply.Width, reply.Height, most.Width, most.Height);
     }
     if (reply.Stride > most.Stride()) {
-        return "KWin liefert ein Bild mit " + std::to_string(reply.Stride) + " Bytes je Zeile, wo höchstens " +
-               std::to_string(most.Stride()) + " zu erwarten sind.";
+        return texts::RowsTooLong(reply.Stride, most.Stride());
     }
     return {};
 }

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <utility>
 
+#include "backends/kwin/Texts.h"
+
 namespace kwin {
 namespace {
 
@@ -31,17 +33,6 @@ std::string Seconds(std::chrono::milliseconds time) {
 
 }  // namespace
 
-const char* const RefusedText =
-    "KWin gibt das Bild unter der Scheibe nur Programmen heraus, die KDE an ihrem Desktop-Eintrag kennt: "
-    "Installieren Sie Streicher (als Paket oder mit „cmake --install“), lassen Sie KDE den Eintrag lesen "
-    "(neu anmelden oder „kbuildsycoca5“, unter Plasma 6 „kbuildsycoca6“, aufrufen) und starten Sie das "
-    "installierte Programm.";
-
-const char* const NoScreenShotsText =
-    "KWin gibt auf diesem Desktop keine Bildschirmfotos heraus, und nur mit ihnen zeigt Streicher die Scheibe "
-    "unter KDE Plasma: KWin stellt den Bildschirm in Software dar (ohne OpenGL), oder sein Effekt für "
-    "Bildschirmfotos ist abgeschaltet.";
-
 // The read end of the pipe KWin writes the picture into.
 class ScreenShotReader::Pipe {
 public:
@@ -59,11 +50,11 @@ ScreenShotReader::ScreenShotReader(mask::EventLoop& loop, mask::ReaderEvents eve
                                    std::chrono::milliseconds patience)
     : loop_(loop), events_(std::move(events)), patience_(patience), bus_(std::make_unique<dbus::Bus>(loop)) {
     bus_->OnLost([this](const dbus::Error& error) {
-        Fail("Die Verbindung zum Sitzungsbus ist abgebrochen (" + OneLine(error.what()) + ").");
+        Fail(texts::BusLost(OneLine(error.what())));
     });
     dbus::MessagePtr get =
         bus_->MethodCall(Service, Path, "org.freedesktop.DBus.Properties", "Get");
-    dbus::Check(sd_bus_message_append(get.get(), "ss", Interface, "Version"), "Asking for KWin's version");
+    dbus::Check(sd_bus_message_append(get.get(), "ss", Interface, "Version"), texts::AskingForVersion);
     versionCall_ = bus_->Call(std::move(get), patience_, [this](const dbus::Reply& reply) { VersionReplied(reply); });
 }
 
@@ -79,15 +70,15 @@ void ScreenShotReader::Request(const mask::Box& box) {
 
 void ScreenShotReader::VersionReplied(const dbus::Reply& reply) {
     if (reply.Failure()) {
-        Fail("KWin bietet " + std::string(Interface) + " nicht an (" + OneLine(reply.Failure()->what()) + ").");
+        Fail(texts::NotOffered(Interface, OneLine(reply.Failure()->what())));
         return;
     }
     std::uint32_t version = 0;
     try {
-        dbus::Check(sd_bus_message_enter_container(reply.Message(), 'v', "u"), "Reading KWin's version");
-        dbus::Check(sd_bus_message_read_basic(reply.Message(), 'u', &version), "Reading KWin's version");
+        dbus::Check(sd_bus_message_enter_container(reply.Message(), 'v', "u"), texts::ReadingVersion);
+        dbus::Check(sd_bus_message_read_basic(reply.Message(), 'u', &version), texts::ReadingVersion);
     } catch (const dbus::Error& error) {
-        Fail("KWin nennt keine Version von " + std::string(Interface) + " (" + OneLine(error.what()) + ").");
+        Fail(texts::NoVersion(Interface, OneLine(error.what())));
         return;
     }
     version_ = version;
@@ -106,7 +97,7 @@ void ScreenShotReader::Advance() {
     bytes_ = 0;
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-        Fail("Für das Bild von KWin gibt es keine Leitung (" + std::string(std::strerror(errno)) + ").");
+        Fail(texts::NoPipe(std::strerror(errno)));
         return;
     }
     pipe_ = std::make_unique<Pipe>(ends[0]);
@@ -115,7 +106,7 @@ void ScreenShotReader::Advance() {
     const Pipe writeEnd(ends[1]);
     try {
         dbus::MessagePtr call = bus_->MethodCall(Service, Path, Interface, "CaptureArea");
-        constexpr const char* what = "Asking KWin for a picture";
+        constexpr const char* what = texts::AskingForPicture;
         sd_bus_message* message = call.get();
         dbus::Check(sd_bus_message_append(message, "iiuu", area_.Left, area_.Top,
                                           static_cast<std::uint32_t>(area_.Width()),
@@ -133,33 +124,33 @@ void ScreenShotReader::Advance() {
         call_ = bus_->Call(std::move(call), 2 * patience_,
                            [this](const dbus::Reply& reply) { CaptureReplied(reply); });
     } catch (const dbus::Error& error) {
-        Fail("KWin lässt sich nicht um ein Bild bitten (" + OneLine(error.what()) + ").");
+        Fail(texts::CannotAsk(OneLine(error.what())));
         return;
     }
     pipeWatch_ = loop_.WatchFd(pipe_->Fd(), mask::EventLoop::Ready::Readable, [this] { PipeReadable(); });
     deadline_ = loop_.After(patience_, [this] {
-        Fail("KWin hat das Bild nicht binnen " + Seconds(patience_) + " geliefert.");
+        Fail(texts::TooLate(Seconds(patience_)));
     });
 }
 
 void ScreenShotReader::CaptureReplied(const dbus::Reply& reply) {
     if (reply.Failure() && reply.Failure()->Name() == RefusedError) {
-        Fail(std::string(RefusedText) + " KWin: " + OneLine(reply.Failure()->what()) + ".");
+        Fail(texts::Refused + texts::KWinSays(OneLine(reply.Failure()->what())));
         return;
     }
     // A KWin that cancels its first capture cancels them all.
     if (reply.Failure() && reply.Failure()->Name() == CancelledError && !delivered_) {
-        Fail(std::string(NoScreenShotsText) + " KWin: " + OneLine(reply.Failure()->what()) + ".");
+        Fail(texts::NoScreenShots + texts::KWinSays(OneLine(reply.Failure()->what())));
         return;
     }
     if (reply.Failure()) {
-        Fail("KWin gibt kein Bild des Bildschirms heraus (" + OneLine(reply.Failure()->what()) + ").");
+        Fail(texts::NoPicture(OneLine(reply.Failure()->what())));
         return;
     }
     try {
         reply_ = ReadCaptureReply(reply.Message());
     } catch (const dbus::Error& error) {
-        Fail("KWin beschreibt das Bild unlesbar (" + OneLine(error.what()) + ").");
+        Fail(texts::Unreadable(OneLine(error.what())));
         return;
     }
     // Refused before the rest of it is read.
@@ -184,8 +175,7 @@ void ScreenShotReader::PipeReadable() {
     const MostPicture most = Most();
     for (;;) {
         if (bytes_ > most.Bytes()) {
-            Fail("KWin liefert mehr als " + std::to_string(most.Bytes()) + " Bytes für ein Bild von höchstens " +
-                 std::to_string(most.Width) + " × " + std::to_string(most.Height) + " Pixeln.");
+            Fail(texts::MoreBytes(most.Bytes(), most.Width, most.Height));
             return;
         }
         if (bytes_ == pixels_.size() * sizeof(std::uint32_t)) {
@@ -209,7 +199,7 @@ void ScreenShotReader::PipeReadable() {
         } else if (errno == EAGAIN) {
             return;
         } else if (errno != EINTR) {
-            Fail("Das Bild von KWin ließ sich nicht lesen (" + std::string(std::strerror(errno)) + ").");
+            Fail(texts::PipeUnreadable(std::strerror(errno)));
             return;
         }
     }

@@ -29,17 +29,6 @@ namespace kwin {
 // surfaces out (hide-caller-windows).
 inline constexpr std::uint32_t HidesCallerFrom = 5;
 
-// What a user does about KWin's refusal: KWin 5.27 to 6.7 hands screenshots
-// only to a program whose executable an installed desktop entry names, with
-// the interface among its X-KDE-DBUS-Restricted-Interfaces, once KDE's
-// service cache has read the entry.
-extern const char* const RefusedText;
-
-// What a user reads where KWin is there and gives out no screenshots: KWin 6
-// without OpenGL has no screenshot effect (6.3: no ScreenShot2 on the bus) or
-// cancels every capture (6.7), as does a KWin whose effect is turned off.
-extern const char* const NoScreenShotsText;
-
 // Whether KWin's screenshot service answers on the session bus, and KWin's
 // own error where KWin is on the bus without it, waiting at most limit: for
 // a launch to choose its mode by, never for a tick.

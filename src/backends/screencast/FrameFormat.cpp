@@ -11,6 +11,7 @@
 #include <string>
 
 #include "backends/screencast/StreamError.h"
+#include "backends/screencast/Texts.h"
 
 namespace screencast {
 namespace {
@@ -96,27 +97,25 @@ FrameFormat ParseFrameFormat(const spa_pod* format) {
     std::uint32_t mediaType = 0;
     std::uint32_t mediaSubtype = 0;
     if (format == nullptr || spa_format_parse(format, &mediaType, &mediaSubtype) < 0) {
-        throw StreamError("Die Bildschirmübertragung nennt kein lesbares Bildformat");
+        throw StreamError(texts::NoReadableFormat);
     }
     if (mediaType != SPA_MEDIA_TYPE_video || mediaSubtype != SPA_MEDIA_SUBTYPE_raw) {
-        throw StreamError("Die Bildschirmübertragung sendet kein unkomprimiertes Video");
+        throw StreamError(texts::Compressed);
     }
     spa_video_info_raw raw{};
     if (spa_format_video_raw_parse(format, &raw) < 0) {
-        throw StreamError("Die Bildschirmübertragung nennt kein lesbares Bildformat");
+        throw StreamError(texts::NoReadableFormat);
     }
     if (raw.format != SPA_VIDEO_FORMAT_BGRx && raw.format != SPA_VIDEO_FORMAT_BGRA) {
         const char* name = spa_debug_type_find_short_name(spa_type_video_format, raw.format);
-        throw StreamError("Die Bildschirmübertragung sendet Bilder im Format " +
-                          std::string(name != nullptr ? name : std::to_string(raw.format)) + " statt BGRx oder BGRA");
+        throw StreamError(texts::WrongFormat(name != nullptr ? name : std::to_string(raw.format)));
     }
     if (raw.flags & SPA_VIDEO_FLAG_MODIFIER) {
-        throw StreamError("Die Bildschirmübertragung sendet Bilder nur im Grafikspeicher");
+        throw StreamError(texts::OnlyGraphicsMemory);
     }
     if (raw.size.width < SmallestFrame.width || raw.size.height < SmallestFrame.height ||
         raw.size.width > LargestFrame.width || raw.size.height > LargestFrame.height) {
-        throw StreamError("Die Bildschirmübertragung sendet Bilder der Größe " + std::to_string(raw.size.width) +
-                          " × " + std::to_string(raw.size.height));
+        throw StreamError(texts::WrongSize(raw.size.width, raw.size.height));
     }
     return {static_cast<int>(raw.size.width), static_cast<int>(raw.size.height)};
 }

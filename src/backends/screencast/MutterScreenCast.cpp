@@ -6,6 +6,7 @@
 #include "backends/dbus/Error.h"
 #include "backends/dbus/ServiceOffered.h"
 #include "backends/screencast/StreamError.h"
+#include "backends/screencast/Texts.h"
 
 namespace screencast {
 namespace {
@@ -29,14 +30,14 @@ std::string Signature(sd_bus_message* message) {
 // Throws where the answer's body is not of the signature this reader knows.
 void Expect(sd_bus_message* message, const char* signature, const char* what) {
     if (Signature(message) != signature) {
-        throw StreamError(std::string(what) + " kommt als (" + Signature(message) + ") statt (" + signature + ")");
+        throw StreamError(texts::NotAsExpected(what, Signature(message), signature));
     }
 }
 
 std::string Described(const dbus::Error& error) {
     if (error.Name() == "org.freedesktop.DBus.Error.ServiceUnknown" ||
         error.Name() == "org.freedesktop.DBus.Error.NameHasNoOwner") {
-        return std::string(Service) + " fehlt auf dem Sitzungsbus";
+        return texts::MissingOnBus(Service);
     }
     return error.Message().empty() ? error.Name() : error.Message();
 }
@@ -55,7 +56,7 @@ std::string Seconds(std::chrono::milliseconds time) {
 
 std::string ReadPath(sd_bus_message* message) {
     const char* path = nullptr;
-    dbus::Check(sd_bus_message_read(message, "o", &path), "Reading an object path");
+    dbus::Check(sd_bus_message_read(message, "o", &path), texts::ReadingPath);
     return path;
 }
 
@@ -67,7 +68,7 @@ MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents eve
     try {
         bus_ = std::make_unique<dbus::Bus>(loop_);
         bus_->OnLost([this](const dbus::Error& error) {
-            Fail("Die Verbindung zum Sitzungsbus ist abgerissen: " + std::string(error.what()));
+            Fail(texts::BusTornOff(error.what()));
         });
         ownerChanged_ = bus_->MatchSignal(
             BusName, "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameOwnerChanged",
@@ -80,14 +81,14 @@ MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents eve
                     return;
                 }
                 if (*after == '\0' || (!owner_.empty() && owner_ != after)) {
-                    Fail("GNOME (Mutter) ist nicht mehr da, und mit ihm seine Bildschirmübertragung");
+                    Fail(texts::MutterGone);
                 }
             });
         auto call = MethodCall(RootPath, "org.freedesktop.DBus.Properties", "Get");
-        dbus::Check(sd_bus_message_append(call.get(), "ss", RootInterface, "Version"), "Asking for Version");
+        dbus::Check(sd_bus_message_append(call.get(), "ss", RootInterface, "Version"), texts::AskingForVersion);
         Call("Version", std::move(call), &MutterScreenCast::Version);
     } catch (const dbus::Error& error) {
-        Fail("GNOME (Mutter) überträgt den Bildschirm nicht: " + Described(error));
+        Fail(texts::NoCast(Described(error)));
     }
 }
 
@@ -121,9 +122,9 @@ void MutterScreenCast::Call(const char* member, dbus::MessagePtr call, void (Mut
             }
             (this->*next)(reply.Message());
         } catch (const dbus::Error& error) {
-            Fail("GNOME (Mutter) überträgt den Bildschirm nicht (" + std::string(member) + "): " + Described(error));
+            Fail(texts::NoCastAt(member, Described(error)));
         } catch (const StreamError& error) {
-            Fail("Mutters Bildschirmübertragung passt nicht zu diesem Programm: " + std::string(error.what()));
+            Fail(texts::CastUnfit(error.what()));
         }
     });
 }
@@ -133,24 +134,23 @@ void MutterScreenCast::Version(sd_bus_message* reply) {
     // sender: Mutter's signals come from it.
     const char* owner = sd_bus_message_get_sender(reply);
     if (owner == nullptr || *owner != ':') {
-        throw StreamError("Version kommt von keinem Teilnehmer des Sitzungsbusses");
+        throw StreamError(texts::VersionFromNoOne);
     }
     owner_ = owner;
     Expect(reply, "v", "Version");
     char type = 0;
     const char* contents = nullptr;
-    dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), "Reading Version");
+    dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), texts::ReadingVersion);
     if (contents == nullptr || std::strcmp(contents, "i") != 0) {
-        throw StreamError("Version kommt als (" + std::string(contents != nullptr ? contents : "") + ") statt (i)");
+        throw StreamError(texts::NotAsExpected("Version", contents != nullptr ? contents : "", "i"));
     }
     std::int32_t version = 0;
-    dbus::Check(sd_bus_message_read(reply, "v", "i", &version), "Reading Version");
+    dbus::Check(sd_bus_message_read(reply, "v", "i", &version), texts::ReadingVersion);
     if (version < OldestVersion) {
-        throw StreamError("Version " + std::to_string(version) + ", das Programm braucht mindestens " +
-                          std::to_string(OldestVersion));
+        throw StreamError(texts::VersionTooOld(version, OldestVersion));
     }
     auto call = MethodCall(RootPath, RootInterface, "CreateSession");
-    dbus::Check(sd_bus_message_append(call.get(), "a{sv}", 0), "Asking for a session");
+    dbus::Check(sd_bus_message_append(call.get(), "a{sv}", 0), texts::AskingForSession);
     Call("CreateSession", std::move(call), &MutterScreenCast::SessionCreated);
 }
 
@@ -160,13 +160,13 @@ void MutterScreenCast::SessionCreated(sd_bus_message* reply) {
     closed_ = bus_->MatchSignal(owner_.c_str(), session_.c_str(), SessionInterface, "Closed",
                                 [this](sd_bus_message* signal) {
                                     if (From(signal, owner_)) {
-                                        Fail("GNOME (Mutter) hat die Bildschirmübertragung beendet");
+                                        Fail(texts::CastEnded);
                                     }
                                 });
     auto call = MethodCall(session_.c_str(), SessionInterface, "RecordArea");
     dbus::Check(sd_bus_message_append(call.get(), "iiiia{sv}", monitor_.Left, monitor_.Top, monitor_.Width(),
                                       monitor_.Height(), 1, "cursor-mode", "u", CursorHidden),
-                "Asking for the area");
+                texts::AskingForArea);
     Call("RecordArea", std::move(call), &MutterScreenCast::AreaRecorded);
 }
 
@@ -188,8 +188,7 @@ void MutterScreenCast::Started(sd_bus_message* reply) {
     Expect(reply, "", "Start");
     if (!stream_) {
         waiting_ = loop_.After(patience_, [this] {
-            Fail("Mutters Bildschirmübertragung beginnt nicht: binnen " + Seconds(patience_) +
-                 " nennt Mutter keinen PipeWire-Strom");
+            Fail(texts::NoStreamNamed(Seconds(patience_)));
         });
     }
 }
@@ -200,7 +199,7 @@ void MutterScreenCast::StreamAdded(sd_bus_message* signal) {
     }
     std::uint32_t node = 0;
     if (Signature(signal) != "u" || sd_bus_message_read(signal, "u", &node) < 0) {
-        Fail("Mutters Bildschirmübertragung nennt ihren Strom als (" + Signature(signal) + ") statt (u)");
+        Fail(texts::StreamNamedAs(Signature(signal)));
         return;
     }
     stream_ = std::make_unique<PipeWireStream>(loop_, node, StreamHandlers{
@@ -214,7 +213,7 @@ void MutterScreenCast::StreamAdded(sd_bus_message* signal) {
         .Failed = [this](const std::string& reason) { Fail(reason); },
     });
     waiting_ = loop_.After(patience_, [this] {
-        Fail("Mutters Bildschirmübertragung sendet binnen " + Seconds(patience_) + " kein Bild");
+        Fail(texts::NoFrameWithin(Seconds(patience_)));
     });
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <utility>
 
+#include "backends/screencast/Texts.h"
+
 namespace screencast {
 namespace {
 
@@ -122,7 +124,7 @@ void NodeFormats::Judge() {
     for (const std::string& name : offered_) {
         names += (names.empty() ? "" : ", ") + name;
     }
-    unfit_("Die Bildschirmübertragung bietet ihre Bilder nur als " + names + " an, das Programm nimmt BGRx oder BGRA");
+    unfit_(texts::OffersOnly(names));
 }
 
 }  // namespace screencast

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "backends/screencast/StreamError.h"
+#include "backends/screencast/Texts.h"
 
 namespace screencast {
 namespace {
@@ -60,17 +61,17 @@ PipeWireStream::~PipeWireStream() {
 void PipeWireStream::Connect(std::uint32_t node, int pipeWireFd) {
     pwLoop_.reset(pw_loop_new(nullptr));
     if (!pwLoop_) {
-        throw StreamError("PipeWire lässt sich nicht einrichten: " + ErrorText(errno));
+        throw StreamError(texts::NoSetUp(ErrorText(errno)));
     }
     pw_loop_enter(pwLoop_.get());
     context_.reset(pw_context_new(pwLoop_.get(), nullptr, 0));
     if (!context_) {
-        throw StreamError("PipeWire lässt sich nicht einrichten: " + ErrorText(errno));
+        throw StreamError(texts::NoSetUp(ErrorText(errno)));
     }
     core_.reset(pipeWireFd >= 0 ? pw_context_connect_fd(context_.get(), pipeWireFd, nullptr, 0)
                                 : pw_context_connect(context_.get(), nullptr, 0));
     if (!core_) {
-        throw StreamError("Keine Verbindung zu PipeWire: " + ErrorText(errno));
+        throw StreamError(texts::NoConnection(ErrorText(errno)));
     }
     pw_core_add_listener(core_.get(), &coreListener_, &CoreEvents, this);
     nodeFormats_ = std::make_unique<NodeFormats>(core_.get(), node, [this](const std::string& reason) { Fail(reason); });
@@ -79,7 +80,7 @@ void PipeWireStream::Connect(std::uint32_t node, int pipeWireFd) {
                                 pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                   PW_KEY_MEDIA_ROLE, "Screen", nullptr)));
     if (!stream_) {
-        throw StreamError("PipeWire gibt keinen Videostrom: " + ErrorText(errno));
+        throw StreamError(texts::NoVideoStream(ErrorText(errno)));
     }
     pw_stream_add_listener(stream_.get(), &streamListener_, &StreamEvents, this);
 
@@ -95,7 +96,7 @@ void PipeWireStream::Connect(std::uint32_t node, int pipeWireFd) {
                                      PW_STREAM_FLAG_DONT_RECONNECT),
         params, 1);
     if (connected < 0) {
-        throw StreamError("PipeWire verbindet nicht mit der Bildschirmübertragung: " + ErrorText(connected));
+        throw StreamError(texts::NotConnected(ErrorText(connected)));
     }
     watch_ = loop_.WatchFd(pw_loop_get_fd(pwLoop_.get()), mask::EventLoop::Ready::Readable, [this] { Turn(); });
 }
@@ -119,7 +120,7 @@ void PipeWireStream::Fail(std::string reason) {
 void PipeWireStream::Turn() {
     const int turned = pw_loop_iterate(pwLoop_.get(), 0);
     if (turned < 0 && turned != -EINTR) {
-        Fail("PipeWire hört nicht mehr zu: " + ErrorText(turned));
+        Fail(texts::StoppedListening(ErrorText(turned)));
     }
     if (failed_) {
         return;
@@ -134,7 +135,7 @@ void PipeWireStream::CoreError(void* self, std::uint32_t id, int, int res, const
     auto* stream = static_cast<PipeWireStream*>(self);
     // The core's own errors end the connection; others name an object.
     if (id == PW_ID_CORE || res == -EPIPE) {
-        stream->Fail("PipeWire hat die Verbindung beendet: " + std::string(message != nullptr ? message : ErrorText(res)));
+        stream->Fail(texts::ConnectionEnded(message != nullptr ? message : ErrorText(res)));
     }
 }
 
@@ -142,10 +143,10 @@ void PipeWireStream::StreamStateChanged(void* self, pw_stream_state, pw_stream_s
     auto* stream = static_cast<PipeWireStream*>(self);
     switch (state) {
     case PW_STREAM_STATE_ERROR:
-        stream->Fail("Die Bildschirmübertragung bricht ab: " + std::string(error != nullptr ? error : "?"));
+        stream->Fail(texts::StreamBroke(error != nullptr ? error : "?"));
         break;
     case PW_STREAM_STATE_UNCONNECTED:
-        stream->Fail("Die Bildschirmübertragung ist zu Ende");
+        stream->Fail(texts::StreamOver);
         break;
     case PW_STREAM_STATE_STREAMING:
         stream->streaming_ = true;
@@ -199,7 +200,7 @@ void PipeWireStream::StreamProcess(void* self) {
         const spa_data& data = buffer->buffer->datas[0];
         if (buffer->buffer->n_datas >= 1 && data.type != SPA_DATA_MemFd && data.type != SPA_DATA_MemPtr) {
             pw_stream_queue_buffer(stream->stream_.get(), buffer);
-            stream->Fail("Die Bildschirmübertragung sendet ihre Bilder nicht im gemeinsamen Speicher");
+            stream->Fail(texts::NotInSharedMemory);
             return;
         }
         if (!stream->Usable(buffer)) {

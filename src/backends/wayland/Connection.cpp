@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "backends/wayland/LibwaylandLog.h"
+#include "backends/wayland/Texts.h"
 #include "platform/SysUtils.h"
 
 namespace wayland {
@@ -74,7 +75,7 @@ wl_display* ConnectLogged() {
 Connection::Connection() : display_(ConnectLogged()) {
     if (!display_) {
         const int error = errno;
-        throw NoCompositor(std::string("Wayland: no compositor answers: ") + std::strerror(error));
+        throw NoCompositor(std::string(texts::NoCompositor) + ": " + std::strerror(error));
     }
     static constexpr wl_registry_listener events = [] {
         wl_registry_listener table{};
@@ -135,7 +136,7 @@ void Connection::RoundTrip(std::chrono::milliseconds timeout) {
     while (!answered) {
         while (wl_display_prepare_read(display) != 0) {
             if (wl_display_dispatch_pending(display) < 0) {
-                Fail("the connection failed", wl_display_get_error(display));
+                Fail(texts::ConnectionFailed, wl_display_get_error(display));
             }
             if (answered) {
                 return;
@@ -144,7 +145,7 @@ void Connection::RoundTrip(std::chrono::milliseconds timeout) {
         if (wl_display_flush(display) < 0 && errno != EAGAIN) {
             const int error = errno;
             wl_display_cancel_read(display);
-            Fail("the connection failed", error);
+            Fail(texts::ConnectionFailed, error);
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd watched{wl_display_get_fd(display), POLLIN, 0};
@@ -155,10 +156,10 @@ void Connection::RoundTrip(std::chrono::milliseconds timeout) {
             if (ready < 0 && error == EINTR) {
                 continue;
             }
-            Fail(ready == 0 ? "the compositor does not answer" : "waiting for the compositor failed", error);
+            Fail(ready == 0 ? texts::NoAnswer : texts::WaitingFailed, error);
         }
         if (wl_display_read_events(display) < 0 || wl_display_dispatch_pending(display) < 0) {
-            Fail("the connection failed", wl_display_get_error(display));
+            Fail(texts::ConnectionFailed, wl_display_get_error(display));
         }
     }
 }
@@ -190,13 +191,13 @@ bool Connection::Flush() {
         return false;
     }
     CheckAlive();
-    Fail("sending to the compositor failed", errno);
+    Fail(texts::SendingFailed, errno);
 }
 
 void Connection::CheckAlive() const {
     wl_display* display = display_.get();
     if (const int error = wl_display_get_error(display); error != 0) {
-        Fail("the connection to the compositor failed", error);
+        Fail(texts::ConnectionFailed, error);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "backends/wayland/OutputTransform.h"
 #include "backends/wayland/ShmFormats.h"
+#include "backends/wayland/Texts.h"
 
 namespace wayland {
 namespace {
@@ -18,9 +19,6 @@ constexpr auto FrameWait = std::chrono::milliseconds(50);
 
 constexpr std::size_t MostFormatsNamed = 32;
 
-constexpr const char* StoppedText = "Der Compositor hat die Aufnahme des Bildschirms beendet.";
-constexpr const char* FailedText = "Der Compositor konnte den Bildschirm nicht aufnehmen.";
-constexpr const char* NoFrameText = "Der Compositor liefert kein Bild des Bildschirms.";
 
 // The formats' names, the last after `last`.
 template <typename Formats>
@@ -34,11 +32,7 @@ std::string Named(const Formats& formats, const std::string& last) {
 
 // Names what the compositor offered where this program reads none of it.
 std::string NoFormatText(const std::vector<std::uint32_t>& offered) {
-    return (offered.empty() ? std::string("Der Compositor bietet die Bilder des Bildschirms in keinem Format im "
-                                          "gemeinsamen Speicher an")
-                            : "Der Compositor bietet die Bilder des Bildschirms nur als " + Named(offered, ", ") +
-                                  " an") +
-           "; Streicher liest sie als " + Named(ReadFormats, " oder ") + ".";
+    return texts::NoFormat(Named(offered, ", "), Named(ReadFormats, " oder "));
 }
 
 // The output's pixels [first, last) covering [from, to) of a side that
@@ -54,8 +48,7 @@ std::pair<int, int> PixelSide(int from, int to, int origin, int extent, int pixe
 const Connection& WithImageCopy(const Connection& connection) {
     if (connection.Shm() == nullptr || connection.OutputCaptureSources() == nullptr ||
         connection.ImageCopyCapture() == nullptr) {
-        throw platform::Exception("Wayland: the compositor offers no ext_image_copy_capture_manager_v1 with "
-                                  "ext_output_image_capture_source_manager_v1");
+        throw platform::Exception(texts::NoImageCopy);
     }
     return connection;
 }
@@ -67,7 +60,7 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
       events_(std::move(events)),
       screen_(monitor.Area),
       connection_(loop, [this](const std::string& reason) {
-          Fail(std::string("Die Verbindung zum Compositor ist abgebrochen (") + reason + ").");
+          Fail(std::string(texts::ConnectionLost) + " (" + reason + ").");
       }) {
     const Output& output = OutputFor(WithImageCopy(*connection_), monitor);
     source_.reset(ext_output_image_capture_source_manager_v1_create_source(connection_->OutputCaptureSources(),
@@ -90,12 +83,12 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            throw platform::Exception("Wayland: the compositor does not describe the screen's frames");
+            throw platform::Exception(texts::FramesNotDescribed);
         }
         connection_->RoundTrip(left);
     }
     if (failed_) {
-        throw platform::Exception(StoppedText);
+        throw platform::Exception(texts::CaptureStopped);
     }
     MakeBuffers();
     StartCapture();
@@ -109,8 +102,7 @@ void ImageCopyReader::MakeBuffers() {
         throw platform::Exception(NoFormatText(offer.Formats));
     }
     if (offer.Width == 0 || offer.Height == 0 || offer.Width > INT_MAX / 4 || offer.Height > INT_MAX) {
-        throw platform::Exception("Wayland: the compositor offers the screen's frames only as " +
-                                  std::to_string(offer.Width) + "x" + std::to_string(offer.Height));
+        throw platform::Exception(texts::FramesOnlyAs(offer.Width, offer.Height));
     }
     const int width = static_cast<int>(offer.Width);
     const int height = static_cast<int>(offer.Height);
@@ -119,7 +111,7 @@ void ImageCopyReader::MakeBuffers() {
                                                    static_cast<std::size_t>(stride) * static_cast<std::size_t>(height));
     for (int slot = 0; slot < 2; ++slot) {
         if (!buffers->Shape(slot, width, height, stride, *format)) {
-            throw platform::Exception("Wayland: no buffer for the screen's frames");
+            throw platform::Exception(texts::NoFrameBuffer);
         }
     }
     const mask::Box whole{0, 0, width, height};
@@ -146,7 +138,7 @@ void ImageCopyReader::MakeBuffers() {
 void ImageCopyReader::WaitForFrames() {
     firstFrameWait_ = loop_.After(SetUpTimeout, [this] {
         if (lastSlot_ < 0 || !frameFits_) {
-            Fail(NoFrameText);
+            Fail(texts::NoFrame);
         }
     });
 }
@@ -287,7 +279,7 @@ void ImageCopyReader::RemakeBuffers() {
 }
 
 void ImageCopyReader::SessionStopped(void* self, ext_image_copy_capture_session_v1*) {
-    static_cast<ImageCopyReader*>(self)->Fail(StoppedText);
+    static_cast<ImageCopyReader*>(self)->Fail(texts::CaptureStopped);
 }
 
 void ImageCopyReader::FrameTransform(void* self, ext_image_copy_capture_frame_v1*, std::uint32_t transform) {
@@ -333,7 +325,7 @@ void ImageCopyReader::FrameFailed(void* self, ext_image_copy_capture_frame_v1*, 
         }
         return;
     }
-    reader.Fail(reason == EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_STOPPED ? StoppedText : FailedText);
+    reader.Fail(reason == EXT_IMAGE_COPY_CAPTURE_FRAME_V1_FAILURE_REASON_STOPPED ? texts::CaptureStopped : texts::CaptureFailed);
 }
 
 void ImageCopyReader::Fail(const std::string& reason) {

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "backends/wayland/Texts.h"
+
 namespace wayland {
 namespace {
 
@@ -13,7 +15,7 @@ constexpr std::uint32_t Opaque = 0xFF000000u;
 
 const Connection& WithLayerShell(const Connection& connection) {
     if (connection.Compositor() == nullptr || connection.Shm() == nullptr || connection.LayerShell() == nullptr) {
-        throw platform::Exception("Wayland: the compositor offers no zwlr_layer_shell_v1");
+        throw platform::Exception(texts::NoLayerShell);
     }
     return connection;
 }
@@ -56,7 +58,7 @@ LayerShower::LayerShower(mask::EventLoop& loop, mask::ShowerFailed failed, const
         throw platform::Exception(failure_);
     }
     if (!configured_) {
-        throw platform::Exception("Wayland: the compositor did not place the overlay");
+        throw platform::Exception(texts::OverlayNotPlaced);
     }
     setUp_ = true;
 }
@@ -122,7 +124,7 @@ void LayerShower::Commit() {
     const int width = box.Width() * scale;
     const int height = box.Height() * scale;
     if (!buffers_->Shape(slot, width, height, width * 4, WL_SHM_FORMAT_ARGB8888)) {
-        Fail("Wayland: no buffer for the overlay's picture");
+        Fail(texts::NoOverlayBuffer);
         return;
     }
     const mask::PixelRows rows = buffers_->Rows(slot);
@@ -170,7 +172,7 @@ void LayerShower::LayerSurfaceConfigure(void* self, zwlr_layer_surface_v1* surfa
 }
 
 void LayerShower::LayerSurfaceClosed(void* self, zwlr_layer_surface_v1*) {
-    static_cast<LayerShower*>(self)->Fail("Wayland: the compositor took the overlay away");
+    static_cast<LayerShower*>(self)->Fail(texts::OverlayTakenAway);
 }
 
 void LayerShower::Fail(const std::string& reason) {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "backends/wayland/OutputTransform.h"
+#include "backends/wayland/Texts.h"
 
 namespace wayland {
 namespace {
@@ -40,7 +41,7 @@ bool Readable(std::uint32_t format) {
 
 const Connection& WithScreenCopy(const Connection& connection) {
     if (connection.ScreenCopy() == nullptr || connection.Shm() == nullptr) {
-        throw platform::Exception("Wayland: the compositor offers no zwlr_screencopy_manager_v1");
+        throw platform::Exception(texts::NoScreenCopy);
     }
     return connection;
 }
@@ -91,8 +92,7 @@ void ScreencopyReader::Capture() {
     bottomUp_ = false;
     copied_ = false;
     timeout_ = loop_.After(std::chrono::duration_cast<std::chrono::milliseconds>(FrameTimeout), [this] {
-        CaptureFailed("Wayland: Der Compositor liefert seit " + std::to_string(GiveUpAfter.count()) +
-                      " Sekunden keine Kopie des Bildschirms: keine kommt an.");
+        CaptureFailed(texts::NoCopyFor(GiveUpAfter.count(), false));
     });
     connection_.Flush();
 }
@@ -118,8 +118,7 @@ void ScreencopyReader::FrameBuffer(void* self, zwlr_screencopy_frame_v1* frame, 
         !reader.buffer_->Shape(0, static_cast<int>(width), static_cast<int>(height), static_cast<int>(stride),
                                format)) {
         reader.EndCapture();
-        reader.Fail("Wayland: the compositor offers the screen's pixels only as " + std::to_string(width) + "x" +
-                    std::to_string(height) + " in format " + std::to_string(format));
+        reader.Fail(texts::PixelsOnlyAs(width, height, format));
         return;
     }
     zwlr_screencopy_frame_v1_copy(frame, reader.buffer_->Buffer(0));
@@ -160,9 +159,7 @@ void ScreencopyReader::FrameReady(void* self, zwlr_screencopy_frame_v1*, std::ui
 }
 
 void ScreencopyReader::FrameFailed(void* self, zwlr_screencopy_frame_v1*) {
-    static_cast<ScreencopyReader*>(self)->CaptureFailed(
-        "Wayland: Der Compositor liefert seit " + std::to_string(GiveUpAfter.count()) +
-        " Sekunden keine Kopie des Bildschirms: jede schlägt fehl.");
+    static_cast<ScreencopyReader*>(self)->CaptureFailed(texts::NoCopyFor(GiveUpAfter.count(), true));
 }
 
 void ScreencopyReader::CaptureFailed(const std::string& reason) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "backends/wayland/Texts.h"
 #include "platform/SysUtils.h"
 
 namespace wayland {
@@ -22,22 +23,22 @@ namespace {
 SharedBuffers::SharedBuffers(wl_shm* shm, int slots, std::size_t slotBytes)
     : slotBytes_(slotBytes), size_(slotBytes * static_cast<std::size_t>(slots)), slots_(static_cast<std::size_t>(slots)) {
     if (size_ == 0 || size_ > INT32_MAX) {
-        Fail("no shared memory for a screen of this size", EOVERFLOW);
+        Fail(texts::NoMemoryOfThisSize, EOVERFLOW);
     }
     const int fd = memfd_create("streicher-overlay", MFD_CLOEXEC);
     if (fd < 0) {
-        Fail("no shared memory", errno);
+        Fail(texts::NoMemory, errno);
     }
     if (ftruncate(fd, static_cast<off_t>(size_)) != 0) {
         const int error = errno;
         close(fd);
-        Fail("no shared memory", error);
+        Fail(texts::NoMemory, error);
     }
     void* memory = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (memory == MAP_FAILED) {
         const int error = errno;
         close(fd);
-        Fail("cannot map the shared memory", error);
+        Fail(texts::NoMapping, error);
     }
     memory_ = std::unique_ptr<void, Unmap>(memory, Unmap{size_});
     pool_.reset(wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size_)));

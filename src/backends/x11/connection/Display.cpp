@@ -14,6 +14,7 @@
 #include "backends/x11/connection/CaughtStandardError.h"
 #include "backends/x11/connection/PrintableText.h"
 #include "backends/x11/connection/XErrors.h"
+#include "backends/x11/Texts.h"
 #include "platform/Backend.h"
 #include "platform/SysUtils.h"
 
@@ -43,9 +44,8 @@ void NoAnswer(int) {
 
 Display* Connect(const std::string& name) {
     CaughtStandardError libraryText;
-    noAnswerLine = platform::backend::ApplicationTitle() + ": no answer from the X server on " +
-                   Quoted(name.c_str()) + " within " + std::to_string(ConnectionSetupLimitSeconds) +
-                   " seconds\n";
+    noAnswerLine = platform::backend::ApplicationTitle() + ": " +
+                   texts::NoAnswer(Quoted(name.c_str()), ConnectionSetupLimitSeconds) + "\n";
     noAnswerOutput = libraryText.Terminal();
     struct sigaction watchdog {};
     watchdog.sa_handler = NoAnswer;
@@ -57,20 +57,20 @@ Display* Connect(const std::string& name) {
     sigaction(SIGALRM, &previous, nullptr);
     const std::string refusal = libraryText.Release();
     if (display == nullptr) {
-        std::string message = "cannot open display " + Quoted(name.c_str());
+        std::string message = texts::CannotOpen(Quoted(name.c_str()));
         if (name.empty()) {
-            message += " (DISPLAY is not set)";
+            message += texts::DisplayUnset;
         } else if (!refusal.empty()) {
             // A server that answers and refuses gives its reason; the common
             // one is a missing or wrong authorization cookie.
-            message += ": the X server refused authorization: " + PrintableText(refusal);
+            message += texts::AuthorizationRefused + PrintableText(refusal);
         }
         throw platform::Exception(message);
     }
     // Xlib takes any number after the dot as the screen, negative ones too.
     if (DefaultScreen(display) < 0 || DefaultScreen(display) >= ScreenCount(display)) {
         XCloseDisplay(display);
-        throw platform::Exception("cannot open display " + Quoted(name.c_str()) + ": the X server has no such screen");
+        throw platform::Exception(texts::CannotOpen(Quoted(name.c_str())) + texts::NoSuchScreen);
     }
     return display;
 }

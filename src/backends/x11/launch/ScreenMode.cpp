@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "backends/kwin/ScreenShotReader.h"
+#include "backends/kwin/Texts.h"
 
 namespace x11 {
 namespace {
@@ -80,7 +81,7 @@ ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
             reader = Reader::KWinScreenShot;
         } else if (AsksForKWinScreenShot(facts) && !facts.KWinWithoutScreenShots.empty()) {
             return {.CannotShow =
-                        std::string(kwin::NoScreenShotsText) + " KWin: " + facts.KWinWithoutScreenShots + "."};
+                        std::string(kwin::texts::NoScreenShots) + " KWin: " + facts.KWinWithoutScreenShots + "."};
         } else {
             missing += (missing.empty() ? "" : ", ") + std::string(ScreencopyNeeds) + " oder " +
                        std::string(ImageCopyNeeds[0]) + " mit " + std::string(ImageCopyNeeds[1]);

@@ -5,6 +5,7 @@
 
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/modes/InvertingPixel.h"
+#include "backends/x11/Texts.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {
@@ -36,7 +37,7 @@ RootXorMode::RootXorMode(Display* display, const MonitorArea& monitor, mask::Sho
 bool RootXorMode::Refused() {
     if (refused_.First() && !told_) {
         told_ = true;
-        failed_("X: the disc cannot be drawn on the screen: " + ErrorText(display_, *refused_.First()));
+        failed_(texts::CannotDraw + ErrorText(display_, *refused_.First()));
     }
     return told_;
 }

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "backends/x11/connection/XErrors.h"
+#include "backends/x11/Texts.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {
@@ -89,7 +90,7 @@ void XRootReader::LookForAnswer() {
         std::free(error);
         std::free(reply);
         failed_ = true;
-        events_.Failed("X: the screen beneath cannot be read: " + ErrorText(display_, code));
+        events_.Failed(texts::CannotRead + ErrorText(display_, code));
         return;
     }
     const std::uint8_t* data =

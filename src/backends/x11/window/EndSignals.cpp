@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "backends/x11/Texts.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {
@@ -23,7 +24,7 @@ EndSignals::EndSignals(std::function<void()> action) : action_(std::move(action)
     sigprocmask(SIG_BLOCK, &ending, nullptr);
     fd_ = signalfd(-1, &ending, SFD_NONBLOCK | SFD_CLOEXEC);
     if (fd_ < 0) {
-        throw platform::Exception(std::string("cannot watch for signals: ") + std::strerror(errno));
+        throw platform::Exception(texts::CannotWatchSignals + std::string(std::strerror(errno)));
     }
     Fl::add_fd(fd_, FL_READ, Arrived, this);
 }

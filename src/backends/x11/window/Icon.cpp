@@ -3,13 +3,14 @@
 #include <string>
 
 #include "IconImages.h"
+#include "backends/x11/Texts.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {
 
 std::vector<std::unique_ptr<Fl_RGB_Image>> LoadIcon(std::string_view name) {
     if (name != "streicher") {
-        throw platform::Exception("no icon resource named \"" + std::string(name) + "\"");
+        throw platform::Exception(texts::NoIcon(std::string(name)));
     }
     std::vector<std::unique_ptr<Fl_RGB_Image>> images;
     for (const IconImage& image : StreicherIconImages) {
