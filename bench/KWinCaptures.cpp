@@ -26,22 +26,12 @@
 #include "harness/InstalledKWin.h"
 #include "harness/WaylandSession.h"
 #include "PollLoop.h"
+#include "ProcessCpu.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The CPU a process has spent, user and system, in milliseconds.
-double CpuMs(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command's name, which may hold spaces, in brackets.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::vector<std::string> words((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
-    const double ticks = std::stod(words.at(11)) + std::stod(words.at(12));
-    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 struct Cpu {
     double Program;
@@ -51,8 +41,8 @@ struct Cpu {
 Cpu CpuOver(WaylandSession& session, std::chrono::milliseconds duration, bool watchDisc, int* shots, int* unclean) {
     const pid_t program = session.Program().Pid();
     const pid_t kwin = session.Compositor().Pid();
-    const double programBefore = CpuMs(program);
-    const double kwinBefore = CpuMs(kwin);
+    const double programBefore = ProcessCpuMs(program);
+    const double kwinBefore = ProcessCpuMs(kwin);
     if (watchDisc) {
         // KWin's own shots of the running disc, the window beneath repainted
         // before each: their cost is KWin's too, as it is in the tests.
@@ -60,7 +50,7 @@ Cpu CpuOver(WaylandSession& session, std::chrono::milliseconds duration, bool wa
     } else {
         std::this_thread::sleep_for(duration);
     }
-    return {CpuMs(program) - programBefore, CpuMs(kwin) - kwinBefore};
+    return {ProcessCpuMs(program) - programBefore, ProcessCpuMs(kwin) - kwinBefore};
 }
 
 double Percentile(std::vector<double> values, double share) {

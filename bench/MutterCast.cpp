@@ -23,28 +23,12 @@
 #include "harness/HeadlessMutter.h"
 #include "harness/MutterSession.h"
 #include "harness/XConnection.h"
+#include "ProcessCpu.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-// User and system time of a process so far, in milliseconds.
-double ProcessCpuMs(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    // The fields after the command's name, which ends with the last ')'.
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int index = 3; fields >> field; ++index) {
-        if (index == 14 || index == 15) {
-            ticks += std::stod(field);
-        }
-    }
-    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
 
 // CPU per tick (50 ms) of each process while during() runs.
 std::vector<double> CpuPerTick(const std::vector<pid_t>& pids, const std::function<void()>& during) {

@@ -22,24 +22,10 @@
 #include "harness/Harness.h"
 #include "harness/PaintStorm.h"
 #include "harness/ShotWaits.h"
+#include "ProcessCpu.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
-
-namespace {
-
-// The CPU a process has spent, user and system, in milliseconds.
-double CpuMs(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command's name, which may hold spaces, in brackets.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::vector<std::string> words((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
-    const double ticks = std::stod(words.at(11)) + std::stod(words.at(12));
-    return ticks * 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const int perSecond = argc > 1 ? std::atoi(argv[1]) : 80000;
@@ -63,15 +49,15 @@ int main(int argc, char** argv) {
     const double wall = seconds * 1000.0;
 
     std::this_thread::sleep_for(1s);
-    double before = CpuMs(program);
+    double before = ProcessCpuMs(program);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const double idle = CpuMs(program) - before;
+    const double idle = ProcessCpuMs(program) - before;
 
     const DeliveredEvents damage(session.Server().DisplayName(), static_cast<std::uint8_t>(damageEvents));
     const auto start = std::chrono::steady_clock::now();
-    before = CpuMs(program);
+    before = ProcessCpuMs(program);
     storm.Paint(perSecond * seconds, perSecond);
-    const double painting = CpuMs(program) - before;
+    const double painting = ProcessCpuMs(program) - before;
     const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const long told = damage.To(session.MainWindow());
 

@@ -2,13 +2,13 @@
 
 #include "harness/Xlib.h"
 
-#include <X11/extensions/record.h>
-
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
+#include <memory>
+
+#include "harness/Recording.h"
 
 namespace e2e {
 
@@ -26,16 +26,13 @@ public:
     long To(XID resource) const;
 
 private:
-    static void Record(XPointer self, XRecordInterceptData* data);
+    void Take(const XRecordInterceptData& data);
 
-    Display* control_;
-    Display* data_;
-    XRecordContext context_ = 0;
     mutable std::mutex mutex_;
     // By the clients' resource ID bases.
     std::map<XID, long> counts_;
-    bool started_ = false;
-    std::thread reader_;
+    // Last, so that it ends before what it records into.
+    std::unique_ptr<Recording> recording_;
 };
 
 }  // namespace e2e

@@ -17,75 +17,45 @@ std::uint32_t LoggedRequest::Field(std::size_t offset) const {
     return value;
 }
 
-RequestLog::RequestLog(const std::string& displayName, std::initializer_list<std::uint8_t> opcodes)
-    : control_(XOpenDisplay(displayName.c_str())), data_(XOpenDisplay(displayName.c_str())) {
-    int major = 0;
-    int minor = 0;
-    if (control_ == nullptr || data_ == nullptr || !XRecordQueryVersion(control_, &major, &minor)) {
-        throw std::runtime_error("no RECORD extension on " + displayName);
-    }
-    std::vector<XRecordRange*> ranges;
+namespace {
+
+std::vector<XRecordRange> RequestRanges(std::initializer_list<std::uint8_t> opcodes) {
+    std::vector<XRecordRange> ranges;
     for (const std::uint8_t opcode : opcodes) {
-        XRecordRange* range = XRecordAllocRange();
+        XRecordRange range{};
         // Extensions' major opcodes start at 128 and take a range of their own.
         if (opcode < 128) {
-            range->core_requests.first = opcode;
-            range->core_requests.last = opcode;
+            range.core_requests.first = opcode;
+            range.core_requests.last = opcode;
         } else {
-            range->ext_requests.ext_major.first = opcode;
-            range->ext_requests.ext_major.last = opcode;
-            range->ext_requests.ext_minor.first = 0;
-            range->ext_requests.ext_minor.last = 0xFFFF;
+            range.ext_requests.ext_major.first = opcode;
+            range.ext_requests.ext_major.last = opcode;
+            range.ext_requests.ext_minor.first = 0;
+            range.ext_requests.ext_minor.last = 0xFFFF;
         }
         ranges.push_back(range);
     }
-    XRecordClientSpec clients = XRecordAllClients;
-    context_ = XRecordCreateContext(control_, 0, &clients, 1, ranges.data(), static_cast<int>(ranges.size()));
-    for (XRecordRange* range : ranges) {
-        XFree(range);
-    }
-    if (context_ == 0) {
-        throw std::runtime_error("cannot create a RECORD context");
-    }
-    XSync(control_, False);
-    reader_ = std::thread([this] { XRecordEnableContext(data_, context_, Record, reinterpret_cast<XPointer>(this)); });
-    // Recording has begun once the server has sent the context's start.
-    const bool started = Eventually(
-        [this] {
-            const std::lock_guard lock(mutex_);
-            return started_;
-        },
-        std::chrono::seconds(5), std::chrono::milliseconds(2));
-    if (!started) {
-        throw std::runtime_error("RECORD did not start");
+    return ranges;
+}
+
+}  // namespace
+
+RequestLog::RequestLog(const std::string& displayName, std::initializer_list<std::uint8_t> opcodes)
+    : recording_(std::make_unique<Recording>(displayName, RequestRanges(opcodes),
+                                             [this](const XRecordInterceptData& data) { Take(data); })) {}
+
+void RequestLog::Take(const XRecordInterceptData& data) {
+    if (data.category == XRecordFromClient && data.data_len > 0) {
+        LoggedRequest request;
+        request.ClientBase = data.id_base;
+        request.Bytes.assign(data.data, data.data + 4 * static_cast<std::size_t>(data.data_len));
+        request.Opcode = request.Bytes[0];
+        const std::lock_guard lock(mutex_);
+        requests_.push_back(std::move(request));
     }
 }
 
-RequestLog::~RequestLog() {
-    XRecordDisableContext(control_, context_);
-    XSync(control_, False);
-    reader_.join();
-    XRecordFreeContext(control_, context_);
-    XCloseDisplay(data_);
-    XCloseDisplay(control_);
-}
-
-void RequestLog::Record(XPointer self, XRecordInterceptData* data) {
-    auto& log = *reinterpret_cast<RequestLog*>(self);
-    {
-        const std::lock_guard lock(log.mutex_);
-        if (data->category == XRecordStartOfData) {
-            log.started_ = true;
-        } else if (data->category == XRecordFromClient && data->data_len > 0) {
-            LoggedRequest request;
-            request.ClientBase = data->id_base;
-            request.Bytes.assign(data->data, data->data + 4 * static_cast<std::size_t>(data->data_len));
-            request.Opcode = request.Bytes[0];
-            log.requests_.push_back(std::move(request));
-        }
-    }
-    XRecordFreeData(data);
-}
+RequestLog::~RequestLog() = default;
 
 std::vector<LoggedRequest> RequestLog::Requests() const {
     const std::lock_guard lock(mutex_);

@@ -2,8 +2,6 @@
 
 #include "harness/Xlib.h"
 
-#include <X11/extensions/record.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -11,8 +9,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "harness/Recording.h"
 
 namespace e2e {
 
@@ -44,15 +43,12 @@ public:
     bool WaitFor(const std::function<bool(const LoggedRequest&)>& wanted, std::chrono::milliseconds timeout) const;
 
 private:
-    static void Record(XPointer self, XRecordInterceptData* data);
+    void Take(const XRecordInterceptData& data);
 
-    Display* control_;
-    Display* data_;
-    XRecordContext context_ = 0;
     mutable std::mutex mutex_;
     std::vector<LoggedRequest> requests_;
-    bool started_ = false;
-    std::thread reader_;
+    // Last, so that it ends before what it records into.
+    std::unique_ptr<Recording> recording_;
 };
 
 // Whether the resource belongs to the client with that ID base.
