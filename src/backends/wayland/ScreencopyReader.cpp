@@ -179,12 +179,15 @@ void ScreencopyReader::CaptureFailed(const std::string& reason) {
 }
 
 void ScreencopyReader::Fail(const std::string& reason) {
-    if (!failedOnce_) {
-        failedOnce_ = true;
-        retry_.reset();
-        timeout_.reset();
-        events_.Failed(reason);
+    if (failedOnce_) {
+        return;
     }
+    failedOnce_ = true;
+    retry_.reset();
+    timeout_.reset();
+    // Told from a turn of the loop of its own: a connection that fails as a
+    // request is sent fails within Request.
+    failing_ = loop_.After(std::chrono::milliseconds(0), [this, reason] { events_.Failed(reason); });
 }
 
 }  // namespace wayland

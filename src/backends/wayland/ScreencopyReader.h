@@ -64,6 +64,7 @@ private:
     std::optional<std::chrono::steady_clock::time_point> failingSince_;
     std::unique_ptr<mask::Watch> retry_;
     std::unique_ptr<mask::Watch> timeout_;
+    std::unique_ptr<mask::Watch> failing_;
     std::vector<std::uint32_t> upright_;  // a read of a turned or flipped output, laid upright
 };
 
