@@ -48,7 +48,11 @@ private:
 
 ScreenShotReader::ScreenShotReader(mask::EventLoop& loop, mask::ReaderEvents events,
                                    std::chrono::milliseconds patience)
-    : loop_(loop), events_(std::move(events)), patience_(patience), bus_(std::make_unique<dbus::Bus>(loop)) {
+    : loop_(loop),
+      events_(std::move(events)),
+      failure_(loop, [this](const std::string& reason) { events_.Failed(reason); }),
+      patience_(patience),
+      bus_(std::make_unique<dbus::Bus>(loop)) {
     bus_->OnLost([this](const dbus::Error& error) {
         Fail(texts::BusLost(OneLine(error.what())));
     });
@@ -61,7 +65,7 @@ ScreenShotReader::ScreenShotReader(mask::EventLoop& loop, mask::ReaderEvents eve
 ScreenShotReader::~ScreenShotReader() = default;
 
 void ScreenShotReader::Request(const mask::Box& box) {
-    if (failed_) {
+    if (failure_.Failed()) {
         return;
     }
     owed_ = owed_.United(box);
@@ -86,7 +90,7 @@ void ScreenShotReader::VersionReplied(const dbus::Reply& reply) {
 }
 
 void ScreenShotReader::Advance() {
-    if (failed_ || !version_ || pipe_ || call_ || owed_.Empty()) {
+    if (failure_.Failed() || !version_ || pipe_ || call_ || owed_.Empty()) {
         return;
     }
     area_ = owed_;
@@ -222,16 +226,14 @@ void ScreenShotReader::Finish() {
 }
 
 void ScreenShotReader::Fail(std::string reason) {
-    if (failed_) {
-        return;
+    if (failure_.Fail(std::move(reason))) {
+        versionCall_.reset();
+        call_.reset();
+        pipeWatch_.reset();
+        pipe_.reset();
+        deadline_.reset();
+        later_.reset();
     }
-    failed_ = true;
-    versionCall_.reset();
-    call_.reset();
-    pipeWatch_.reset();
-    pipe_.reset();
-    deadline_.reset();
-    later_ = loop_.After(std::chrono::milliseconds(0), [this, reason = std::move(reason)] { events_.Failed(reason); });
 }
 
 dbus::ServiceLook LookAtScreenShot(std::chrono::milliseconds limit) {

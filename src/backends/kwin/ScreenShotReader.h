@@ -21,6 +21,7 @@
 #include "backends/dbus/ServiceOffered.h"
 #include "backends/kwin/CaptureReply.h"
 #include "backends/mask/EventLoop.h"
+#include "backends/mask/FailOnce.h"
 #include "backends/mask/Reader.h"
 
 namespace kwin {
@@ -64,6 +65,7 @@ private:
 
     mask::EventLoop& loop_;
     mask::ReaderEvents events_;
+    mask::FailOnce failure_;
     std::chrono::milliseconds patience_;
     std::unique_ptr<dbus::Bus> bus_;
     dbus::SlotPtr versionCall_;
@@ -85,7 +87,6 @@ private:
     std::size_t bytes_ = 0;
 
     std::unique_ptr<mask::Watch> later_;
-    bool failed_ = false;
     // Whether KWin has handed over a picture yet.
     bool delivered_ = false;
 };

@@ -64,7 +64,11 @@ std::string ReadPath(sd_bus_message* message) {
 
 MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor,
                                    std::chrono::milliseconds patience)
-    : loop_(loop), events_(std::move(events)), monitor_(monitor), patience_(patience) {
+    : loop_(loop),
+      events_(std::move(events)),
+      monitor_(monitor),
+      patience_(patience),
+      failure_(loop, [this](const std::string& reason) { events_.Failed(reason); }) {
     try {
         bus_ = std::make_unique<dbus::Bus>(loop_);
         bus_->OnLost([this](const dbus::Error& error) {
@@ -113,7 +117,7 @@ dbus::MessagePtr MutterScreenCast::MethodCall(const char* path, const char* inte
 
 void MutterScreenCast::Call(const char* member, dbus::MessagePtr call, void (MutterScreenCast::*next)(sd_bus_message*)) {
     pending_ = bus_->Call(std::move(call), patience_, [this, member, next](const dbus::Reply& reply) {
-        if (failed_) {
+        if (failure_.Failed()) {
             return;
         }
         try {
@@ -194,7 +198,7 @@ void MutterScreenCast::Started(sd_bus_message* reply) {
 }
 
 void MutterScreenCast::StreamAdded(sd_bus_message* signal) {
-    if (failed_ || stream_) {
+    if (failure_.Failed() || stream_) {
         return;
     }
     std::uint32_t node = 0;
@@ -220,7 +224,7 @@ void MutterScreenCast::StreamAdded(sd_bus_message* signal) {
 void MutterScreenCast::Request(const mask::Box& box) {
     wanted_ = wanted_ ? wanted_->United(box) : box;
     // Before the first frame, the first answers as it comes.
-    if (!answer_ && !failed_ && stream_ && stream_->Latest()) {
+    if (!answer_ && !failure_.Failed() && stream_ && stream_->Latest()) {
         answer_ = loop_.After(std::chrono::milliseconds(0), [this] { Answer(); });
     }
 }
@@ -238,15 +242,10 @@ void MutterScreenCast::Answer() {
 }
 
 void MutterScreenCast::Fail(std::string reason) {
-    if (failed_) {
-        return;
+    if (failure_.Fail(std::move(reason))) {
+        answer_.reset();
+        waiting_.reset();
     }
-    failed_ = std::move(reason);
-    answer_.reset();
-    waiting_.reset();
-    // From a turn of its own: the bus or the stream that told of the failure
-    // is still at work around this call, and the owner may end the reader.
-    failure_ = loop_.After(std::chrono::milliseconds(0), [this] { events_.Failed(*failed_); });
 }
 
 bool MutterScreenCastOffered(std::chrono::milliseconds limit) {

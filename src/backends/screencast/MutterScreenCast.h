@@ -26,6 +26,7 @@
 
 #include "backends/dbus/Bus.h"
 #include "backends/mask/EventLoop.h"
+#include "backends/mask/FailOnce.h"
 #include "backends/mask/Reader.h"
 #include "backends/screencast/PipeWireStream.h"
 
@@ -87,8 +88,7 @@ private:
     std::unique_ptr<mask::Watch> answer_;
     std::vector<std::uint32_t> store_;
 
-    std::optional<std::string> failed_;
-    std::unique_ptr<mask::Watch> failure_;
+    mask::FailOnce failure_;
 };
 
 }  // namespace screencast

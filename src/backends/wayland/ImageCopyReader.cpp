@@ -61,6 +61,11 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
       screen_(monitor.Area),
       connection_(loop, [this](const std::string& reason) {
           Fail(std::string(texts::ConnectionLost) + " (" + reason + ").");
+      }),
+      failure_(loop, [this](const std::string& reason) {
+          frameWait_.reset();
+          firstFrameWait_.reset();
+          events_.Failed(reason);
       }) {
     const Output& output = OutputFor(WithImageCopy(*connection_), monitor);
     source_.reset(ext_output_image_capture_source_manager_v1_create_source(connection_->OutputCaptureSources(),
@@ -79,7 +84,7 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
     }();
     ext_image_copy_capture_session_v1_add_listener(session_.get(), &sessionEvents, this);
     const auto deadline = std::chrono::steady_clock::now() + SetUpTimeout;
-    while (!described_ && !failed_) {
+    while (!described_ && !failure_.Failed()) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
@@ -87,7 +92,7 @@ ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents event
         }
         connection_->RoundTrip(left);
     }
-    if (failed_) {
+    if (failure_.Failed()) {
         throw platform::Exception(texts::CaptureStopped);
     }
     MakeBuffers();
@@ -146,7 +151,7 @@ void ImageCopyReader::WaitForFrames() {
 ImageCopyReader::~ImageCopyReader() = default;
 
 void ImageCopyReader::Request(const mask::Box& box) {
-    if (failed_) {
+    if (failure_.Failed()) {
         return;
     }
     wanted_ = wanted_.United(box.Intersected(screen_));
@@ -198,7 +203,7 @@ void ImageCopyReader::EndCapture() {
 }
 
 void ImageCopyReader::Answer() {
-    if (failed_ || wanted_.Empty() || lastSlot_ < 0) {
+    if (failure_.Failed() || wanted_.Empty() || lastSlot_ < 0) {
         return;
     }
     const mask::Box box = wanted_;
@@ -257,7 +262,7 @@ void ImageCopyReader::SessionDone(void* self, ext_image_copy_capture_session_v1*
     reader.offered_ = std::exchange(reader.describing_, {});
     reader.described_ = true;
     reader.describedDuringCapture_ = bool(reader.frame_);
-    if (!reader.buffers_ || reader.failed_ || (reader.offered_ == reader.made_ && reader.frameFits_)) {
+    if (!reader.buffers_ || reader.failure_.Failed() || (reader.offered_ == reader.made_ && reader.frameFits_)) {
         return;
     }
     // The output changed its size or scale, or the compositor wants other
@@ -329,18 +334,9 @@ void ImageCopyReader::FrameFailed(void* self, ext_image_copy_capture_frame_v1*, 
 }
 
 void ImageCopyReader::Fail(const std::string& reason) {
-    if (failed_) {
-        return;
+    if (failure_.Fail(reason)) {
+        EndCapture();
     }
-    failed_ = true;
-    EndCapture();
-    // Told from a turn of the loop of its own, never from within a request
-    // or a handler of the compositor's events.
-    failing_ = loop_.After(std::chrono::milliseconds(0), [this, reason] {
-        frameWait_.reset();
-        firstFrameWait_.reset();
-        events_.Failed(reason);
-    });
 }
 
 }  // namespace wayland

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "backends/mask/EventLoop.h"
+#include "backends/mask/FailOnce.h"
 #include "backends/mask/Reader.h"
 #include "backends/wayland/MonitorOnXwayland.h"
 #include "backends/wayland/Proxies.h"
@@ -123,8 +124,7 @@ private:
 
     std::unique_ptr<mask::Watch> frameWait_;
     std::unique_ptr<mask::Watch> firstFrameWait_;
-    std::unique_ptr<mask::Watch> failing_;
-    bool failed_ = false;
+    mask::FailOnce failure_;
 };
 
 }  // namespace wayland

@@ -51,6 +51,7 @@ const Connection& WithScreenCopy(const Connection& connection) {
 ScreencopyReader::ScreencopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor)
     : loop_(loop),
       events_(std::move(events)),
+      failure_(loop, [this](const std::string& reason) { events_.Failed(reason); }),
       screen_(monitor.Area),
       connection_(loop, [this](const std::string& reason) { Fail(reason); }),
       output_(&OutputFor(WithScreenCopy(*connection_), monitor)),
@@ -71,7 +72,7 @@ void ScreencopyReader::Request(const mask::Box& box) {
 }
 
 void ScreencopyReader::Capture() {
-    if (owed_.Empty() || failedOnce_) {
+    if (owed_.Empty() || failure_.Failed()) {
         return;
     }
     readingTransform_ = output_->Transform;
@@ -179,15 +180,10 @@ void ScreencopyReader::CaptureFailed(const std::string& reason) {
 }
 
 void ScreencopyReader::Fail(const std::string& reason) {
-    if (failedOnce_) {
-        return;
+    if (failure_.Fail(reason)) {
+        retry_.reset();
+        timeout_.reset();
     }
-    failedOnce_ = true;
-    retry_.reset();
-    timeout_.reset();
-    // Told from a turn of the loop of its own: a connection that fails as a
-    // request is sent fails within Request.
-    failing_ = loop_.After(std::chrono::milliseconds(0), [this, reason] { events_.Failed(reason); });
 }
 
 }  // namespace wayland

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/mask/EventLoop.h"
+#include "backends/mask/FailOnce.h"
 #include "backends/mask/Reader.h"
 #include "backends/wayland/MonitorOnXwayland.h"
 #include "backends/wayland/SharedBuffers.h"
@@ -46,6 +47,7 @@ private:
 
     mask::EventLoop& loop_;
     mask::ReaderEvents events_;
+    mask::FailOnce failure_;
     mask::Box screen_;
     WatchedConnection connection_;
     const Output* output_;
@@ -58,13 +60,11 @@ private:
     bool bottomUp_ = false;
     bool copied_ = false;
     bool delivering_ = false;
-    bool failedOnce_ = false;
     // When the first of the reads that have failed since the last one that
     // came was asked for.
     std::optional<std::chrono::steady_clock::time_point> failingSince_;
     std::unique_ptr<mask::Watch> retry_;
     std::unique_ptr<mask::Watch> timeout_;
-    std::unique_ptr<mask::Watch> failing_;
     std::vector<std::uint32_t> upright_;  // a read of a turned or flipped output, laid upright
 };
 

@@ -26,6 +26,7 @@ bool NativeLsbFirst() {
 XRootReader::XRootReader(mask::EventLoop& loop, mask::ReaderEvents events, Display* display, int width, int height)
     : loop_(loop),
       events_(std::move(events)),
+      failure_(loop, [this](const std::string& reason) { events_.Failed(reason); }),
       display_(display),
       root_(DefaultRootWindow(display)),
       screen_{0, 0, width, height},
@@ -50,7 +51,7 @@ XRootReader::~XRootReader() {
 
 void XRootReader::Request(const mask::Box& box) {
     owed_ = owed_.United(box.Intersected(screen_));
-    if (!underWay_ && !delivering_ && !failed_) {
+    if (!underWay_ && !delivering_ && !failure_.Failed()) {
         Send();
     }
 }
@@ -89,8 +90,7 @@ void XRootReader::LookForAnswer() {
         const std::uint8_t code = error != nullptr ? error->error_code : BadImplementation;
         std::free(error);
         std::free(reply);
-        failed_ = true;
-        events_.Failed(texts::CannotRead + ErrorText(display_, code));
+        failure_.Fail(texts::CannotRead + ErrorText(display_, code));
         return;
     }
     const std::uint8_t* data =

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backends/mask/EventLoop.h"
+#include "backends/mask/FailOnce.h"
 #include "backends/mask/Reader.h"
 #include "backends/x11/connection/PixmapFormat.h"
 #include "backends/x11/connection/XObjects.h"
@@ -38,6 +39,7 @@ private:
 
     mask::EventLoop& loop_;
     mask::ReaderEvents events_;
+    mask::FailOnce failure_;
     Display* display_;
     Window root_;
     mask::Box screen_;
@@ -50,7 +52,6 @@ private:
     unsigned int sequence_ = 0;
     bool underWay_ = false;
     bool delivering_ = false;
-    bool failed_ = false;
     std::unique_ptr<mask::Watch> lookForAnswer_;
     std::unique_ptr<DamageWatch> changes_;
 };
