@@ -2,33 +2,13 @@
 
 #include <cstring>
 
+#include "backends/mask/ScaledBox.h"
+
 namespace screencast {
-namespace {
-
-// The frame's pixel in which the screen's coordinate `at` falls, counted
-// from the shown area's edge `from` over `extent` screen pixels and `pixels`
-// frame pixels; rounded down, or up for an edge that ends a box.
-int FramePixel(int at, int from, int extent, int pixels, bool up) {
-    const long long scaled = static_cast<long long>(at - from) * pixels;
-    return static_cast<int>(up ? (scaled + extent - 1) / extent : scaled / extent);
-}
-
-}  // namespace
-
-mask::Box FrameBox(const mask::Box& box, const mask::Box& shown, int frameWidth, int frameHeight) {
-    const mask::Box inside = box.Intersected(shown);
-    if (inside.Empty() || shown.Empty()) {
-        return {};
-    }
-    return {FramePixel(inside.Left, shown.Left, shown.Width(), frameWidth, false),
-            FramePixel(inside.Top, shown.Top, shown.Height(), frameHeight, false),
-            FramePixel(inside.Right, shown.Left, shown.Width(), frameWidth, true),
-            FramePixel(inside.Bottom, shown.Top, shown.Height(), frameHeight, true)};
-}
 
 BoxPixels CopyBox(const Frame& frame, const mask::Box& shown, const mask::Box& box, std::vector<std::uint32_t>& store) {
     const mask::Box area = box.Intersected(shown);
-    const mask::Box source = FrameBox(box, shown, frame.Width, frame.Height);
+    const mask::Box source = mask::ScaledBox(box, shown, frame.Width, frame.Height);
     if (source.Empty()) {
         return {area, {}};
     }

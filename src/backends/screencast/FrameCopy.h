@@ -18,12 +18,6 @@ struct Frame {
     std::size_t Stride = 0;
 };
 
-// The frame's pixels that show box, for a frame that shows the area shown
-// (the mask's coordinates) stretched over its whole size: a monitor scaled
-// by 2 gives twice as many pixels along each side. A box partly outside shown
-// keeps the part inside; the edges are rounded outwards.
-mask::Box FrameBox(const mask::Box& box, const mask::Box& shown, int frameWidth, int frameHeight);
-
 // The part of box inside shown (the answer's area) and its pixels, copied
 // from the frame into store, which they then point into.
 struct BoxPixels {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "backends/mask/ScaledBox.h"
 #include "backends/wayland/OutputTransform.h"
 #include "backends/wayland/ShmFormats.h"
 #include "backends/wayland/Texts.h"
@@ -33,16 +34,6 @@ std::string Named(const Formats& formats, const std::string& last) {
 // Names what the compositor offered where this program reads none of it.
 std::string NoFormatText(const std::vector<std::uint32_t>& offered) {
     return texts::NoFormat(Named(offered, ", "), Named(ReadFormats, " oder "));
-}
-
-// The output's pixels [first, last) covering [from, to) of a side that
-// starts at origin and is extent long in the mask and pixels long on the output.
-std::pair<int, int> PixelSide(int from, int to, int origin, int extent, int pixels) {
-    const auto scaled = [&](int at, bool up) {
-        const std::int64_t product = static_cast<std::int64_t>(at - origin) * pixels;
-        return static_cast<int>(up ? (product + extent - 1) / extent : product / extent);
-    };
-    return {std::clamp(scaled(from, false), 0, pixels), std::clamp(scaled(to, true), 0, pixels)};
 }
 
 const Connection& WithImageCopy(const Connection& connection) {
@@ -213,8 +204,7 @@ void ImageCopyReader::Answer() {
     const bool quarter = Turned(transform);
     const int width = quarter ? bufferHeight_ : bufferWidth_;
     const int height = quarter ? bufferWidth_ : bufferHeight_;
-    const auto [left, right] = PixelSide(box.Left, box.Right, screen_.Left, screen_.Width(), width);
-    const auto [top, bottom] = PixelSide(box.Top, box.Bottom, screen_.Top, screen_.Height(), height);
+    const auto [left, top, right, bottom] = mask::ScaledBox(box, screen_, width, height);
     const mask::PixelRows frame = buffers_->Rows(lastSlot_);
     mask::PixelRows rows;
     if (transform == WL_OUTPUT_TRANSFORM_NORMAL && !redBlueSwapped_) {
