@@ -93,6 +93,15 @@ const spa_pod* AskBuffers(spa_pod_builder& builder, const FrameFormat& format) {
     return static_cast<const spa_pod*>(spa_pod_builder_pop(&builder, &object));
 }
 
+bool Readable(std::uint32_t videoFormat) {
+    return videoFormat == SPA_VIDEO_FORMAT_BGRx || videoFormat == SPA_VIDEO_FORMAT_BGRA;
+}
+
+std::string VideoFormatName(std::uint32_t videoFormat) {
+    const char* name = spa_debug_type_find_short_name(spa_type_video_format, videoFormat);
+    return name != nullptr ? name : std::to_string(videoFormat);
+}
+
 FrameFormat ParseFrameFormat(const spa_pod* format) {
     std::uint32_t mediaType = 0;
     std::uint32_t mediaSubtype = 0;
@@ -106,9 +115,8 @@ FrameFormat ParseFrameFormat(const spa_pod* format) {
     if (spa_format_video_raw_parse(format, &raw) < 0) {
         throw StreamError(texts::NoReadableFormat);
     }
-    if (raw.format != SPA_VIDEO_FORMAT_BGRx && raw.format != SPA_VIDEO_FORMAT_BGRA) {
-        const char* name = spa_debug_type_find_short_name(spa_type_video_format, raw.format);
-        throw StreamError(texts::WrongFormat(name != nullptr ? name : std::to_string(raw.format)));
+    if (!Readable(raw.format)) {
+        throw StreamError(texts::WrongFormat(VideoFormatName(raw.format)));
     }
     if (raw.flags & SPA_VIDEO_FLAG_MODIFIER) {
         throw StreamError(texts::OnlyGraphicsMemory);

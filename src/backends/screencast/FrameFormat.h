@@ -7,6 +7,9 @@
 #include <spa/pod/builder.h>
 #include <spa/pod/pod.h>
 
+#include <cstdint>
+#include <string>
+
 namespace screencast {
 
 inline constexpr int MaxFramesPerSecond = 20;
@@ -15,6 +18,11 @@ struct FrameFormat {
     int Width = 0;
     int Height = 0;
 };
+
+// Whether the program reads frames of the video format (SPA_VIDEO_FORMAT_*).
+bool Readable(std::uint32_t videoFormat);
+// The video format's short name ("BGRx"), or its number.
+std::string VideoFormatName(std::uint32_t videoFormat);
 
 // The formats the program takes, as one EnumFormat parameter built in builder.
 const spa_pod* OfferFormats(spa_pod_builder& builder);

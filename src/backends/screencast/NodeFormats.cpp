@@ -1,25 +1,16 @@
 #include "backends/screencast/NodeFormats.h"
 
-#include <spa/debug/types.h>
 #include <spa/param/format-utils.h>
 #include <spa/param/video/format-utils.h>
-#include <spa/param/video/type-info.h>
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
+#include "backends/screencast/FrameFormat.h"
 #include "backends/screencast/Texts.h"
 
 namespace screencast {
-namespace {
-
-std::string FormatName(std::uint32_t format) {
-    const char* name = spa_debug_type_find_short_name(spa_type_video_format, format);
-    return name != nullptr ? name : std::to_string(format);
-}
-
-}  // namespace
 
 NodeFormats::NodeFormats(pw_core* core, std::uint32_t node, std::function<void(const std::string&)> unfit)
     : core_(core), node_(node), unfit_(std::move(unfit)) {
@@ -100,9 +91,8 @@ void NodeFormats::Param(void* self, int, std::uint32_t id, std::uint32_t, std::u
     }
     const auto* ids = static_cast<const std::uint32_t*>(SPA_POD_BODY_CONST(values));
     for (std::uint32_t i = 0; i < count; ++i) {
-        const bool readable = ids[i] == SPA_VIDEO_FORMAT_BGRx || ids[i] == SPA_VIDEO_FORMAT_BGRA;
-        formats->fits_ = formats->fits_ || (readable && !inGraphicsMemory);
-        const std::string name = FormatName(ids[i]) + (inGraphicsMemory ? " (im Grafikspeicher)" : "");
+        formats->fits_ = formats->fits_ || (Readable(ids[i]) && !inGraphicsMemory);
+        const std::string name = VideoFormatName(ids[i]) + (inGraphicsMemory ? texts::InGraphicsMemory : "");
         if (std::find(formats->offered_.begin(), formats->offered_.end(), name) == formats->offered_.end()) {
             formats->offered_.push_back(name);
         }

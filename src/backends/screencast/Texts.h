@@ -62,6 +62,7 @@ inline std::string WrongSize(std::uint32_t width, std::uint32_t height) {
     return "Die Bildschirmübertragung sendet Bilder der Größe " + std::to_string(width) + " × " +
            std::to_string(height);
 }
+inline constexpr const char* InGraphicsMemory = " (im Grafikspeicher)";
 inline std::string OffersOnly(const std::string& names) {
     return "Die Bildschirmübertragung bietet ihre Bilder nur als " + names + " an, das Programm nimmt BGRx oder BGRA";
 }

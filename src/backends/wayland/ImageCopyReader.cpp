@@ -20,7 +20,6 @@ constexpr auto FrameWait = std::chrono::milliseconds(50);
 
 constexpr std::size_t MostFormatsNamed = 32;
 
-
 // The formats' names, the last after `last`.
 template <typename Formats>
 std::string Named(const Formats& formats, const std::string& last) {
