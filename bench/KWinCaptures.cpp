@@ -1,56 +1,53 @@
 // The disc under a headless KWin, as a user of KDE Plasma gets it: the
 // program installed into a prefix KDE's service cache knows, its disc running
 // over a window that repaints beneath it. Figures: the CPU of the program and
-// of KWin per tick (KWin's above what it spends idle), the share of KWin's
-// shots that show one clean disc, and, with the program's own reader in this
-// process (which KWin knows by the desktop entry the harness writes for it),
-// how long a capture of the disc's box takes from the request to the last
+// of KWin per tick (KWin's above what it spends idle), side by side with what
+// KWin spends on the approach's limit (LayerSurfaceLimit.h), the share of
+// KWin's shots that show one clean disc, and, with the program's own reader in
+// this process (which KWin knows by the desktop entry the harness writes for
+// it), how long a capture of the disc's box takes from the request to the last
 // byte.
 //
-//   streicher-kwin-captures [seconds] [captures]
+//   streicher-kwin-captures [seconds] [captures] [runs]
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <exception>
+#include <functional>
 #include <optional>
-#include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "LayerSurfaceLimit.h"
+#include "PollLoop.h"
+#include "ProcessCpu.h"
 #include "backends/kwin/ScreenShotReader.h"
 #include "harness/Harness.h"
 #include "harness/InstalledKWin.h"
 #include "harness/WaylandSession.h"
-#include "PollLoop.h"
-#include "ProcessCpu.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
 
-struct Cpu {
-    double Program;
-    double KWin;
-};
-
-Cpu CpuOver(WaylandSession& session, std::chrono::milliseconds duration, bool watchDisc, int* shots, int* unclean) {
-    const pid_t program = session.Program().Pid();
-    const pid_t kwin = session.Compositor().Pid();
-    const double programBefore = ProcessCpuMs(program);
-    const double kwinBefore = ProcessCpuMs(kwin);
-    if (watchDisc) {
-        // KWin's own shots of the running disc, the window beneath repainted
-        // before each: their cost is KWin's too, as it is in the tests.
-        session.WatchDisc(duration, TickArea(session.Primary()), shots, unclean);
-    } else {
-        std::this_thread::sleep_for(duration);
+// CPU in milliseconds each process spent while during() ran.
+std::vector<double> CpuDuring(const std::vector<pid_t>& pids, const std::function<void()>& during) {
+    std::vector<double> before;
+    for (const pid_t pid : pids) {
+        before.push_back(ProcessCpuMs(pid));
     }
-    return {ProcessCpuMs(program) - programBefore, ProcessCpuMs(kwin) - kwinBefore};
+    during();
+    std::vector<double> spent;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        spent.push_back(ProcessCpuMs(pids[i]) - before[i]);
+    }
+    return spent;
 }
 
 double Percentile(std::vector<double> values, double share) {
@@ -58,11 +55,25 @@ double Percentile(std::vector<double> values, double share) {
     return values[static_cast<std::size_t>(share * static_cast<double>(values.size() - 1))];
 }
 
+double Median(const std::vector<double>& values) {
+    return Percentile(values, 0.5);
+}
+
+std::string ClientValue(const HeadlessCompositor& compositor, const std::string& name) {
+    for (const std::string& assignment : compositor.ClientEnvironment()) {
+        if (assignment.rfind(name + "=", 0) == 0) {
+            return assignment.substr(name.size() + 1);
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
     const int captures = argc > 2 ? std::atoi(argv[2]) : 200;
+    const int runs = argc > 3 ? std::max(std::atoi(argv[3]), 1) : 5;
     const auto duration = std::chrono::milliseconds(seconds * 1000);
     const double ticks = seconds * 1000.0 / 50.0;
     // Every figure but the CPU comes from KWin's screenshots.
@@ -72,23 +83,50 @@ int main(int argc, char** argv) {
     }
 
     WaylandSession session({.Output = {1280, 720}, .Compositor = WaylandCompositor::KWin});
+    // The limit and the program's reader in this process, on KWin's session bus.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ClientValue(session.Compositor(), "DBUS_SESSION_BUS_ADDRESS").c_str(), 1);
+    const std::string socket = ClientValue(session.Compositor(), "WAYLAND_DISPLAY");
+    const Rect screen = session.Primary();
     std::this_thread::sleep_for(1s);
-    const Cpu idle = CpuOver(session, duration, false, nullptr, nullptr);
-    session.LaunchMovingDisc();
-    // The same time without shots, for the program's and KWin's own cost.
-    const Cpu running = CpuOver(session, duration, false, nullptr, nullptr);
+
+    // Idle, the program's disc and the limit in turn, each run: KWin's idle
+    // and the machine's load drift alike for both.
+    const pid_t kwin = session.Compositor().Pid();
+    const pid_t program = session.Program().Pid();
+    std::vector<double> programOwn, programKWin, limitOwn, limitKWin, limitShown;
+    PollLoop loop;
+    try {
+        for (int run = 0; run < runs; ++run) {
+            const double idle = CpuDuring({kwin}, [&] { std::this_thread::sleep_for(duration); })[0];
+            session.LaunchMovingDisc();
+            // Without shots, for the program's and KWin's own cost.
+            const std::vector<double> running =
+                CpuDuring({program, kwin}, [&] { std::this_thread::sleep_for(duration); });
+            session.PressClient();
+            if (!session.WaitForScreen(session.BeforeLaunch())) {
+                throw std::runtime_error("a stop did not erase the disc");
+            }
+            programOwn.push_back(running[0] / ticks);
+            programKWin.push_back((running[1] - idle) / seconds);
+            LayerSurfaceLimit limit(loop, socket, screen.Width(), screen.Height());
+            int shown = 0;
+            const std::vector<double> limited = CpuDuring({getpid(), kwin}, [&] { shown = limit.Run(duration); });
+            limitOwn.push_back(limited[0] / ticks);
+            limitKWin.push_back((limited[1] - idle) / seconds);
+            limitShown.push_back(shown);
+        }
+    } catch (const std::exception& error) {
+        std::printf("streicher-kwin-captures: %s\n", error.what());
+        return 1;
+    }
     int shots = 0;
     int unclean = 0;
-    CpuOver(session, duration, true, &shots, &unclean);
+    session.LaunchMovingDisc();
+    // KWin's own shots of the running disc, the window beneath repainted
+    // before each, as in the tests.
+    session.WatchDisc(duration, TickArea(screen), &shots, &unclean);
     session.PressClient();
 
-    // The program's reader in this process, on KWin's session bus.
-    for (const std::string& assignment : session.Compositor().ClientEnvironment()) {
-        if (assignment.rfind("DBUS_SESSION_BUS_ADDRESS=", 0) == 0) {
-            setenv("DBUS_SESSION_BUS_ADDRESS", assignment.substr(assignment.find('=') + 1).c_str(), 1);
-        }
-    }
-    PollLoop loop;
     std::optional<std::chrono::steady_clock::time_point> arrived;
     std::string failure;
     kwin::ScreenShotReader reader(loop, mask::ReaderEvents{
@@ -96,7 +134,6 @@ int main(int argc, char** argv) {
                                             .Failed = [&](const std::string& reason) { failure = reason; },
                                         });
     std::vector<double> latencies;
-    const Rect screen = session.Primary();
     for (int capture = 0; capture < captures && failure.empty(); ++capture) {
         // The disc's box, somewhere new each time, as a running disc asks.
         const int left = (capture * 37) % (screen.Width() - 60);
@@ -113,10 +150,16 @@ int main(int argc, char** argv) {
         std::this_thread::sleep_for(50ms);
     }
 
-    std::printf("Streicher under headless KWin (kwin_wayland --virtual --xwayland), %dx%d, %d s each\n",
-                screen.Width(), screen.Height(), seconds);
-    std::printf("  %-42s %8.3f\n", "program CPU ms/tick", running.Program / ticks);
-    std::printf("  %-42s %8.3f\n", "KWin CPU ms/tick above idle", (running.KWin - idle.KWin) / ticks);
+    std::printf("Streicher under headless KWin (kwin_wayland --virtual --xwayland), %dx%d; medians of %d runs of "
+                "%d s each, idle, the program's disc and the limit in turn\n",
+                screen.Width(), screen.Height(), runs, seconds);
+    std::printf("  %-42s %8.3f\n", "program CPU ms/tick", Median(programOwn));
+    std::printf("  %-42s %8.3f\n", "KWin CPU ms/tick above idle", Median(programKWin) / 20.0);
+    std::printf("  %-42s %8.1f\n", "KWin CPU ms/s above idle, program", Median(programKWin));
+    std::printf("  %-42s %8.1f\n", "KWin CPU ms/s above idle, limit", Median(limitKWin));
+    std::printf("  %-42s %7.2fx\n", "program / limit, KWin above idle", Median(programKWin) / Median(limitKWin));
+    std::printf("  %-42s %8.3f\n", "limit's own CPU ms/tick", Median(limitOwn));
+    std::printf("  %-42s %8.0f of %.0f\n", "limit's captures shown a run", Median(limitShown), ticks);
     std::printf("  %-42s %5d of %d\n", "shots with one clean disc", shots - unclean, shots);
     if (!latencies.empty()) {
         std::printf("  %-42s %8.3f\n", "capture of 60x60 ms, median", Percentile(latencies, 0.5));
