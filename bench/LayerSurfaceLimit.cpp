@@ -139,7 +139,7 @@ int LayerSurfaceLimit::Run(std::chrono::milliseconds duration) {
         next = loop_.After(std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()),
                            tick);
     };
-    tick();
+    next = loop_.After(Tick, tick);
     loop_.TurnUntil([&] { return failure_.has_value(); }, duration);
     if (failure_) {
         throw std::runtime_error("the reader failed: " + *failure_);
