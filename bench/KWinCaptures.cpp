@@ -89,31 +89,43 @@ int main(int argc, char** argv) {
     const Rect screen = session.Primary();
     std::this_thread::sleep_for(1s);
 
-    // Idle, the program's disc and the limit in turn, each run: KWin's idle
-    // and the machine's load drift alike for both.
+    // Idle, then the program's disc and the limit, in turns that change
+    // places from run to run: KWin's idle and the machine's load drift alike
+    // for both.
     const pid_t kwin = session.Compositor().Pid();
     const pid_t program = session.Program().Pid();
     std::vector<double> programOwn, programKWin, limitOwn, limitKWin, limitShown;
     PollLoop loop;
+    double idle = 0;
+    const auto runProgram = [&] {
+        session.LaunchMovingDisc();
+        // Without shots, for the program's and KWin's own cost.
+        const std::vector<double> running = CpuDuring({program, kwin}, [&] { std::this_thread::sleep_for(duration); });
+        session.PressClient();
+        if (!session.WaitForScreen(session.BeforeLaunch())) {
+            throw std::runtime_error("a stop did not erase the disc");
+        }
+        programOwn.push_back(running[0] / ticks);
+        programKWin.push_back((running[1] - idle) / seconds);
+    };
+    const auto runLimit = [&] {
+        LayerSurfaceLimit limit(loop, socket, screen.Width(), screen.Height());
+        int shown = 0;
+        const std::vector<double> limited = CpuDuring({getpid(), kwin}, [&] { shown = limit.Run(duration); });
+        limitOwn.push_back(limited[0] / ticks);
+        limitKWin.push_back((limited[1] - idle) / seconds);
+        limitShown.push_back(shown);
+    };
     try {
         for (int run = 0; run < runs; ++run) {
-            const double idle = CpuDuring({kwin}, [&] { std::this_thread::sleep_for(duration); })[0];
-            session.LaunchMovingDisc();
-            // Without shots, for the program's and KWin's own cost.
-            const std::vector<double> running =
-                CpuDuring({program, kwin}, [&] { std::this_thread::sleep_for(duration); });
-            session.PressClient();
-            if (!session.WaitForScreen(session.BeforeLaunch())) {
-                throw std::runtime_error("a stop did not erase the disc");
+            idle = CpuDuring({kwin}, [&] { std::this_thread::sleep_for(duration); })[0];
+            if (run % 2 == 0) {
+                runProgram();
+                runLimit();
+            } else {
+                runLimit();
+                runProgram();
             }
-            programOwn.push_back(running[0] / ticks);
-            programKWin.push_back((running[1] - idle) / seconds);
-            LayerSurfaceLimit limit(loop, socket, screen.Width(), screen.Height());
-            int shown = 0;
-            const std::vector<double> limited = CpuDuring({getpid(), kwin}, [&] { shown = limit.Run(duration); });
-            limitOwn.push_back(limited[0] / ticks);
-            limitKWin.push_back((limited[1] - idle) / seconds);
-            limitShown.push_back(shown);
         }
     } catch (const std::exception& error) {
         std::printf("streicher-kwin-captures: %s\n", error.what());
