@@ -2,6 +2,7 @@
 // program and times it to its first mapped window, clicks with XTest as a
 // user would, and watches the root window for discs. It only observes: the
 // program under test is never instrumented.
+#include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
@@ -9,6 +10,7 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -65,6 +67,10 @@ Rectangle WindowOnRoot(Display* display, Window window) {
 int Launch(char** command) {
     DisplayHandle display = OpenDisplay();
     const Window root = DefaultRootWindow(display.get());
+    // The bits of a window's id that tell its client. The server's own
+    // windows have none: among them the composite overlay window, which a
+    // compositing manager maps as it starts, perhaps just after the launch.
+    const Window clientBits = ~Window{xcb_get_setup(XGetXCBConnection(display.get()))->resource_id_mask};
     XSelectInput(display.get(), root, SubstructureNotifyMask);
     XSync(display.get(), False);
 
@@ -81,7 +87,7 @@ int Launch(char** command) {
     for (;;) {
         XEvent event;
         XNextEvent(display.get(), &event);
-        if (event.type == MapNotify && event.xmap.event == root) {
+        if (event.type == MapNotify && event.xmap.event == root && (event.xmap.window & clientBits) != 0) {
             const double milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
             std::printf("%d 0x%lx %.3f\n", child, event.xmap.window, milliseconds);
             std::fflush(stdout);
