@@ -169,7 +169,14 @@ int main(int argc, char** argv) {
     std::printf("  %-42s %8.3f\n", "KWin CPU ms/tick above idle", Median(programKWin) / 20.0);
     std::printf("  %-42s %8.1f\n", "KWin CPU ms/s above idle, program", Median(programKWin));
     std::printf("  %-42s %8.1f\n", "KWin CPU ms/s above idle, limit", Median(limitKWin));
+    // Each run's own ratio as well: the program and the limit side by side
+    // in time, which KWin's drift from run to run does not reach.
+    std::vector<double> ratios;
+    for (std::size_t run = 0; run < programKWin.size(); ++run) {
+        ratios.push_back(programKWin[run] / limitKWin[run]);
+    }
     std::printf("  %-42s %7.2fx\n", "program / limit, KWin above idle", Median(programKWin) / Median(limitKWin));
+    std::printf("  %-42s %7.2fx\n", "program / limit, median of each run's", Median(ratios));
     std::printf("  %-42s %8.3f\n", "limit's own CPU ms/tick", Median(limitOwn));
     std::printf("  %-42s %8.0f of %.0f\n", "limit's captures shown a run", Median(limitShown), ticks);
     std::printf("  %-42s %5d of %d\n", "shots with one clean disc", shots - unclean, shots);

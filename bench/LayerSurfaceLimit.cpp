@@ -87,7 +87,7 @@ LayerSurfaceLimit::LayerSurfaceLimit(PollLoop& loop, const std::string& waylandS
     connectionWatch_ = loop_.WatchFd(wl_display_get_fd(display_), mask::EventLoop::Ready::Readable,
                                      [this] { Dispatch(); });
     reader_ = std::make_unique<kwin::ScreenShotReader>(
-        loop_, mask::ReaderEvents{.Arrived = [this](const mask::Read& read) { Show(read); },
+        loop_, mask::ReaderEvents{.Arrived = [this](const mask::Read& read) { Arrived(read); },
                                   .Failed = [this](const std::string& reason) { failure_ = reason; }});
 }
 
@@ -133,7 +133,7 @@ int LayerSurfaceLimit::Run(std::chrono::milliseconds duration) {
     std::function<void()> tick = [&] {
         Bounce(x_, stepX_, screenWidth_);
         Bounce(y_, stepY_, screenHeight_);
-        reader_->Request(DiscBox());
+        Ask();
         // On the clock, as the program's timer is, whatever a tick took.
         const auto due = start + ++ticks * Tick;
         next = loop_.After(std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now()),
@@ -147,13 +147,32 @@ int LayerSurfaceLimit::Run(std::chrono::milliseconds duration) {
     return shown_;
 }
 
+void LayerSurfaceLimit::Ask() {
+    // One capture under way at a time, as the program asks: a tick meanwhile
+    // is owed, and asked for as the capture arrives.
+    if (underWay_) {
+        owed_ = true;
+        return;
+    }
+    underWay_ = true;
+    owed_ = false;
+    reader_->Request(DiscBox());
+}
+
+void LayerSurfaceLimit::Arrived(const mask::Read& read) {
+    underWay_ = false;
+    Show(read);
+    if (owed_) {
+        Ask();
+    }
+}
+
 void LayerSurfaceLimit::Show(const mask::Read& read) {
     Buffer* buffer = !buffers_[0].Busy ? &buffers_[0] : !buffers_[1].Busy ? &buffers_[1] : nullptr;
     if (buffer == nullptr) {
         return;
     }
-    // Where the disc is now, from what of it the capture holds: a capture
-    // asked for while another was under way holds the boxes of both.
+    // Where the disc is now, from what of it the capture holds.
     const mask::Box box = DiscBox();
     for (int y = 0; y < DiscSize; ++y) {
         for (int x = 0; x < DiscSize; ++x) {

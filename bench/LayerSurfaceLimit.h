@@ -48,6 +48,9 @@ private:
     static void Closed(void*, zwlr_layer_surface_v1*) {}
     static void Released(void* buffer, wl_buffer*);
 
+    // Asks for the disc's box where no capture is under way.
+    void Ask();
+    void Arrived(const mask::Read& read);
     void Show(const mask::Read& read);
     // Reads and handles what the compositor sent, sends what is queued.
     void Dispatch();
@@ -72,6 +75,8 @@ private:
     int y_;
     int stepX_ = 7;
     int stepY_ = 5;
+    bool underWay_ = false;
+    bool owed_ = false;
     int shown_ = 0;
     std::optional<std::string> failure_;
     std::unique_ptr<mask::Watch> connectionWatch_;
