@@ -68,7 +68,7 @@ void ScreenShotReader::Request(const mask::Box& box) {
     if (failure_.Failed()) {
         return;
     }
-    owed_ = owed_.United(box);
+    asked_ = box;
     Advance();
 }
 
@@ -90,11 +90,10 @@ void ScreenShotReader::VersionReplied(const dbus::Reply& reply) {
 }
 
 void ScreenShotReader::Advance() {
-    if (failure_.Failed() || !version_ || pipe_ || call_ || owed_.Empty()) {
+    if (failure_.Failed() || !version_ || asked_.Empty()) {
         return;
     }
-    area_ = owed_;
-    owed_ = {};
+    area_ = std::exchange(asked_, {});
     askedScale_ = events_.Scale();
     reply_.reset();
     pipeEnded_ = false;
@@ -222,7 +221,6 @@ void ScreenShotReader::Finish() {
                                                  static_cast<int>(reply.Height), reply.Stride / 4, false}};
     delivered_ = true;
     events_.Arrived(read);
-    Advance();
 }
 
 void ScreenShotReader::Fail(std::string reason) {

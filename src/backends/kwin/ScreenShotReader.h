@@ -1,9 +1,8 @@
 // The pixels beneath a box, from KWin's ScreenShot2 service on the session
 // bus (org.kde.KWin.ScreenShot2): CaptureArea is sent with the write end of a
 // pipe, KWin answers with the picture's size and format and writes the
-// picture into the pipe, which the loop reads to its end. One capture is
-// under way at a time; boxes asked for meanwhile are united and captured
-// next. Nothing waits: the reply and the pipe come through the event loop.
+// picture into the pipe, which the loop reads to its end. Nothing waits: the
+// reply and the pipe come through the event loop.
 //
 // KWin hands pictures only to a program it knows by an installed desktop
 // entry that names the interface (X-KDE-DBUS-Restricted-Interfaces); others
@@ -54,7 +53,7 @@ private:
     class Pipe;
 
     void VersionReplied(const dbus::Reply& reply);
-    // Starts a capture of what is owed, when nothing is under way.
+    // Starts the capture asked for, once the version is known.
     void Advance();
     void CaptureReplied(const dbus::Reply& reply);
     // The largest picture of the capture under way there can be.
@@ -70,7 +69,7 @@ private:
     std::unique_ptr<dbus::Bus> bus_;
     dbus::SlotPtr versionCall_;
     std::optional<std::uint32_t> version_;
-    mask::Box owed_;
+    mask::Box asked_;  // until its capture starts
 
     // The capture under way.
     mask::Box area_;

@@ -47,8 +47,8 @@ public:
     virtual ~Reader() = default;
 
     // Asks for the pixels of box, in the mask's coordinates. Never waits.
-    // While an earlier read is under way the box is kept, united with any
-    // others, and asked for once that read has come back.
+    // Asked only while no read is under way: once the reader is made, and
+    // then after each answer, from within Arrived as well.
     virtual void Request(const Box& box) = 0;
     // Whether the reader tells, through Changed, wherever what lies beneath
     // changes; else only a fresh look at the screen can say.

@@ -144,7 +144,7 @@ void ImageCopyReader::Request(const mask::Box& box) {
     if (failure_.Failed()) {
         return;
     }
-    wanted_ = wanted_.United(box.Intersected(screen_));
+    wanted_ = box.Intersected(screen_);
     if (wanted_.Empty()) {
         return;
     }

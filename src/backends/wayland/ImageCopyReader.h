@@ -117,7 +117,7 @@ private:
 
     int lastSlot_ = -1;  // the buffer holding the last frame; -1 before the first
     std::uint32_t lastTransform_ = 0;
-    mask::Box wanted_;
+    mask::Box wanted_;  // asked for, and not answered yet
     // A transformed frame's pixels as the output shows them, or those of a
     // frame whose format swaps red and blue, as the mask holds them.
     std::vector<std::uint32_t> turned_;

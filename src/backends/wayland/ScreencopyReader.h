@@ -53,8 +53,8 @@ private:
     const Output* output_;
     std::unique_ptr<SharedBuffers> buffer_;
     OwnedScreencopyFrame frame_;
-    mask::Box owed_;
-    mask::Box reading_;
+    mask::Box asked_;    // until its read arrives: a failed read is read again
+    mask::Box reading_;  // what the capture under way copies
     std::int32_t readingTransform_ = 0;
     std::chrono::steady_clock::time_point askedAt_;
     bool bottomUp_ = false;

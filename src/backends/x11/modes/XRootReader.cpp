@@ -50,17 +50,18 @@ XRootReader::~XRootReader() {
 }
 
 void XRootReader::Request(const mask::Box& box) {
-    owed_ = owed_.United(box.Intersected(screen_));
-    if (!underWay_ && !delivering_ && !failure_.Failed()) {
+    reading_ = box.Intersected(screen_);
+    // Asked from within Arrived, whose pixels the server must not overwrite
+    // yet: sent once it returns.
+    if (!delivering_ && !failure_.Failed()) {
         Send();
     }
 }
 
 void XRootReader::Send() {
-    if (owed_.Empty()) {
+    if (reading_.Empty()) {
         return;
     }
-    reading_ = std::exchange(owed_, {});
     xcb_connection_t* connection = XGetXCBConnection(display_);
     const auto x = static_cast<std::int16_t>(reading_.Left);
     const auto y = static_cast<std::int16_t>(reading_.Top);
@@ -96,8 +97,9 @@ void XRootReader::LookForAnswer() {
     const std::uint8_t* data =
         shared_ ? reinterpret_cast<const std::uint8_t*>(shared_->shmaddr)
             : xcb_get_image_data(static_cast<xcb_get_image_reply_t*>(reply));
+    const mask::Box read = std::exchange(reading_, {});
     delivering_ = true;
-    events_.Arrived({reading_, Words(data, reading_.Width(), reading_.Height())});
+    events_.Arrived({read, Words(data, read.Width(), read.Height())});
     delivering_ = false;
     std::free(reply);
     Send();

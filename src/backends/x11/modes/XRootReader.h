@@ -47,7 +47,7 @@ private:
     bool swapped_;
     SharedSegment shared_;
     std::vector<std::uint32_t> words_;
-    mask::Box owed_;
+    // The box asked for, until its answer arrives.
     mask::Box reading_;
     unsigned int sequence_ = 0;
     bool underWay_ = false;
