@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "backends/kwin/Texts.h"
+#include "platform/OneLine.h"
 
 namespace kwin {
 namespace {
@@ -20,11 +21,8 @@ constexpr const char* Interface = "org.kde.KWin.ScreenShot2";
 constexpr const char* RefusedError = "org.kde.KWin.ScreenShot2.Error.NoAuthorized";
 constexpr const char* CancelledError = "org.kde.KWin.ScreenShot2.Error.Cancelled";
 
-// A line of a box holds no line breaks.
-std::string OneLine(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return text;
-}
+// KWin's words reach a line of the user's box.
+using platform::OneLine;
 
 std::string Seconds(std::chrono::milliseconds time) {
     const auto tenths = (time.count() + 50) / 100;
