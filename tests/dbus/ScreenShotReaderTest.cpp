@@ -37,9 +37,9 @@ protected:
     std::unique_ptr<kwin::ScreenShotReader> Reader(std::chrono::milliseconds patience = 5s) {
         return std::make_unique<kwin::ScreenShotReader>(
             loop_,
-            mask::ReaderEvents{
+            overlay::ReaderEvents{
                 .Arrived =
-                    [this](const mask::Read& read) {
+                    [this](const overlay::Read& read) {
                         Arrival arrival{read.Area, read.Pixels.Width, read.Pixels.Height};
                         const int scale = read.Pixels.Width / std::max(1, read.Area.Width());
                         for (int y = 0; y < read.Pixels.Height; ++y) {

@@ -27,8 +27,8 @@ TEST(ScreencopyReader, AFailureToSendARequestIsToldFromTheLoop) {
     }
     PollLoop loop;
     std::vector<std::string> failures;
-    mask::ReaderEvents events;
-    events.Arrived = [](const mask::Read&) {};
+    overlay::ReaderEvents events;
+    events.Arrived = [](const overlay::Read&) {};
     events.Failed = [&](const std::string& reason) { failures.push_back(reason); };
     wayland::ScreencopyReader reader(loop, std::move(events), wayland::MonitorOnXwayland{"XWAYLAND0", {0, 0, 320, 240}});
 
@@ -55,8 +55,8 @@ TEST(ScreencopyReader, ABoxAskedForFromWithinArrivedIsReadNext) {
     std::vector<mask::Box> areas;
     std::vector<std::string> failures;
     std::unique_ptr<wayland::ScreencopyReader> reader;
-    mask::ReaderEvents events;
-    events.Arrived = [&](const mask::Read& read) {
+    overlay::ReaderEvents events;
+    events.Arrived = [&](const overlay::Read& read) {
         areas.push_back(read.Area);
         if (areas.size() == 1) {
             reader->Request({200, 150, 260, 210});

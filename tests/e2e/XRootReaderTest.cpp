@@ -45,8 +45,8 @@ TEST(XRootReader, ABoxAskedForFromWithinArrivedIsReadNext) {
     std::vector<Arrival> arrivals;
     std::vector<std::string> failures;
     std::unique_ptr<x11::XRootReader> reader;
-    mask::ReaderEvents events;
-    events.Arrived = [&](const mask::Read& read) {
+    overlay::ReaderEvents events;
+    events.Arrived = [&](const overlay::Read& read) {
         arrivals.push_back({read.Area, read.Pixels.At(read.Pixels.Width / 2, read.Pixels.Height / 2) & 0xFFFFFF});
         if (arrivals.size() == 1) {
             reader->Request({210, 160, 270, 200});

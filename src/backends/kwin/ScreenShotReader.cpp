@@ -44,7 +44,7 @@ private:
     int fd_;
 };
 
-ScreenShotReader::ScreenShotReader(mask::EventLoop& loop, mask::ReaderEvents events,
+ScreenShotReader::ScreenShotReader(loop::EventLoop& loop, overlay::ReaderEvents events,
                                    std::chrono::milliseconds patience)
     : loop_(loop),
       events_(std::move(events)),
@@ -128,7 +128,7 @@ void ScreenShotReader::Advance() {
         Fail(texts::CannotAsk(OneLine(error.what())));
         return;
     }
-    pipeWatch_ = loop_.WatchFd(pipe_->Fd(), mask::EventLoop::Ready::Readable, [this] { PipeReadable(); });
+    pipeWatch_ = loop_.WatchFd(pipe_->Fd(), loop::EventLoop::Ready::Readable, [this] { PipeReadable(); });
     deadline_ = loop_.After(patience_, [this] {
         Fail(texts::TooLate(Seconds(patience_)));
     });
@@ -215,7 +215,7 @@ void ScreenShotReader::Finish() {
         Fail(flaw);
         return;
     }
-    const mask::Read read{area_, mask::PixelRows{pixels_.data(), static_cast<int>(reply.Width),
+    const overlay::Read read{area_, overlay::PixelRows{pixels_.data(), static_cast<int>(reply.Width),
                                                  static_cast<int>(reply.Height), reply.Stride / 4, false}};
     delivered_ = true;
     events_.Arrived(read);

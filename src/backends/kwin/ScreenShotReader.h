@@ -19,9 +19,9 @@
 #include "backends/dbus/Bus.h"
 #include "backends/dbus/ServiceOffered.h"
 #include "backends/kwin/CaptureReply.h"
-#include "backends/mask/EventLoop.h"
-#include "backends/mask/FailOnce.h"
-#include "backends/mask/Reader.h"
+#include "backends/loop/EventLoop.h"
+#include "backends/overlay/FailOnce.h"
+#include "backends/overlay/Reader.h"
 
 namespace kwin {
 
@@ -34,7 +34,7 @@ inline constexpr std::uint32_t HidesCallerFrom = 5;
 // a launch to choose its mode by, never for a tick.
 dbus::ServiceLook LookAtScreenShot(std::chrono::milliseconds limit);
 
-class ScreenShotReader : public mask::Reader {
+class ScreenShotReader : public overlay::Reader {
 public:
     // How long a capture may take, reply and pixels, before KWin counts as
     // not answering. KWin stalls for a second or two at times; a capture
@@ -43,7 +43,7 @@ public:
 
     // Connects to the session bus and asks for the interface's version.
     // Throws dbus::Error where no session bus can be reached.
-    ScreenShotReader(mask::EventLoop& loop, mask::ReaderEvents events,
+    ScreenShotReader(loop::EventLoop& loop, overlay::ReaderEvents events,
                      std::chrono::milliseconds patience = Patience);
     ~ScreenShotReader() override;
 
@@ -62,9 +62,9 @@ private:
     void Finish();
     void Fail(std::string reason);
 
-    mask::EventLoop& loop_;
-    mask::ReaderEvents events_;
-    mask::FailOnce failure_;
+    loop::EventLoop& loop_;
+    overlay::ReaderEvents events_;
+    overlay::FailOnce failure_;
     std::chrono::milliseconds patience_;
     std::unique_ptr<dbus::Bus> bus_;
     dbus::SlotPtr versionCall_;
@@ -76,8 +76,8 @@ private:
     int askedScale_ = 1;  // the output's as the owner knew it when the capture was asked for
     dbus::SlotPtr call_;
     std::unique_ptr<Pipe> pipe_;
-    std::unique_ptr<mask::Watch> pipeWatch_;
-    std::unique_ptr<mask::Watch> deadline_;
+    std::unique_ptr<loop::Watch> pipeWatch_;
+    std::unique_ptr<loop::Watch> deadline_;
     std::optional<CaptureReply> reply_;
     bool pipeEnded_ = false;
     // The pipe's bytes as words, kept from one capture to the next; a
@@ -85,7 +85,7 @@ private:
     std::vector<std::uint32_t> pixels_;
     std::size_t bytes_ = 0;
 
-    std::unique_ptr<mask::Watch> later_;
+    std::unique_ptr<loop::Watch> later_;
     // Whether KWin has handed over a picture yet.
     bool delivered_ = false;
 };

@@ -62,7 +62,7 @@ std::string ReadPath(sd_bus_message* message) {
 
 }  // namespace
 
-MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor,
+MutterScreenCast::MutterScreenCast(loop::EventLoop& loop, overlay::ReaderEvents events, const mask::Box& monitor,
                                    std::chrono::milliseconds patience)
     : loop_(loop),
       events_(std::move(events)),

@@ -48,7 +48,8 @@ const Connection& WithScreenCopy(const Connection& connection) {
 
 }  // namespace
 
-ScreencopyReader::ScreencopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor)
+ScreencopyReader::ScreencopyReader(loop::EventLoop& loop, overlay::ReaderEvents events,
+                                   const MonitorOnXwayland& monitor)
     : loop_(loop),
       events_(std::move(events)),
       failure_(loop, [this](const std::string& reason) { events_.Failed(reason); }),
@@ -143,13 +144,13 @@ void ScreencopyReader::FrameReady(void* self, zwlr_screencopy_frame_v1*, std::ui
         reader.Capture();
         return;
     }
-    mask::PixelRows rows = reader.buffer_->Rows(0, reader.bottomUp_);
+    overlay::PixelRows rows = reader.buffer_->Rows(0, reader.bottomUp_);
     if (transform != WL_OUTPUT_TRANSFORM_NORMAL) {
         const bool turned = Turned(transform);
         const int width = turned ? rows.Height : rows.Width;
         const int height = turned ? rows.Width : rows.Height;
         reader.upright_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        const mask::PixelRows upright{reader.upright_.data(), width, height, static_cast<std::size_t>(width)};
+        const overlay::PixelRows upright{reader.upright_.data(), width, height, static_cast<std::size_t>(width)};
         Upright(rows, transform, upright);
         rows = upright;
     }

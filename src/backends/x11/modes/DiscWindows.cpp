@@ -139,7 +139,7 @@ void DiscWindows::Show(const std::vector<Run>& runs, const mask::Box& changed, c
 }
 
 void DiscWindows::Park() {
-    Show({}, {}, [](const mask::Box&, const mask::PixelRows&) {});
+    Show({}, {}, [](const mask::Box&, const overlay::PixelRows&) {});
 }
 
 XImage* DiscWindows::ImageFor(const mask::Box& box) {

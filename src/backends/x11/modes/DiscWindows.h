@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "backends/mask/InversionMask.h"
-#include "backends/mask/PixelRows.h"
+#include "backends/mask/Box.h"
+#include "backends/overlay/PixelRows.h"
 #include "backends/x11/connection/XObjects.h"
 #include "backends/x11/modes/DiscWindow.h"
 
@@ -40,7 +40,7 @@ public:
         int Right;
     };
     // Fills target (the box's size, 32-bit words) with the picture of box.
-    using Draw = std::function<void(const mask::Box& box, const mask::PixelRows& target)>;
+    using Draw = std::function<void(const mask::Box& box, const overlay::PixelRows& target)>;
 
     // Shows the pixels of runs (rows top to bottom, runs left to right):
     // each group in a window of its own, drawn anew where it moved, grew or

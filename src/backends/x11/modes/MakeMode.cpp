@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "backends/kwin/ScreenShotReader.h"
-#include "backends/mask/OverlayMode.h"
+#include "backends/overlay/OverlayMode.h"
 #include "backends/wayland/ImageCopyReader.h"
 #include "backends/screencast/MutterScreenCast.h"
 #include "backends/wayland/LayerShower.h"
@@ -19,27 +19,27 @@ wayland::MonitorOnXwayland OnXwayland(const MonitorArea& monitor) {
     return {monitor.Name, {monitor.X, monitor.Y, monitor.X + monitor.Width, monitor.Y + monitor.Height}};
 }
 
-mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& screen) {
+overlay::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& screen) {
     switch (screen.Mode.Reads) {
     case Reader::XRoot:
-        return [display, width = screen.RootWidth, height = screen.RootHeight](mask::EventLoop& loop,
-                                                                                mask::ReaderEvents events) {
+        return [display, width = screen.RootWidth, height = screen.RootHeight](loop::EventLoop& loop,
+                                                                                overlay::ReaderEvents events) {
             return std::make_unique<XRootReader>(loop, std::move(events), display, width, height);
         };
     case Reader::Screencopy:
-        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
+        return [monitor = OnXwayland(screen.Monitor)](loop::EventLoop& loop, overlay::ReaderEvents events) {
             return std::make_unique<wayland::ScreencopyReader>(loop, std::move(events), monitor);
         };
     case Reader::ImageCopy:
-        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
+        return [monitor = OnXwayland(screen.Monitor)](loop::EventLoop& loop, overlay::ReaderEvents events) {
             return std::make_unique<wayland::ImageCopyReader>(loop, std::move(events), monitor);
         };
     case Reader::KWinScreenShot:
-        return [](mask::EventLoop& loop, mask::ReaderEvents events) {
+        return [](loop::EventLoop& loop, overlay::ReaderEvents events) {
             return std::make_unique<kwin::ScreenShotReader>(loop, std::move(events));
         };
     case Reader::MutterScreenCast:
-        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
+        return [monitor = OnXwayland(screen.Monitor)](loop::EventLoop& loop, overlay::ReaderEvents events) {
             return std::make_unique<screencast::MutterScreenCast>(loop, std::move(events), monitor.Area);
         };
     case Reader::NotNeeded:
@@ -48,8 +48,8 @@ mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& sc
     throw std::logic_error("an overlay without a reader");
 }
 
-std::unique_ptr<mask::Shower> ShowerFor(Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
-                                        const mask::ShowerFailed& failed) {
+std::unique_ptr<overlay::Shower> ShowerFor(Display* display, const LaunchScreen& screen, loop::EventLoop& loop,
+                                           const overlay::ShowerFailed& failed) {
     switch (screen.Mode.Shows) {
     case Shower::OverlayWindow:
         // Mutter's screen cast is read for the overlay only on its rootless Xwayland.
@@ -69,13 +69,13 @@ std::unique_ptr<mask::Shower> ShowerFor(Display* display, const LaunchScreen& sc
 
 }  // namespace
 
-std::unique_ptr<mask::Mode> MakeMode(Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
-                                     const mask::ShowerFailed& failed) {
+std::unique_ptr<mask::Mode> MakeMode(Display* display, const LaunchScreen& screen, loop::EventLoop& loop,
+                                     const overlay::ShowerFailed& failed) {
     if (screen.Mode.Shows == Shower::RootXor) {
         return std::make_unique<RootXorMode>(display, screen.Monitor, failed);
     }
-    return std::make_unique<mask::OverlayMode>(loop, ShowerFor(display, screen, loop, failed),
-                                               ReaderFor(display, screen), failed);
+    return std::make_unique<overlay::OverlayMode>(loop, ShowerFor(display, screen, loop, failed),
+                                                  ReaderFor(display, screen), failed);
 }
 
 }  // namespace x11

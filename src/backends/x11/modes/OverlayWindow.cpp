@@ -20,7 +20,7 @@ mask::Box OverTheRootBox(int width, int height) {
 }  // namespace
 
 OverlayWindow::OverlayWindow(Display* display, int width, int height, Placement placement,
-                             mask::ShowerFailed failed)
+                             overlay::ShowerFailed failed)
     : display_(display),
       root_(DefaultRootWindow(display)),
       width_(width),
@@ -36,11 +36,11 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height, Placement 
 
 OverlayWindow::~OverlayWindow() = default;
 
-mask::OverlayPicture OverlayWindow::Picture() const {
-    return mask::OverlayPicture({0, 0, width_, height_}, 1, invert_, windows_.Opaque());
+overlay::OverlayPicture OverlayWindow::Picture() const {
+    return overlay::OverlayPicture({0, 0, width_, height_}, 1, invert_, windows_.Opaque());
 }
 
-void OverlayWindow::Show(const mask::OverlayPicture& picture, const mask::Box& changed) {
+void OverlayWindow::Show(const overlay::OverlayPicture& picture, const mask::Box& changed) {
     picture_ = &picture;
     hidden_ = false;
     ShowWindows(changed.Intersected({0, 0, width_, height_}));
@@ -49,7 +49,7 @@ void OverlayWindow::Show(const mask::OverlayPicture& picture, const mask::Box& c
 void OverlayWindow::ShowWindows(const mask::Box& changed) {
     runs_.clear();
     picture_->ShownRuns(picture_->Bounds(), [&](int y, int left, int right) { runs_.push_back({y, left, right}); });
-    windows_.Show(runs_, changed, [&](const mask::Box& box, const mask::PixelRows& target) {
+    windows_.Show(runs_, changed, [&](const mask::Box& box, const overlay::PixelRows& target) {
         picture_->Draw(target, box, Elsewhere());
     });
     XFlush(display_);

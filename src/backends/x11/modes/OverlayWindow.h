@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/mask/Shower.h"
+#include "backends/overlay/Shower.h"
 #include "backends/x11/modes/DiscWindows.h"
 #include "backends/x11/window/RootEvents.h"
 
@@ -16,7 +16,7 @@ namespace x11 {
 // only those pixels and taking no input, so every press goes to whatever
 // lies beneath. What the server and the compositor hold and redraw follows
 // the discs, not the screen.
-class OverlayWindow : public mask::Shower {
+class OverlayWindow : public overlay::Shower {
 public:
     // Where the windows stand: round what they show, or, on a rootless
     // Xwayland, over the whole root (see DiscWindow).
@@ -24,20 +24,20 @@ public:
     // For a root of width x height. Throws EOSError with the X error when
     // the server refuses a window. failed hears, from the loop, that a
     // window another client destroyed cannot be made again.
-    OverlayWindow(Display* display, int width, int height, Placement placement, mask::ShowerFailed failed);
+    OverlayWindow(Display* display, int width, int height, Placement placement, overlay::ShowerFailed failed);
     OverlayWindow(const OverlayWindow&) = delete;
     OverlayWindow& operator=(const OverlayWindow&) = delete;
     ~OverlayWindow() override;
 
-    mask::OverlayPicture Picture() const override;
+    overlay::OverlayPicture Picture() const override;
     // Where alpha gives the form, clear where the disc is not; else the screen beneath,
     // which some compositors paint wherever they repaint a shaped window.
-    mask::OverlayPicture::Elsewhere Elsewhere() const override {
-        return windows_.FormInAlpha() ? mask::OverlayPicture::Elsewhere::Clear
-                                      : mask::OverlayPicture::Elsewhere::Beneath;
+    overlay::OverlayPicture::Elsewhere Elsewhere() const override {
+        return windows_.FormInAlpha() ? overlay::OverlayPicture::Elsewhere::Clear
+                                      : overlay::OverlayPicture::Elsewhere::Beneath;
     }
     // The windows of the groups within box drawn, moved and shaped anew.
-    void Show(const mask::OverlayPicture& picture, const mask::Box& box) override;
+    void Show(const overlay::OverlayPicture& picture, const mask::Box& box) override;
     void Hide() override;
 
 private:
@@ -49,9 +49,9 @@ private:
     int width_;
     int height_;
     std::uint32_t invert_;
-    mask::ShowerFailed failed_;
+    overlay::ShowerFailed failed_;
     DiscWindows windows_;
-    const mask::OverlayPicture* picture_ = nullptr;
+    const overlay::OverlayPicture* picture_ = nullptr;
     bool hidden_ = true;
     bool failedOnce_ = false;
     std::vector<DiscWindows::Run> runs_;

@@ -23,7 +23,7 @@ bool NativeLsbFirst() {
 
 }  // namespace
 
-XRootReader::XRootReader(mask::EventLoop& loop, mask::ReaderEvents events, Display* display, int width, int height)
+XRootReader::XRootReader(loop::EventLoop& loop, overlay::ReaderEvents events, Display* display, int width, int height)
     : loop_(loop),
       events_(std::move(events)),
       failure_(loop, [this](const std::string& reason) { events_.Failed(reason); }),
@@ -105,7 +105,7 @@ void XRootReader::LookForAnswer() {
     Send();
 }
 
-mask::PixelRows XRootReader::Words(const std::uint8_t* data, int width, int height) {
+overlay::PixelRows XRootReader::Words(const std::uint8_t* data, int width, int height) {
     const std::size_t stride = format_.Stride(width);
     if (format_.BitsPerPixel == 32 && !swapped_) {
         // The server's words as they are.

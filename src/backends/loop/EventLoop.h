@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-namespace mask {
+namespace loop {
 
 // Destroying it ends the watch or cancels the timeout.
 class Watch {
@@ -41,4 +41,4 @@ public:
     virtual std::unique_ptr<Watch> EachTurn(std::function<void()> handler) = 0;
 };
 
-}  // namespace mask
+}  // namespace loop
