@@ -8,7 +8,7 @@
 #include "backends/screencast/MutterScreenCast.h"
 #include "backends/wayland/LayerShower.h"
 #include "backends/wayland/ScreencopyReader.h"
-#include "backends/x11/modes/OverlayWindow.h"
+#include "backends/x11/modes/DiscWindows.h"
 #include "backends/x11/modes/RootXorMode.h"
 #include "backends/x11/modes/XRootReader.h"
 
@@ -53,11 +53,11 @@ std::unique_ptr<overlay::Shower> ShowerFor(Display* display, const LaunchScreen&
     switch (screen.Mode.Shows) {
     case Shower::OverlayWindow:
         // Mutter's screen cast is read for the overlay only on its rootless Xwayland.
-        return std::make_unique<OverlayWindow>(display, screen.RootWidth, screen.RootHeight,
-                                               screen.Mode.Reads == Reader::MutterScreenCast
-                                                   ? OverlayWindow::Placement::OverTheRoot
-                                                   : OverlayWindow::Placement::AroundTheDiscs,
-                                               failed);
+        return std::make_unique<DiscWindows>(display, screen.RootWidth, screen.RootHeight,
+                                             screen.Mode.Reads == Reader::MutterScreenCast
+                                                 ? DiscWindows::Placement::OverTheRoot
+                                                 : DiscWindows::Placement::AroundTheDiscs,
+                                             failed);
     case Shower::LayerSurface:
         return std::make_unique<wayland::LayerShower>(loop, failed, OnXwayland(screen.Monitor));
     case Shower::RootXor:
