@@ -8,10 +8,10 @@
 
 namespace {
 
-using x11::Reader;
+using x11::ReaderKind;
 using x11::ScreenFacts;
 using x11::ScreenMode;
-using x11::Shower;
+using x11::ShowerKind;
 
 const std::vector<std::string> Sway{"wl_compositor", "wl_shm", "wl_output", "zwlr_layer_shell_v1",
                                     "zwlr_screencopy_manager_v1"};
@@ -34,12 +34,12 @@ const std::vector<std::string> Cosmic{"wl_compositor",
                                       "ext_image_copy_capture_manager_v1"};
 
 TEST(ScreenModeTest, EachDesktopGetsTheShowerAndTheReaderThatShowTheDisc) {
-    const ScreenMode root{Shower::RootXor, Reader::NotNeeded, {}};
-    const ScreenMode overlay{Shower::OverlayWindow, Reader::XRoot, {}};
-    const ScreenMode layer{Shower::LayerSurface, Reader::Screencopy, {}};
-    const ScreenMode gnome{Shower::OverlayWindow, Reader::MutterScreenCast, {}};
-    const ScreenMode plasma{Shower::LayerSurface, Reader::KWinScreenShot, {}};
-    const ScreenMode layerOverExt{Shower::LayerSurface, Reader::ImageCopy, {}};
+    const ScreenMode root{ShowerKind::RootXor, ReaderKind::NotNeeded, {}};
+    const ScreenMode overlay{ShowerKind::DiscWindows, ReaderKind::XRoot, {}};
+    const ScreenMode layer{ShowerKind::LayerSurface, ReaderKind::Screencopy, {}};
+    const ScreenMode gnome{ShowerKind::DiscWindows, ReaderKind::MutterScreenCast, {}};
+    const ScreenMode plasma{ShowerKind::LayerSurface, ReaderKind::KWinScreenShot, {}};
+    const ScreenMode layerOverExt{ShowerKind::LayerSurface, ReaderKind::ImageCopy, {}};
     struct Case {
         ScreenFacts Facts;
         ScreenMode Mode;
@@ -156,7 +156,7 @@ TEST(ScreenModeTest, WhereNothingShowsTheDiscTheReasonNamesWhatTheCompositorLack
                                                        .WaylandReached = c.Reached,
                                                        .WaylandGlobals = c.Globals,
                                                        .KWinScreenShot = c.KWinScreenShot});
-        EXPECT_EQ(mode.Shows, Shower::Nothing);
+        EXPECT_EQ(mode.Shows, ShowerKind::Nothing);
         EXPECT_EQ(mode.CannotShow, c.Reason);
     }
 }
@@ -174,7 +174,7 @@ TEST(ScreenModeTest, AKWinWithoutScreenshotsIsNamedInTheReason) {
                                                    .KWinScreenShot = false,
                                                    .MutterScreenCast = false,
                                                    .KWinWithoutScreenShots = unknown});
-    EXPECT_EQ(mode.Shows, Shower::Nothing);
+    EXPECT_EQ(mode.Shows, ShowerKind::Nothing);
     EXPECT_EQ(mode.CannotShow,
               "KWin gibt auf diesem Desktop keine Bildschirmfotos heraus, und nur mit ihnen zeigt Streicher die "
               "Scheibe unter KDE Plasma: KWin stellt den Bildschirm in Software dar (ohne OpenGL), oder sein Effekt "
@@ -188,7 +188,7 @@ TEST(ScreenModeTest, AKWinWithoutScreenshotsIsNamedInTheReason) {
                                      .KWinScreenShot = false,
                                      .MutterScreenCast = false,
                                      .KWinWithoutScreenShots = unknown}),
-              (ScreenMode{Shower::LayerSurface, Reader::Screencopy, {}}));
+              (ScreenMode{ShowerKind::LayerSurface, ReaderKind::Screencopy, {}}));
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
         // every window (its Xwayland shapes windows), and casts what lies
         // beneath it.
         if (AsksForMutterScreenCast(facts) && facts.MutterScreenCast) {
-            return {Shower::OverlayWindow, Reader::MutterScreenCast, {}};
+            return {ShowerKind::DiscWindows, ReaderKind::MutterScreenCast, {}};
         }
         if (Offers(facts, GnomeShell)) {
             return {.CannotShow = std::string(CannotShowText) + " " + GnomeCannotShowText};
@@ -71,14 +71,14 @@ ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
                 missing += (missing.empty() ? "" : ", ") + std::string(need);
             }
         }
-        Reader reader = Reader::NotNeeded;
+        ReaderKind reader = ReaderKind::NotNeeded;
         std::string kwin;
         if (OffersAll(facts, ImageCopyNeeds)) {
-            reader = Reader::ImageCopy;
+            reader = ReaderKind::ImageCopy;
         } else if (Offers(facts, ScreencopyNeeds)) {
-            reader = Reader::Screencopy;
+            reader = ReaderKind::Screencopy;
         } else if (AsksForKWinScreenShot(facts) && facts.KWinScreenShot) {
-            reader = Reader::KWinScreenShot;
+            reader = ReaderKind::KWinScreenShot;
         } else if (AsksForKWinScreenShot(facts) && !facts.KWinWithoutScreenShots.empty()) {
             return {.CannotShow =
                         std::string(kwin::texts::NoScreenShots) + " KWin: " + facts.KWinWithoutScreenShots + "."};
@@ -94,12 +94,12 @@ ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
         if (!missing.empty()) {
             return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + kwin + "."};
         }
-        return {Shower::LayerSurface, reader, {}};
+        return {ShowerKind::LayerSurface, reader, {}};
     }
     if (facts.Compositor && facts.Shape) {
-        return {Shower::OverlayWindow, Reader::XRoot, {}};
+        return {ShowerKind::DiscWindows, ReaderKind::XRoot, {}};
     }
-    return {Shower::RootXor, Reader::NotNeeded, {}};
+    return {ShowerKind::RootXor, ReaderKind::NotNeeded, {}};
 }
 
 }  // namespace x11

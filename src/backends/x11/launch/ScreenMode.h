@@ -8,22 +8,24 @@
 
 namespace x11 {
 
-enum class Shower {
+// Which shower and which reader a launch chooses; MakeMode makes them, as a
+// mask::Shower and a mask::Reader or as a mode of their own.
+enum class ShowerKind {
     // Nothing the program can do shows over other windows.
     Nothing,
     // Straight onto the root window with an exclusive-or mix, through every
     // window on it: where nothing composites the screen.
     RootXor,
-    // A window above all others, shaped as the inverted pixels and showing
-    // the screen beneath them inverted: where a compositor builds the
-    // picture from the windows and would smear what is drawn on the root.
-    OverlayWindow,
+    // Windows above all others, one for each disc, showing the inverted
+    // pixels and the screen beneath them inverted: where a compositor builds
+    // the picture from the windows and would smear what is drawn on the root.
+    DiscWindows,
     // A layer-shell surface of the program's own on the Wayland compositor
     // beneath a rootless Xwayland, whose root is never shown.
     LayerSurface,
 };
 
-enum class Reader {
+enum class ReaderKind {
     // The shower needs no pixels beneath (the root's exclusive-or).
     NotNeeded,
     // The X root, through MIT-SHM where the server shares memory, else
@@ -41,8 +43,8 @@ enum class Reader {
 };
 
 struct ScreenMode {
-    Shower Shows = Shower::Nothing;
-    Reader Reads = Reader::NotNeeded;
+    ShowerKind Shows = ShowerKind::Nothing;
+    ReaderKind Reads = ReaderKind::NotNeeded;
     // Where nothing can show the disc: why, for the box that says so.
     std::string CannotShow;
 

@@ -21,28 +21,28 @@ wayland::MonitorOnXwayland OnXwayland(const MonitorArea& monitor) {
 
 mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& screen) {
     switch (screen.Mode.Reads) {
-    case Reader::XRoot:
+    case ReaderKind::XRoot:
         return [display, width = screen.RootWidth, height = screen.RootHeight](mask::EventLoop& loop,
                                                                                 mask::ReaderEvents events) {
             return std::make_unique<XRootReader>(loop, std::move(events), display, width, height);
         };
-    case Reader::Screencopy:
+    case ReaderKind::Screencopy:
         return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
             return std::make_unique<wayland::ScreencopyReader>(loop, std::move(events), monitor);
         };
-    case Reader::ImageCopy:
+    case ReaderKind::ImageCopy:
         return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
             return std::make_unique<wayland::ImageCopyReader>(loop, std::move(events), monitor);
         };
-    case Reader::KWinScreenShot:
+    case ReaderKind::KWinScreenShot:
         return [](mask::EventLoop& loop, mask::ReaderEvents events) {
             return std::make_unique<kwin::ScreenShotReader>(loop, std::move(events));
         };
-    case Reader::MutterScreenCast:
+    case ReaderKind::MutterScreenCast:
         return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
             return std::make_unique<screencast::MutterScreenCast>(loop, std::move(events), monitor.Area);
         };
-    case Reader::NotNeeded:
+    case ReaderKind::NotNeeded:
         break;
     }
     throw std::logic_error("an overlay without a reader");
@@ -51,17 +51,17 @@ mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& sc
 std::unique_ptr<mask::Shower> ShowerFor(Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
                                         const mask::ShowerFailed& failed) {
     switch (screen.Mode.Shows) {
-    case Shower::OverlayWindow:
+    case ShowerKind::DiscWindows:
         // Mutter's screen cast is read for the overlay only on its rootless Xwayland.
         return std::make_unique<OverlayWindow>(display, screen.RootWidth, screen.RootHeight,
-                                               screen.Mode.Reads == Reader::MutterScreenCast
+                                               screen.Mode.Reads == ReaderKind::MutterScreenCast
                                                    ? OverlayWindow::Placement::OverTheRoot
                                                    : OverlayWindow::Placement::AroundTheDiscs,
                                                failed);
-    case Shower::LayerSurface:
+    case ShowerKind::LayerSurface:
         return std::make_unique<wayland::LayerShower>(loop, failed, OnXwayland(screen.Monitor));
-    case Shower::RootXor:
-    case Shower::Nothing:
+    case ShowerKind::RootXor:
+    case ShowerKind::Nothing:
         break;
     }
     throw std::logic_error("no overlay shows this mode");
@@ -71,7 +71,7 @@ std::unique_ptr<mask::Shower> ShowerFor(Display* display, const LaunchScreen& sc
 
 std::unique_ptr<mask::Mode> MakeMode(Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
                                      const mask::ShowerFailed& failed) {
-    if (screen.Mode.Shows == Shower::RootXor) {
+    if (screen.Mode.Shows == ShowerKind::RootXor) {
         return std::make_unique<RootXorMode>(display, screen.Monitor, failed);
     }
     return std::make_unique<mask::OverlayMode>(loop, ShowerFor(display, screen, loop, failed),
