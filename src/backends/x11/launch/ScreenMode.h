@@ -3,8 +3,12 @@
 // reader that brings it the pixels beneath, where it needs one.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "backends/dbus/ServiceOffered.h"
 
 namespace x11 {
 
@@ -25,33 +29,33 @@ enum class ShowerKind {
     LayerSurface,
 };
 
+// In the order a launch prefers them (see Readers.h).
 enum class ReaderKind {
-    // The shower needs no pixels beneath (the root's exclusive-or).
-    NotNeeded,
     // The X root, through MIT-SHM where the server shares memory, else
     // through the connection.
     XRoot,
-    // wlr-screencopy of the output that shows the monitor.
-    Screencopy,
+    // GNOME's Mutter: its screen cast of the monitor, over D-Bus and PipeWire.
+    MutterScreenCast,
     // ext-image-copy-capture of the output that shows the monitor: where a
     // compositor offers it, wlroots from 0.19 and COSMIC, before screencopy.
     ImageCopy,
+    // wlr-screencopy of the output that shows the monitor.
+    Screencopy,
     // KDE Plasma's KWin: its screenshots of the area beneath, over D-Bus.
     KWinScreenShot,
-    // GNOME's Mutter: its screen cast of the monitor, over D-Bus and PipeWire.
-    MutterScreenCast,
 };
 
 struct ScreenMode {
     ShowerKind Shows = ShowerKind::Nothing;
-    ReaderKind Reads = ReaderKind::NotNeeded;
+    // None where the shower needs no pixels beneath (the root's exclusive-or).
+    std::optional<ReaderKind> Reads = std::nullopt;
     // Where nothing can show the disc: why, for the box that says so.
     std::string CannotShow;
 
     friend bool operator==(const ScreenMode&, const ScreenMode&) = default;
 };
 
-// What the program can find out about the desktop.
+// What the program can find out about the desktop by itself.
 struct ScreenFacts {
     // The X server is a rootless Xwayland: its root window is never shown
     // and cannot be read.
@@ -64,29 +68,19 @@ struct ScreenFacts {
     // compositor, and the globals it offers.
     bool WaylandReached = false;
     std::vector<std::string> WaylandGlobals;
-    // KWin's screenshot service (org.kde.KWin.ScreenShot2) answers on the
-    // session bus; looked at only where AsksForKWinScreenShot.
-    bool KWinScreenShot = false;
-    // Mutter's screen cast (org.gnome.Mutter.ScreenCast) answers on the
-    // session bus; looked at only where AsksForMutterScreenCast.
-    bool MutterScreenCast = false;
-    // Where KWin is on the session bus without its screenshot service: KWin's
-    // own error; looked at with KWinScreenShot.
-    std::string KWinWithoutScreenShots = {};
 };
 
-// Whether the choice turns on KWin's screenshots: on a rootless Xwayland
-// whose compositor offers layer shell and no way to capture the screen, as
-// KDE Plasma's KWin does.
-bool AsksForKWinScreenShot(const ScreenFacts& facts);
-// Whether the choice turns on Mutter's screen cast: on a rootless Xwayland
-// whose compositor offers no layer shell, as GNOME's Mutter does.
-bool AsksForMutterScreenCast(const ScreenFacts& facts);
-ScreenMode ChooseScreenMode(const ScreenFacts& facts);
+struct ReaderRow;
+// Asks the service a row's reader needs (its Asks) whether it answers.
+using AskService = std::function<dbus::ServiceLook(const ReaderRow& row)>;
+
+// Walks the readers in their order and takes the first that the desktop
+// offers what it needs, with its shower; where none, a box saying why. A
+// reader that needs another process's service is asked for it only where the
+// walk reaches it and all else it needs holds, so that no other desktop waits.
+ScreenMode ChooseScreenMode(const ScreenFacts& facts, const AskService& ask);
 
 // Why nothing can show the disc under a rootless Xwayland, as the box says it.
 extern const char* const CannotShowText;
-// What a GNOME user reads besides, where Mutter casts nothing.
-extern const char* const GnomeCannotShowText;
 
 }  // namespace x11
