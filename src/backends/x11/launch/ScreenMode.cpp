@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "backends/x11/launch/Readers.h"
 
@@ -32,7 +34,9 @@ bool Fits(const ReaderRow& row, const ScreenFacts& facts) {
 }
 
 void Append(std::string& list, std::string_view separator, std::string_view item) {
-    list += (list.empty() ? "" : std::string(separator)) + std::string(item);
+    if (!item.empty()) {
+        list += (list.empty() ? "" : std::string(separator)) + std::string(item);
+    }
 }
 
 // The globals of needs that the compositor does not offer, in their order.
@@ -51,8 +55,9 @@ ScreenMode Lacking(const std::string& compositor, const std::string& bus) {
 }
 
 // Where no reader beneath a hidden root could be had: what their showers
-// need and the compositor lacks, then the globals of the readers that name
-// theirs, as alternatives, the last reader's first.
+// need and the compositor lacks, then, as alternatives, the globals of the
+// readers that name theirs, from the last row up: the most widely offered
+// protocol first.
 std::string NoneHad(const ScreenFacts& facts) {
     std::string missing;
     std::vector<ShowerKind> named;
