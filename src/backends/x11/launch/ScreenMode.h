@@ -55,7 +55,7 @@ struct ScreenMode {
     friend bool operator==(const ScreenMode&, const ScreenMode&) = default;
 };
 
-// What the program can find out about the desktop by itself.
+// What the program finds out about the desktop without asking another process.
 struct ScreenFacts {
     // The X server is a rootless Xwayland: its root window is never shown
     // and cannot be read.
@@ -74,7 +74,7 @@ struct ReaderRow;
 // Asks the service a row's reader needs (its Asks) whether it answers.
 using AskService = std::function<dbus::ServiceLook(const ReaderRow& row)>;
 
-// Walks the readers in their order and takes the first that the desktop
+// Walks the readers in their order and takes the first for which the desktop
 // offers what it needs, with its shower; where none, a box saying why. A
 // reader that needs another process's service is asked for it only where the
 // walk reaches it and all else it needs holds, so that no other desktop waits.
