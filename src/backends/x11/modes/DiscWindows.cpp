@@ -31,7 +31,8 @@ mask::Box OverTheRootBox(int width, int height) {
 
 }  // namespace
 
-DiscWindows::DiscWindows(Display* display, int width, int height, Placement placement, overlay::ShowerFailed failed)
+DiscWindows::DiscWindows(Display* display, int width, int height, OverlayPlacement placement,
+                         overlay::ShowerFailed failed)
     : display_(display),
       root_(DefaultRootWindow(display)),
       width_(width),
@@ -41,8 +42,8 @@ DiscWindows::DiscWindows(Display* display, int width, int height, Placement plac
       failed_(std::move(failed)),
       visual_(ChooseOverlayVisual(display)),
       stacking_(CompositorStacking(display)),
-      fixed_(placement == Placement::OverTheRoot ? std::optional<mask::Box>(OverTheRootBox(width, height))
-                                                 : std::nullopt) {
+      fixed_(placement == OverlayPlacement::OverTheRoot ? std::optional<mask::Box>(OverTheRootBox(width, height))
+                                                        : std::nullopt) {
     // Two windows from the start, mapped beside the screen long before a disc
     // needs them (where the compositor stacks as mapped, made only): one
     // shows the disc, the other takes over where it moves out.

@@ -11,6 +11,7 @@
 #include "backends/overlay/Shower.h"
 #include "backends/x11/connection/XObjects.h"
 #include "backends/x11/modes/DiscWindow.h"
+#include "backends/x11/modes/OverlayPlacement.h"
 #include "backends/x11/window/RootEvents.h"
 
 namespace x11 {
@@ -23,13 +24,10 @@ namespace x11 {
 // follows the discs, not the screen.
 class DiscWindows : public overlay::Shower {
 public:
-    // Where the windows stand: round what they show, or, on a rootless
-    // Xwayland, over the whole root (see DiscWindow).
-    enum class Placement { AroundTheDiscs, OverTheRoot };
     // For a root of width x height. Throws EOSError with the X error when
     // the server refuses a window. failed hears, from the loop, that a
     // window another client destroyed cannot be made again.
-    DiscWindows(Display* display, int width, int height, Placement placement, overlay::ShowerFailed failed);
+    DiscWindows(Display* display, int width, int height, OverlayPlacement placement, overlay::ShowerFailed failed);
     DiscWindows(const DiscWindows&) = delete;
     DiscWindows& operator=(const DiscWindows&) = delete;
     ~DiscWindows() override;
