@@ -84,10 +84,10 @@ LayerSurfaceLimit::LayerSurfaceLimit(PollLoop& loop, const std::string& waylandS
     if (!configured_) {
         throw std::runtime_error("the compositor did not place the layer surface");
     }
-    connectionWatch_ = loop_.WatchFd(wl_display_get_fd(display_), mask::EventLoop::Ready::Readable,
+    connectionWatch_ = loop_.WatchFd(wl_display_get_fd(display_), loop::EventLoop::Ready::Readable,
                                      [this] { Dispatch(); });
     reader_ = std::make_unique<kwin::ScreenShotReader>(
-        loop_, mask::ReaderEvents{.Arrived = [this](const mask::Read& read) { Arrived(read); },
+        loop_, overlay::ReaderEvents{.Arrived = [this](const overlay::Read& read) { Arrived(read); },
                                   .Failed = [this](const std::string& reason) { failure_ = reason; }});
 }
 
@@ -129,7 +129,7 @@ int LayerSurfaceLimit::Run(std::chrono::milliseconds duration) {
     shown_ = 0;
     const auto start = std::chrono::steady_clock::now();
     int ticks = 0;
-    std::unique_ptr<mask::Watch> next;
+    std::unique_ptr<loop::Watch> next;
     std::function<void()> tick = [&] {
         Bounce(x_, stepX_, screenWidth_);
         Bounce(y_, stepY_, screenHeight_);
@@ -159,7 +159,7 @@ void LayerSurfaceLimit::Ask() {
     reader_->Request(DiscBox());
 }
 
-void LayerSurfaceLimit::Arrived(const mask::Read& read) {
+void LayerSurfaceLimit::Arrived(const overlay::Read& read) {
     underWay_ = false;
     Show(read);
     if (owed_) {
@@ -167,7 +167,7 @@ void LayerSurfaceLimit::Arrived(const mask::Read& read) {
     }
 }
 
-void LayerSurfaceLimit::Show(const mask::Read& read) {
+void LayerSurfaceLimit::Show(const overlay::Read& read) {
     Buffer* buffer = !buffers_[0].Busy ? &buffers_[0] : !buffers_[1].Busy ? &buffers_[1] : nullptr;
     if (buffer == nullptr) {
         return;

@@ -50,8 +50,8 @@ private:
 
     // Asks for the disc's box where no capture is under way.
     void Ask();
-    void Arrived(const mask::Read& read);
-    void Show(const mask::Read& read);
+    void Arrived(const overlay::Read& read);
+    void Show(const overlay::Read& read);
     // Reads and handles what the compositor sent, sends what is queued.
     void Dispatch();
     mask::Box DiscBox() const;
@@ -79,6 +79,6 @@ private:
     bool owed_ = false;
     int shown_ = 0;
     std::optional<std::string> failure_;
-    std::unique_ptr<mask::Watch> connectionWatch_;
+    std::unique_ptr<loop::Watch> connectionWatch_;
     std::unique_ptr<kwin::ScreenShotReader> reader_;
 };
