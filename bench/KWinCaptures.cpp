@@ -179,6 +179,11 @@ int main(int argc, char** argv) {
     }
     std::printf("  %-42s %7.2fx\n", "program / limit, KWin above idle", Median(programKWin) / Median(limitKWin));
     std::printf("  %-42s %7.2fx\n", "program / limit, median of each run's", Median(ratios));
+    std::printf("  %-42s", "KWin ms/s above idle each run, program/limit");
+    for (std::size_t run = 0; run < programKWin.size(); ++run) {
+        std::printf(" %.0f/%.0f", programKWin[run], limitKWin[run]);
+    }
+    std::printf("\n");
     std::printf("  %-42s %8.3f\n", "limit's own CPU ms/tick", Median(limitOwn));
     std::printf("  %-42s %8.0f of %.0f\n", "limit's captures shown a run", Median(limitShown), ticks);
     std::printf("  %-42s %5d of %d\n", "shots with one clean disc", shots - unclean, shots);
