@@ -70,11 +70,12 @@ private:
     Buffer buffers_[2];
     bool configured_ = false;
     // The disc's centre and step, fixed: the limit measures cost, not
-    // randomness.
+    // randomness. The program's step along an axis is 11 pixels on average,
+    // and KWin repaints more of the screen for a faster disc.
     int x_;
     int y_;
-    int stepX_ = 7;
-    int stepY_ = 5;
+    int stepX_ = 12;
+    int stepY_ = 10;
     bool underWay_ = false;
     bool owed_ = false;
     int shown_ = 0;
