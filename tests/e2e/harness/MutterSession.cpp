@@ -175,6 +175,12 @@ Image MutterSession::Shot() const {
     return tap_->Shot();
 }
 
+void MutterSession::WithoutTap(const std::function<void()>& during) {
+    tap_.reset();
+    during();
+    tap_ = std::make_unique<ScreenCastTap>(*mutter_);
+}
+
 Image MutterSession::StillShot() const {
     return StillShotOf([this] { return Shot(); }, std::chrono::milliseconds(60), StartTimeout);
 }

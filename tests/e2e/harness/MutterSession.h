@@ -3,6 +3,7 @@
 #include "harness/Xlib.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ public:
     int Tolerance() const { return 0; }
 
     Image Shot() const;
+    // Runs during() with the test's own cast ended, so that Mutter spends
+    // nothing on it, and casts again after; no shot can be taken meanwhile.
+    void WithoutTap(const std::function<void()>& during);
     Image StillShot() const;
     // Repaints the patterned X window, as a busy window would.
     void RepaintBeneath() { beneath_->Repaint(); }
