@@ -15,7 +15,7 @@ constexpr std::uint32_t CursorHidden = 0;
 
 }  // namespace
 
-AreaCast::AreaCast(mask::EventLoop& loop, dbus::Bus& bus, std::string owner, const mask::Box& area,
+AreaCast::AreaCast(loop::EventLoop& loop, dbus::Bus& bus, std::string owner, const mask::Box& area,
                    std::chrono::milliseconds patience, AreaCastEvents events)
     : loop_(loop), bus_(bus), owner_(std::move(owner)), area_(area), patience_(patience), events_(std::move(events)) {
     try {

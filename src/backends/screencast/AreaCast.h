@@ -11,8 +11,8 @@
 #include <string>
 
 #include "backends/dbus/Bus.h"
-#include "backends/mask/EventLoop.h"
-#include "backends/mask/InversionMask.h"
+#include "backends/loop/EventLoop.h"
+#include "backends/mask/Box.h"
 #include "backends/screencast/PipeWireStream.h"
 
 namespace screencast {
@@ -30,7 +30,7 @@ public:
     // Casts area (the stage's coordinates) on bus, from the service that
     // owner (its unique name) holds. A step that does not come within
     // patience fails the cast.
-    AreaCast(mask::EventLoop& loop, dbus::Bus& bus, std::string owner, const mask::Box& area,
+    AreaCast(loop::EventLoop& loop, dbus::Bus& bus, std::string owner, const mask::Box& area,
              std::chrono::milliseconds patience, AreaCastEvents events);
     AreaCast(const AreaCast&) = delete;
     AreaCast& operator=(const AreaCast&) = delete;
@@ -48,7 +48,7 @@ private:
     void StreamAdded(sd_bus_message* signal);
     void Fail(std::string reason);
 
-    mask::EventLoop& loop_;
+    loop::EventLoop& loop_;
     dbus::Bus& bus_;
     std::string owner_;
     mask::Box area_;
@@ -61,7 +61,7 @@ private:
     std::string castStream_;
     std::unique_ptr<PipeWireStream> stream_;
     // The limit on the stream's coming, then on its first frame.
-    std::unique_ptr<mask::Watch> waiting_;
+    std::unique_ptr<loop::Watch> waiting_;
     bool failed_ = false;
 };
 

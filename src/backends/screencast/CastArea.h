@@ -5,7 +5,7 @@
 // holds the box.
 #pragma once
 
-#include "backends/mask/InversionMask.h"
+#include "backends/mask/Box.h"
 
 namespace screencast {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "backends/mask/ScaledBox.h"
+#include "backends/overlay/ScaledBox.h"
 
 namespace screencast {
 
@@ -15,7 +15,7 @@ mask::Box FrameChanges::Compare(const Frame& frame, const mask::Box& shown, cons
     seen_.resize(width * static_cast<std::size_t>(frame.Height));
     std::vector<mask::Box> left;
     for (const mask::Box& box : ignored) {
-        left.push_back(mask::ScaledBox(box, shown, frame.Width, frame.Height));
+        left.push_back(overlay::ScaledBox(box, shown, frame.Width, frame.Height));
     }
     mask::Box changed;
     for (int y = 0; y < frame.Height; ++y) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/mask/InversionMask.h"
+#include "backends/mask/Box.h"
 #include "backends/screencast/FrameCopy.h"
 
 namespace screencast {

@@ -18,7 +18,7 @@ constexpr const char* BusName = "org.freedesktop.DBus";
 
 }  // namespace
 
-MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor,
+MutterScreenCast::MutterScreenCast(loop::EventLoop& loop, overlay::ReaderEvents events, const mask::Box& monitor,
                                    std::chrono::milliseconds patience)
     : loop_(loop),
       events_(std::move(events)),
