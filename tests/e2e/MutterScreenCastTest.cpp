@@ -218,6 +218,21 @@ TEST_F(MutterScreenCast, BoxesFarApartAreEachCastAndAChangeBeneathEitherIsTold) 
             << mutter.Log();
         ASSERT_TRUE(heard.Failures.empty()) << heard.Failures.front();
     }
+    // A third runs over the standing one's place, back and on, as the
+    // overlay asks for it: its old place and new in one box.
+    std::vector<mask::Box> crossing;
+    for (int x = 160; x >= 0; x -= 20) {
+        crossing.push_back({x, 20, x + 80, 80});
+    }
+    for (int x = 20; x <= 300; x += 20) {
+        crossing.push_back({x - 20, 20, x + 60, 80});
+    }
+    for (const mask::Box& box : crossing) {
+        const int before = heard.Reads;
+        reader->Request(box);
+        ASSERT_TRUE(loop.TurnUntil([&] { return heard.Reads > before || !heard.Failures.empty(); }, 10s));
+        ASSERT_TRUE(heard.Failures.empty()) << heard.Failures.front();
+    }
     const std::vector<mask::Box> areas = reader->Areas();
     for (const mask::Box& box : {left, running}) {
         EXPECT_TRUE(std::any_of(areas.begin(), areas.end(),

@@ -162,7 +162,7 @@ TEST_P(MutterOverlay, ADiscLeftStandingByALaunchFollowsWhatChangesBeneathItAfter
     const long workAreaTop = workArea && workArea->size() >= 4 ? (*workArea)[1] : 0;
     const Rect beneath = ClientRect(session.X(), session.Beneath());
     DiscView still;
-    for (int run = 0; run < 24; ++run) {
+    for (int run = 0; run < 40; ++run) {
         session.LaunchMovingDisc();
         session.PressClient();
         ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
@@ -213,7 +213,9 @@ TEST_P(MutterOverlay, ADiscLeftStandingByALaunchFollowsWhatChangesBeneathItAfter
 
     session.ChangeBeneath();
     EXPECT_TRUE(Eventually([&] { return IsOneDisc(CompareForDisc(otherScene, session.Shot()), still.Box); }, 5s))
-        << "the disc left standing kept inverting the old picture";
+        << "the disc left standing kept inverting the old picture: "
+        << IsOneDisc(CompareForDisc(otherScene, session.Shot()), still.Box).message() << " (the disc at " << still.Box
+        << ")";
 }
 
 // A desktop must not take the overlay, which stands over the whole screen,

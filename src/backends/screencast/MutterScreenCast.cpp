@@ -196,9 +196,11 @@ void MutterScreenCast::Answer() {
 
 void MutterScreenCast::Settle(const mask::Box& box, Cast& from) {
     for (const auto& cast : casts_) {
+        // The disc's place before it moved on, and the box itself, which
+        // the cast that answered it takes. A place the box was read over
+        // stays: a disc left standing there may still be seen.
         std::erase_if(cast->Places, [&](const mask::Box& place) {
-            // Read anew, or the disc's place before it moved on.
-            return Holds(box, place) || (place == lastAnswered_ && !place.Intersected(box).Empty());
+            return place == box || (place == lastAnswered_ && !place.Intersected(box).Empty());
         });
         if (cast.get() != &from) {
             // A place the newer cast holds too is its to keep.
