@@ -240,8 +240,6 @@ TEST_F(MutterScreenCast, BoxesFarApartAreEachCastAndAChangeBeneathEitherIsTold) 
             << "a disc's place is cast no more";
     }
 
-    // Past the time in which a change there is the overlay's own.
-    loop.TurnUntil([] { return false; }, screencast::MutterScreenCast::OwnChangeAge * 2);
     for (const mask::Box& box : {left, running}) {
         heard.Changes.clear();
         Shown(x, {box.Left + 10, box.Top + 10, box.Left + 40, box.Top + 40}, 0xC0FFEE);

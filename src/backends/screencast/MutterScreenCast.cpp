@@ -6,6 +6,7 @@
 
 #include "backends/dbus/Error.h"
 #include "backends/dbus/ServiceOffered.h"
+#include "backends/overlay/ScaledBox.h"
 #include "backends/screencast/MutterService.h"
 #include "backends/screencast/StreamError.h"
 #include "backends/screencast/Texts.h"
@@ -120,7 +121,6 @@ void MutterScreenCast::Request(const mask::Box& box) {
     }
     step_ = lastAsked_ ? StepBetween(*lastAsked_, inside) : Step{};
     lastAsked_ = inside;
-    recent_.push_back({inside, std::chrono::steady_clock::now()});
     if (!owner_.empty()) {
         Follow(inside);
     }
@@ -153,7 +153,7 @@ void MutterScreenCast::Framed(Cast& cast) {
     if (!frame) {
         return;
     }
-    const mask::Box changed = cast.Changes.Compare(*frame, cast.Stream->Area(), Recent());
+    const mask::Box changed = cast.Changes.Compare(*frame, cast.Stream->Area());
     if (asked_ && !answer_ && Holds(cast.Stream->Area(), *asked_)) {
         answer_ = loop_.After(std::chrono::milliseconds(0), [this] { Answer(); });
     }
@@ -188,7 +188,7 @@ void MutterScreenCast::Answer() {
     }
     const mask::Box box = *std::exchange(asked_, std::nullopt);
     const BoxPixels pixels = CopyBox(*from->Stream->Latest(), from->Stream->Area(), box, store_);
-    recent_.push_back({box, std::chrono::steady_clock::now()});
+    NoteRead(box, pixels);
     Settle(box, *from);
     // Told last: the owner may ask again or end the reader from within.
     events_.Arrived({pixels.Area, pixels.Pixels});
@@ -222,16 +222,25 @@ void MutterScreenCast::Settle(const mask::Box& box, Cast& from) {
     });
 }
 
-std::vector<mask::Box> MutterScreenCast::Recent() {
-    const auto now = std::chrono::steady_clock::now();
-    while (!recent_.empty() && now - recent_.front().When > OwnChangeAge) {
-        recent_.pop_front();
+void MutterScreenCast::NoteRead(const mask::Box& box, const BoxPixels& pixels) {
+    for (const auto& cast : casts_) {
+        const std::optional<Frame> frame = cast->Stream->Latest();
+        if (!frame || !Holds(cast->Stream->Area(), box)) {
+            continue;
+        }
+        const mask::Box source = overlay::ScaledBox(box, cast->Stream->Area(), frame->Width, frame->Height);
+        if (source.Width() != pixels.Pixels.Width || source.Height() != pixels.Pixels.Height) {
+            continue;
+        }
+        ReadPixels read{source, {}};
+        read.Pixels.reserve(static_cast<std::size_t>(source.Width()) * static_cast<std::size_t>(source.Height()));
+        for (int y = 0; y < pixels.Pixels.Height; ++y) {
+            for (int x = 0; x < pixels.Pixels.Width; ++x) {
+                read.Pixels.push_back(pixels.Pixels.At(x, y));
+            }
+        }
+        cast->Changes.Read(std::move(read));
     }
-    std::vector<mask::Box> boxes;
-    for (const Asked& asked : recent_) {
-        boxes.push_back(asked.Box);
-    }
-    return boxes;
 }
 
 void MutterScreenCast::Fail(std::string reason) {

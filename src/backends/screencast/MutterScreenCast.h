@@ -22,9 +22,10 @@
 // for a newer one would stall the disc on a screen where nothing else
 // changes, as the overlay changes only once its read is in; the picture of
 // what lies beneath knows its own pixels in a frame that lags. Where a
-// frame differs from the one before outside what was read lately (the
-// overlay's own change), what lies beneath changed there, and the reader
-// says so: a still disc over a still screen is then never renewed.
+// frame differs from the one before in a pixel that shows none of what was
+// read there lately, as it was or inverted (the overlay's own change), what
+// lies beneath changed, and the reader says so: a still disc over a still
+// screen is then never renewed.
 #pragma once
 
 #include <chrono>
@@ -53,9 +54,6 @@ public:
     // How long a step may take before the cast counts as failed: a call's
     // answer, the stream after Start, the first frame after the stream.
     static constexpr std::chrono::milliseconds StepLimit{5000};
-    // How long after a box was asked for a change within it counts as the
-    // overlay's own: its picture shown, and the frame that shows it.
-    static constexpr std::chrono::milliseconds OwnChangeAge{300};
 
     // Casts within monitor, the X monitor's box in the mask's coordinates.
     // Never waits; a cast that cannot start fails through events, from the
@@ -81,10 +79,6 @@ private:
         // The boxes answered from this cast that it alone holds still.
         std::vector<mask::Box> Places;
     };
-    struct Asked {
-        mask::Box Box;
-        std::chrono::steady_clock::time_point When;
-    };
 
     void Version(sd_bus_message* reply);
     // Starts a cast around box unless one holds where it goes next.
@@ -96,7 +90,8 @@ private:
     // Moves the places to where box was answered from, and lets go of the
     // casts no place needs.
     void Settle(const mask::Box& box, Cast& from);
-    std::vector<mask::Box> Recent();
+    // Notes the pixels read in every cast whose frames show them.
+    void NoteRead(const mask::Box& box, const BoxPixels& pixels);
     void Fail(std::string reason);
 
     loop::EventLoop& loop_;
@@ -115,7 +110,6 @@ private:
     Step step_;
     // The box answered last: the disc's place, until it moves on.
     std::optional<mask::Box> lastAnswered_;
-    std::deque<Asked> recent_;
     std::unique_ptr<loop::Watch> answer_;
     std::vector<std::uint32_t> store_;
 
