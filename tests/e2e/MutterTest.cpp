@@ -202,8 +202,9 @@ TEST_P(MutterOverlay, ADiscLeftStandingByALaunchFollowsWhatChangesBeneathItAfter
     // Stopped where none of its areas holds the first disc's place.
     const auto farAway = [&] {
         const DiscView view = CompareForDisc(standing, session.Shot());
-        return !view.Blank() &&
-               (std::abs(view.Box.Left - still.Box.Left) > 240 || std::abs(view.Box.Top - still.Box.Top) > 240);
+        // The box of all that changed, which may hold the standing disc too.
+        return !view.Blank() && (view.Box.Right - still.Box.Right > 240 || still.Box.Left - view.Box.Left > 240 ||
+                                 view.Box.Bottom - still.Box.Bottom > 240 || still.Box.Top - view.Box.Top > 240);
     };
     ASSERT_TRUE(Eventually(farAway, 20s)) << "the second disc never ran far from the first";
     session.PressClient();

@@ -72,6 +72,7 @@ MutterScreenCast::MutterScreenCast(loop::EventLoop& loop, overlay::ReaderEvents 
 // The casts end before the bus they are on.
 MutterScreenCast::~MutterScreenCast() {
     answer_.reset();
+    settled_.reset();
     casts_.clear();
 }
 
@@ -158,6 +159,11 @@ void MutterScreenCast::Framed(Cast& cast) {
         answer_ = loop_.After(std::chrono::milliseconds(0), [this] { Answer(); });
     }
     if (!changed.Empty()) {
+        settling_ = settling_.United(changed);
+        settled_ = loop_.After(SettledAfter, [this] {
+            settled_.reset();
+            events_.Changed(std::exchange(settling_, {}));
+        });
         events_.Changed(changed);
     }
 }
@@ -246,6 +252,7 @@ void MutterScreenCast::NoteRead(const mask::Box& box, const BoxPixels& pixels) {
 void MutterScreenCast::Fail(std::string reason) {
     if (failure_.Fail(std::move(reason))) {
         answer_.reset();
+        settled_.reset();
     }
 }
 

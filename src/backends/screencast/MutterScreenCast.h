@@ -54,6 +54,10 @@ public:
     // How long a step may take before the cast counts as failed: a call's
     // answer, the stream after Start, the first frame after the stream.
     static constexpr std::chrono::milliseconds StepLimit{5000};
+    // How long after the last change seen near a disc it is told once more:
+    // beneath the disc the cast shows only the overlay, and a change seen at
+    // its edge may have gone on there after a fresh look took a frame of it.
+    static constexpr std::chrono::milliseconds SettledAfter{1100};
 
     // Casts within monitor, the X monitor's box in the mask's coordinates.
     // Never waits; a cast that cannot start fails through events, from the
@@ -111,6 +115,8 @@ private:
     // The box answered last: the disc's place, until it moves on.
     std::optional<mask::Box> lastAnswered_;
     std::unique_ptr<loop::Watch> answer_;
+    mask::Box settling_;
+    std::unique_ptr<loop::Watch> settled_;
     std::vector<std::uint32_t> store_;
 
     overlay::FailOnce failure_;
