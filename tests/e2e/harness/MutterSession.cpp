@@ -209,6 +209,28 @@ bool MutterSession::PutBeneathAt(Point point) {
         std::chrono::seconds(3), std::chrono::milliseconds(50));
 }
 
+void MutterSession::PressAt(Point at) {
+    if (!PutBeneathAt(at)) {
+        throw std::runtime_error("Mutter did not put the X window beneath at " + std::to_string(at.X) + "," +
+                                 std::to_string(at.Y));
+    }
+    ClickAt(*x_, at);
+}
+
+Rect MutterSession::Client() const {
+    return ClientRect(*x_, window_);
+}
+
+Rect MutterSession::WorkArea() const {
+    const auto area = LongProperty(*x_, x_->Root(), "_NET_WORKAREA");
+    if (!area || area->size() < 4) {
+        return primary_;
+    }
+    const auto& values = *area;
+    return primary_.Intersection({static_cast<int>(values[0]), static_cast<int>(values[1]),
+                                  static_cast<int>(values[0] + values[2]), static_cast<int>(values[1] + values[3])});
+}
+
 void MutterSession::ClickSauron() {
     ClickAt(*x_, InClient(ClientRect(*x_, window_), SauronCentreInDesign));
 }
