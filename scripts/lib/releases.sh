@@ -27,7 +27,7 @@ trixie_TESTS=(
     # and goes.
     '^Compositors/(CompositedDisc|FadingCompositor)\.'
     '^CompositedDesktop\.'
-    '^Desktops/Overlay\..*/(PicomXrender|Sway|Labwc|KWin)( |$)'
+    '^Desktops/Overlay\..*/(PicomXrender|Sway|Labwc|KWin|Mutter|GnomeShell|TestCompositor)( |$)'
     # sway, labwc, weston, KWin, Mutter and GNOME Shell headless.
     '^Compositors/(WaylandMovingDisc|WaylandWindow|WaylandOverlay)\..*/(Sway|Labwc|KWin)( |$)'
     '^WaylandCannotShow\.(Weston|AProgramThatCannotReach|UnderKWin)'
@@ -49,7 +49,7 @@ trixie_NOT_RUN=(
 sid_NAME="Debian unstable"
 sid_PACKAGES=("${SID_PACKAGES[@]}")
 sid_TESTS=(
-    '^Desktops/Overlay\..*/(Sway|Labwc|Wayfire|KWin)( |$)'
+    '^Desktops/Overlay\..*/(Sway|Labwc|Wayfire|KWin|Mutter|GnomeShell|TestCompositor)( |$)'
     '^Compositors/(WaylandMovingDisc|WaylandWindow|WaylandOverlay)\..*/(Sway|Labwc|Wayfire|KWin)( |$)'
     '^WaylandCannotShow\.(Weston|AProgramThatCannotReach|UnderKWin)'
     '^WaylandHostileCompositor\.'
