@@ -37,6 +37,8 @@ trixie_TESTS=(
     '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
     # libwayland's server and protocols, through the tests' own compositor.
     '^(ImageCapture|ImageCopyReader)\.'
+    # The readers of the X root and of wlroots' screen copy on their own.
+    '^(Servers/XRootReader|ScreencopyReader)\.'
 )
 # Pairs of a pattern and the reason.
 trixie_NOT_RUN=(
@@ -55,7 +57,7 @@ sid_TESTS=(
     '^WaylandHostileCompositor\.'
     '^(KWinBox|KWinLayerSurface|KWinSession|KWinOverlay)\.'
     '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
-    '^(ImageCapture|ImageCopyReader)\.'
+    '^(ImageCapture|ImageCopyReader|ScreencopyReader)\.'
 )
 sid_NOT_RUN=()
 # Unstable changes every day: where its root cannot be made because one of

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,10 @@ const Server Servers[] = {
     {"Depth16Shared", 16, {}},
     {"Depth16Unshared", 16, {"-extension", "MIT-SHM"}},
 };
+
+void PrintTo(const Server& server, std::ostream* out) {
+    *out << server.Name;
+}
 
 class XRootReader : public ::testing::TestWithParam<Server> {};
 
