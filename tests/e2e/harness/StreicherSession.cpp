@@ -285,12 +285,19 @@ Image StreicherSession::StillShot() const {
     return Shot();
 }
 
+Repainter& StreicherSession::Beneath() const {
+    if (!repainter_) {
+        throw std::logic_error("the session has no repainting window beneath the disc");
+    }
+    return *repainter_;
+}
+
 bool StreicherSession::PressedBeneath() {
-    return repainter_->Pressed();
+    return Beneath().Pressed();
 }
 
 void StreicherSession::ChangeBeneath() {
-    repainter_->Change();
+    Beneath().Change();
 }
 
 Image StreicherSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {

@@ -81,7 +81,7 @@ public:
     void StartCompositor(CompositorKind kind);
     void StopCompositor();
     Repainter* RepaintingWindow() const { return repainter_.get(); }
-    // Of the repainting window, which the session must have.
+    // Of the repainting window; they throw where the session has none.
     bool PressedBeneath() override;
     void ChangeBeneath() override;
     // The levels a colour may wander under the compositor (see CompositorKind).
@@ -131,6 +131,8 @@ public:
     void DropConnection();
 
 private:
+    Repainter& Beneath() const;
+
     std::unique_ptr<XServer> server_;
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<ChildProcess> windowManager_;
