@@ -329,13 +329,7 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
 
     // KWin 6 puts its Xwayland's socket into the folder of X's sockets and,
     // unlike an X server, does not make it: a booting system does.
-    const std::filesystem::path sockets = "/tmp/.X11-unix";
-    std::error_code made;
-    if (std::filesystem::create_directory(sockets, made)) {
-        std::filesystem::permissions(sockets, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-    } else if (made) {
-        throw std::system_error(made, "making " + sockets.string());
-    }
+    MakeSocketFolder();
 
     // The installed kwin_wayland has file capabilities, which an ordinary
     // user may not exec; a copy has none. KWin 6 loads its own Qt platform
