@@ -81,7 +81,8 @@ public:
 
     Image WaitForChange(const Image& reference,
                         std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
-    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
+    bool WaitForScreen(const Image& expected,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
     Image LaunchMovingDisc() override;
     // Shots against BeforeLaunch over the time, the X window repainted before
     // each; counts those that show one clean disc inside `within`.

@@ -85,6 +85,7 @@ std::unique_ptr<OverlaySession> StartOverlaySession(OverlayDesktop desktop) {
     case OverlayDesktop::GnomeShell:
         return std::make_unique<MutterSession>(MutterSessionOptions{.Desktop = GnomeDesktop::Shell});
     case OverlayDesktop::TestCompositor:
+        // At scale 1, where Xwayland's pixels are the output's.
         return std::make_unique<TestCompositorSession>();
     }
     throw std::invalid_argument("no such desktop");

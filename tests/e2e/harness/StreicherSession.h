@@ -117,7 +117,8 @@ public:
     Image WaitForChange(const Image& reference,
                         std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
     // Whether the screen comes to equal expected within the timeout.
-    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
+    bool WaitForScreen(const Image& expected,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
     // Launches with a click and returns the first shot of the disc; retries
     // (stopping first) until the disc moves, since a launch may draw a zero step.
     Image LaunchMovingDisc() override;

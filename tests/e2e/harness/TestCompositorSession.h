@@ -56,7 +56,8 @@ public:
     // last on timeout.
     Image WaitForChange(const Image& reference,
                         std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
-    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
+    bool WaitForScreen(const Image& expected,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
     Image LaunchMovingDisc() override;
     // The distinct disc boxes seen against BeforeLaunch over the time; each
     // shot must show one disc inside `within` (in the output's pixels).

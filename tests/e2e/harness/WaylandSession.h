@@ -105,7 +105,8 @@ public:
     // The first shot that differs from reference; fails the test on timeout.
     Image WaitForChange(const Image& reference,
                         std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
-    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
+    bool WaitForScreen(const Image& expected,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
     // Launches and returns the first shot of a disc that moves.
     Image LaunchMovingDisc() override;
     // The distinct disc boxes seen against BeforeLaunch over the time, with
