@@ -74,12 +74,14 @@ TEST_P(Overlay, ARelaunchLeavesTheShownDiscAndRunsASecondOne) {
     ASSERT_TRUE(IsOneDisc(CompareForDisc(session->BeforeLaunch(), shown), TickArea(session->Primary())));
 
     // Against the screen with the first disc, the second one is one more
-    // disc of inversions, at the launch and as it runs.
+    // disc of inversions, at the launch and as it runs (where a desktop
+    // shows the launch at once, the first shots may come before the first
+    // tick has brought the disc in from the screen's edge).
     session->ClickSauron();
     EXPECT_TRUE(IsOneDisc(CompareForDisc(shown, session->WaitForChange(shown)), LaunchArea(session->Primary())));
     for (int shot = 0; shot < 5; ++shot) {
         std::this_thread::sleep_for(40ms);
-        EXPECT_TRUE(IsOneDisc(CompareForDisc(shown, session->Shot()), TickArea(session->Primary())))
+        EXPECT_TRUE(IsOneDisc(CompareForDisc(shown, session->Shot()), LaunchArea(session->Primary())))
             << "shot " << shot;
     }
     session->PressClient();

@@ -107,6 +107,8 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         XMapWindow(x_->Get(), beneath_->Id());
         x_->Sync();
         WaitUntil([&] { return WindowIsViewable(*x_, beneath_->Id()); }, "Mutter did not map the X window");
+        // Asked for at the screen's top: Mutter puts its frame below its top bar.
+        topmostClient_ = ClientRect(*x_, beneath_->Id()).Top;
         ActivateBeneath();
 
         if (tap_) {
@@ -222,13 +224,14 @@ Rect MutterSession::Client() const {
 }
 
 Rect MutterSession::WorkArea() const {
-    const auto area = LongProperty(*x_, x_->Root(), "_NET_WORKAREA");
-    if (!area || area->size() < 4) {
-        return primary_;
-    }
-    const auto& values = *area;
-    return primary_.Intersection({static_cast<int>(values[0]), static_cast<int>(values[1]),
+    Rect area = primary_;
+    if (const auto work = LongProperty(*x_, x_->Root(), "_NET_WORKAREA"); work && work->size() >= 4) {
+        const auto& values = *work;
+        area = area.Intersection({static_cast<int>(values[0]), static_cast<int>(values[1]),
                                   static_cast<int>(values[0] + values[2]), static_cast<int>(values[1] + values[3])});
+    }
+    area.Top = std::max(area.Top, topmostClient_);
+    return area;
 }
 
 void MutterSession::ClickSauron() {

@@ -55,7 +55,8 @@ public:
     Window MainWindow() const { return window_; }
     Window Beneath() const { return beneath_->Id(); }
     Rect Primary() const override { return primary_; }
-    // Below GNOME Shell's top bar, where an X window can go.
+    // Where the client of an X window can go: below GNOME Shell's top bar
+    // and a title bar.
     Rect WorkArea() const override;
     const Image& BeforeLaunch() const override { return beforeLaunch_; }
     // The screen before the program started.
@@ -104,6 +105,8 @@ private:
     std::unique_ptr<ChildProcess> program_;
     Window window_ = 0;
     Rect primary_;
+    // The highest a client of Mutter's X windows comes.
+    int topmostClient_ = 0;
     Image beforeLaunch_;
     Image beforeProgram_;
 };
