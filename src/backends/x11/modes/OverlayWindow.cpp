@@ -19,7 +19,7 @@ mask::Box OverTheRootBox(int width, int height) {
 
 }  // namespace
 
-OverlayWindow::OverlayWindow(Display* display, int width, int height, Placement placement,
+OverlayWindow::OverlayWindow(Display* display, int width, int height, OverlayPlacement placement,
                              mask::ShowerFailed failed)
     : display_(display),
       root_(DefaultRootWindow(display)),
@@ -28,7 +28,7 @@ OverlayWindow::OverlayWindow(Display* display, int width, int height, Placement 
       invert_(static_cast<std::uint32_t>(
           InvertingPixel(DefaultVisual(display, DefaultScreen(display)), DefaultDepth(display, DefaultScreen(display))))),
       failed_(std::move(failed)),
-      windows_(display, placement == Placement::OverTheRoot ? std::optional<mask::Box>(OverTheRootBox(width, height))
+      windows_(display, placement == OverlayPlacement::OverTheRoot ? std::optional<mask::Box>(OverTheRootBox(width, height))
                                                             : std::nullopt) {
     // Windows mapped or raised over the discs are answered by raising them again.
     events_ = RootEvents::Of(display).Subscribe(SubstructureNotifyMask, [this](const XEvent& event) { Watch(event); });

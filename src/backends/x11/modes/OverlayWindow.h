@@ -7,6 +7,7 @@
 
 #include "backends/mask/Shower.h"
 #include "backends/x11/modes/DiscWindows.h"
+#include "backends/x11/modes/OverlayPlacement.h"
 #include "backends/x11/window/RootEvents.h"
 
 namespace x11 {
@@ -18,13 +19,10 @@ namespace x11 {
 // the discs, not the screen.
 class OverlayWindow : public mask::Shower {
 public:
-    // Where the windows stand: round what they show, or, on a rootless
-    // Xwayland, over the whole root (see DiscWindow).
-    enum class Placement { AroundTheDiscs, OverTheRoot };
     // For a root of width x height. Throws EOSError with the X error when
     // the server refuses a window. failed hears, from the loop, that a
     // window another client destroyed cannot be made again.
-    OverlayWindow(Display* display, int width, int height, Placement placement, mask::ShowerFailed failed);
+    OverlayWindow(Display* display, int width, int height, OverlayPlacement placement, mask::ShowerFailed failed);
     OverlayWindow(const OverlayWindow&) = delete;
     OverlayWindow& operator=(const OverlayWindow&) = delete;
     ~OverlayWindow() override;
