@@ -91,8 +91,10 @@ int main(int argc, char** argv) {
     PollLoop loop;
     std::optional<std::chrono::steady_clock::time_point> arrived;
     std::string failure;
-    kwin::ScreenShotReader reader(loop, mask::ReaderEvents{
-                                            .Arrived = [&](const mask::Read&) { arrived = std::chrono::steady_clock::now(); },
+    kwin::ScreenShotReader reader(loop, overlay::ReaderEvents{
+                                            .Arrived = [&](const overlay::Read&) {
+                                                arrived = std::chrono::steady_clock::now();
+                                            },
                                             .Failed = [&](const std::string& reason) { failure = reason; },
                                         });
     std::vector<double> latencies;

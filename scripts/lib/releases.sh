@@ -38,7 +38,7 @@ trixie_TESTS=(
     # libwayland's server and protocols, through the tests' own compositor.
     '^(ImageCapture|ImageCopyReader)\.'
     # The readers of the X root and of wlroots' screen copy on their own.
-    '^(Servers/XRootReader|ScreencopyReader)\.'
+    '^((Servers/)?XRootReader|ScreencopyReader)\.'
 )
 # Pairs of a pattern and the reason.
 trixie_NOT_RUN=(

@@ -50,8 +50,8 @@ public:
         // The pattern shown: grim's shot is no longer sway's plain background.
         const Image bare = WaylandShot(*sway_);
         Eventually([&] { return WaylandShot(*sway_) != bare; }, 3s);
-        mask::ReaderEvents events;
-        events.Arrived = [this](const mask::Read& read) {
+        overlay::ReaderEvents events;
+        events.Arrived = [this](const overlay::Read& read) {
             Arrival arrival{read.Area, read.Pixels.Width, read.Pixels.Height, {}};
             for (int y = 0; y < read.Pixels.Height; ++y) {
                 for (int x = 0; x < read.Pixels.Width; ++x) {
@@ -181,8 +181,8 @@ TEST_F(ScreencopyReader, AFailureToSendARequestIsToldFromTheLoop) {
     SetEnvironment(*sway);
     PollLoop loop;
     std::vector<std::string> failures;
-    mask::ReaderEvents events;
-    events.Arrived = [](const mask::Read&) {};
+    overlay::ReaderEvents events;
+    events.Arrived = [](const overlay::Read&) {};
     events.Failed = [&](const std::string& reason) { failures.push_back(reason); };
     wayland::ScreencopyReader reader(loop, std::move(events), wayland::MonitorOnXwayland{"XWAYLAND0", {0, 0, 320, 240}});
 
@@ -192,6 +192,35 @@ TEST_F(ScreencopyReader, AFailureToSendARequestIsToldFromTheLoop) {
     EXPECT_TRUE(loop.TurnUntil([&] { return !failures.empty(); }, 2s));
     loop.Turn(50ms);
     EXPECT_EQ(failures.size(), 1u);
+}
+
+// The owner asks for its next box from within the answer to the last: the
+// box is read once the answer's pixels are handed over.
+TEST_F(ScreencopyReader, ABoxAskedForFromWithinArrivedIsReadNext) {
+    HeadlessCompositor sway(WaylandCompositor::Sway, ScreenSize{320, 240});
+    SetEnvironment(sway);
+    PollLoop loop;
+    std::vector<mask::Box> areas;
+    std::vector<std::string> failures;
+    std::unique_ptr<wayland::ScreencopyReader> reader;
+    overlay::ReaderEvents events;
+    events.Arrived = [&](const overlay::Read& read) {
+        areas.push_back(read.Area);
+        if (areas.size() == 1) {
+            reader->Request({200, 150, 260, 210});
+        }
+    };
+    events.Failed = [&](const std::string& reason) { failures.push_back(reason); };
+    reader = std::make_unique<wayland::ScreencopyReader>(loop, std::move(events),
+                                                         wayland::MonitorOnXwayland{"XWAYLAND0", {0, 0, 320, 240}});
+
+    reader->Request({10, 10, 50, 50});
+    ASSERT_TRUE(loop.TurnUntil([&] { return areas.size() >= 2 || !failures.empty(); }, 5s)) << areas.size();
+    ASSERT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(areas[0].United({10, 10, 50, 50}), areas[0]);
+    EXPECT_EQ(areas[1].United({200, 150, 260, 210}), areas[1]) << "the box asked for within Arrived was not read";
+    loop.Turn(100ms);
+    EXPECT_EQ(areas.size(), 2u) << "read more than was asked for";
 }
 
 // A compositor that stops answering (stopped here) is asked again for a

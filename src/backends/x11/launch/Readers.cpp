@@ -37,8 +37,8 @@ constexpr std::array<ReaderRow, 5> Rows{{
         .Shows = ShowerKind::DiscWindows,
         .RootHidden = false,
         .Facts = XRootFacts,
-        .Make = [](Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
-                   mask::ReaderEvents events) -> std::unique_ptr<mask::Reader> {
+        .Make = [](Display* display, const LaunchScreen& screen, loop::EventLoop& loop,
+                   overlay::ReaderEvents events) -> std::unique_ptr<overlay::Reader> {
             return std::make_unique<XRootReader>(loop, std::move(events), display, screen.RootWidth,
                                                  screen.RootHeight);
         },
@@ -55,8 +55,8 @@ constexpr std::array<ReaderRow, 5> Rows{{
         .RootHidden = true,
         .NotWith = LayerShell,
         .Asks = ReaderRow::Look{LookAtMutterScreenCast, AnswerLimit},
-        .Make = [](Display*, const LaunchScreen& screen, mask::EventLoop& loop,
-                   mask::ReaderEvents events) -> std::unique_ptr<mask::Reader> {
+        .Make = [](Display*, const LaunchScreen& screen, loop::EventLoop& loop,
+                   overlay::ReaderEvents events) -> std::unique_ptr<overlay::Reader> {
             return std::make_unique<screencast::MutterScreenCast>(loop, std::move(events),
                                                                   OnXwayland(screen.Monitor).Area);
         },
@@ -69,8 +69,8 @@ constexpr std::array<ReaderRow, 5> Rows{{
         .Shows = ShowerKind::LayerSurface,
         .RootHidden = true,
         .Globals = ImageCopyGlobals,
-        .Make = [](Display*, const LaunchScreen& screen, mask::EventLoop& loop,
-                   mask::ReaderEvents events) -> std::unique_ptr<mask::Reader> {
+        .Make = [](Display*, const LaunchScreen& screen, loop::EventLoop& loop,
+                   overlay::ReaderEvents events) -> std::unique_ptr<overlay::Reader> {
             return std::make_unique<wayland::ImageCopyReader>(loop, std::move(events), OnXwayland(screen.Monitor));
         },
         .LacksGlobals = "ext_image_copy_capture_manager_v1 mit ext_output_image_capture_source_manager_v1",
@@ -80,8 +80,8 @@ constexpr std::array<ReaderRow, 5> Rows{{
         .Shows = ShowerKind::LayerSurface,
         .RootHidden = true,
         .Globals = ScreencopyGlobals,
-        .Make = [](Display*, const LaunchScreen& screen, mask::EventLoop& loop,
-                   mask::ReaderEvents events) -> std::unique_ptr<mask::Reader> {
+        .Make = [](Display*, const LaunchScreen& screen, loop::EventLoop& loop,
+                   overlay::ReaderEvents events) -> std::unique_ptr<overlay::Reader> {
             return std::make_unique<wayland::ScreencopyReader>(loop, std::move(events), OnXwayland(screen.Monitor));
         },
         .LacksGlobals = "zwlr_screencopy_manager_v1",
@@ -94,8 +94,8 @@ constexpr std::array<ReaderRow, 5> Rows{{
         .RootHidden = true,
         .Globals = LayerShell,
         .Asks = ReaderRow::Look{kwin::LookAtScreenShot, AnswerLimit},
-        .Make = [](Display*, const LaunchScreen&, mask::EventLoop& loop,
-                   mask::ReaderEvents events) -> std::unique_ptr<mask::Reader> {
+        .Make = [](Display*, const LaunchScreen&, loop::EventLoop& loop,
+                   overlay::ReaderEvents events) -> std::unique_ptr<overlay::Reader> {
             return std::make_unique<kwin::ScreenShotReader>(loop, std::move(events));
         },
         .LacksService = "am Sitzungsbus fehlt org.kde.KWin.ScreenShot2",

@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "backends/dbus/ServiceOffered.h"
-#include "backends/mask/EventLoop.h"
-#include "backends/mask/Reader.h"
+#include "backends/loop/EventLoop.h"
+#include "backends/overlay/Reader.h"
 #include "backends/x11/launch/ScreenMode.h"
 #include "backends/x11/modes/OverlayPlacement.h"
 
@@ -49,8 +49,8 @@ struct ReaderRow {
 
     // Makes the reader for the launch's screen, lent the loop; throws what
     // the reader throws where it cannot be set up.
-    std::unique_ptr<mask::Reader> (*Make)(Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
-                                          mask::ReaderEvents events);
+    std::unique_ptr<overlay::Reader> (*Make)(Display* display, const LaunchScreen& screen, loop::EventLoop& loop,
+                                             overlay::ReaderEvents events);
 
     // The words for what the desktop lacks where this reader cannot be had,
     // each where it applies. In the list of what the compositor lacks: its

@@ -13,7 +13,7 @@
 namespace x11 {
 
 // Which shower and which reader a launch chooses; MakeMode makes them, as a
-// mask::Shower and a mask::Reader or as a mode of their own.
+// an overlay::Shower and an overlay::Reader or as a mode of their own.
 enum class ShowerKind {
     // Nothing the program can do shows over other windows.
     Nothing,
