@@ -32,7 +32,7 @@ trixie_TESTS=(
     '^Compositors/(WaylandMovingDisc|WaylandWindow|WaylandOverlay)\..*/(Sway|Labwc|KWin)( |$)'
     '^WaylandCannotShow\.(Weston|AProgramThatCannotReach|UnderKWin)'
     '^WaylandHostileCompositor\.'
-    '^Harness\.SwayFinds'
+    '^Harness\.(SwayFinds|MutterStartsItsXwayland)'
     '^(KWinBox|KWinLayerSurface|KWinSession|KWinOverlay)\.'
     '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
     # libwayland's server and protocols, through the tests' own compositor.
@@ -55,6 +55,7 @@ sid_TESTS=(
     '^Compositors/(WaylandMovingDisc|WaylandWindow|WaylandOverlay)\..*/(Sway|Labwc|Wayfire|KWin)( |$)'
     '^WaylandCannotShow\.(Weston|AProgramThatCannotReach|UnderKWin)'
     '^WaylandHostileCompositor\.'
+    '^Harness\.MutterStartsItsXwayland'
     '^(KWinBox|KWinLayerSurface|KWinSession|KWinOverlay)\.'
     '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
     '^(ImageCapture|ImageCopyReader|ScreencopyReader)\.'

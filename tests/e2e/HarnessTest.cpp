@@ -24,6 +24,7 @@
 #include "harness/ChildProcess.h"
 #include "harness/Eventually.h"
 #include "harness/HeadlessCompositor.h"
+#include "harness/HeadlessMutter.h"
 #include "harness/TemporaryFolder.h"
 #include "harness/XConnection.h"
 #include "harness/XServerStart.h"
@@ -180,6 +181,21 @@ TEST(Harness, TheFolderOfXSocketsShowsOnlyWholeWithItsStickyBit) {
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 200)
         << "a folder made beside the sockets' stayed";
+}
+
+// Where there is no folder of X's sockets yet (a fresh /tmp), the first
+// Xwayland to start must not leave it one that Mutter refuses: sway's runs as
+// another user and would make it its own, without the sticky bit.
+TEST(Harness, MutterStartsItsXwaylandAfterASwayHasStartedItsOwn) {
+    if (!CompositorInstalled(WaylandCompositor::Sway)) {
+        GTEST_SKIP() << "sway is not installed";
+    }
+    if (const auto missing = Missing(GnomeDesktop::Mutter)) {
+        GTEST_SKIP() << *missing;
+    }
+    const HeadlessCompositor sway(WaylandCompositor::Sway, ScreenSize{320, 240});
+    const HeadlessMutter mutter(ScreenSize{320, 240}, false);
+    EXPECT_FALSE(mutter.XDisplayName().empty());
 }
 
 TEST(Harness, AServerHeldGrabbedIsEndedWithinSeconds) {
