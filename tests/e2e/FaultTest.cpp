@@ -160,6 +160,9 @@ TEST(Faults, TheServerGoingAwayEndsTheProgramWithOneLineAndStatusOne) {
     EXPECT_FALSE(status->CoreDumped);
     const std::string error = session.Program().StandardError();
     EXPECT_TRUE(IsOneLine(error)) << "stderr:\n" << error;
+    EXPECT_NE(error.find("Verbindung zum X-Server auf \"" + session.Server().DisplayName() + "\" ist abgerissen"),
+              std::string::npos)
+        << "stderr:\n" << error;
 }
 
 struct MissingDisplay {

@@ -83,8 +83,8 @@ Display* Connect(const std::string& name) {
 // Nothing can be released over a dead connection, and the destructors would
 // only talk to the server again, so the program ends here, not in main.
 int ConnectionLost(Display* display) {
-    std::fprintf(stderr, "%s: lost the connection to the X server on %s\n",
-                 platform::backend::ApplicationTitle().c_str(), Quoted(DisplayString(display)).c_str());
+    std::fprintf(stderr, "%s: %s\n", platform::backend::ApplicationTitle().c_str(),
+                 texts::ConnectionLost(Quoted(DisplayString(display))).c_str());
     std::_Exit(1);
 }
 
@@ -96,7 +96,8 @@ void Fatal(const char* format, ...) {
     va_start(arguments, format);
     std::vsnprintf(text.data(), text.size(), format, arguments);
     va_end(arguments);
-    std::fprintf(stderr, "%s: %s\n", platform::backend::ApplicationTitle().c_str(), platform::OneLine(text.data(), MostOfALine).c_str());
+    std::fprintf(stderr, "%s: %s\n", platform::backend::ApplicationTitle().c_str(),
+                 platform::OneLine(text.data(), MostOfALine).c_str());
     std::_Exit(1);
 }
 
