@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         // The disc's box, somewhere new each time, as a running disc asks.
         const int left = (capture * 37) % (screen.Width() - 60);
         const int top = (capture * 23) % (screen.Height() - 60);
-        session.RepaintBackground();
+        session.RepaintBeneath();
         arrived.reset();
         const auto asked = std::chrono::steady_clock::now();
         reader.Request({left, top, left + 60, top + 60});

@@ -18,12 +18,15 @@
 
 #include "PollLoop.h"
 #include "backends/screencast/MutterScreenCast.h"
+#include "harness/ChildProcess.h"
 #include "harness/Eventually.h"
 #include "harness/FakeMutter.h"
 #include "harness/HeadlessMutter.h"
 #include "harness/PipeWireSession.h"
 #include "harness/ScreenCastTap.h"
+#include "harness/ShotWaits.h"
 #include "harness/VideoSource.h"
+#include "harness/XConnection.h"
 
 using namespace e2e;
 using namespace std::chrono_literals;
@@ -43,6 +46,7 @@ struct Heard {
     std::optional<mask::Box> Area;
     std::vector<std::uint32_t> Pixels;
     int Reads = 0;
+    std::vector<mask::Box> Changes;
 };
 
 std::unique_ptr<screencast::MutterScreenCast> Reader(
@@ -61,8 +65,36 @@ std::unique_ptr<screencast::MutterScreenCast> Reader(
                                        }
                                    }
                                },
-                           .Failed = [&heard](const std::string& reason) { heard.Failures.push_back(reason); }},
+                           .Failed = [&heard](const std::string& reason) { heard.Failures.push_back(reason); },
+                           .Changed = [&heard](const mask::Box& box) { heard.Changes.push_back(box); }},
         monitor, patience);
+}
+
+// The pixels read that differ from the shot. Mutter paints an area for its
+// cast of its own, and dithers its background anew each time it paints: a
+// level along each channel is allowed.
+int Differing(const Heard& heard, const mask::Box& box, const Image& shot) {
+    int differing = 0;
+    for (int y = 0; y < box.Height(); ++y) {
+        for (int x = 0; x < box.Width(); ++x) {
+            differing += !Near(heard.Pixels[static_cast<std::size_t>(y * box.Width() + x)],
+                               shot.At({box.Left + x, box.Top + y}) & 0xFFFFFF, 1);
+        }
+    }
+    return differing;
+}
+
+// An override-redirect window of one colour, above the others.
+Window Shown(const XConnection& x, const mask::Box& box, std::uint32_t colour) {
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = colour;
+    const Window window = XCreateWindow(x.Get(), x.Root(), box.Left, box.Top, static_cast<unsigned>(box.Width()),
+                                        static_cast<unsigned>(box.Height()), 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(x.Get(), window);
+    x.Sync();
+    return window;
 }
 
 class MutterScreenCast : public ::testing::Test {
@@ -87,14 +119,7 @@ TEST_F(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
     ASSERT_TRUE(heard.Failures.empty()) << heard.Failures.front();
     ASSERT_EQ(*heard.Area, box);
     ASSERT_EQ(heard.Pixels.size(), 60u * 60u);
-    const Image shot = tap.Shot();
-    int differing = 0;
-    for (int y = 0; y < 60; ++y) {
-        for (int x = 0; x < 60; ++x) {
-            differing += heard.Pixels[static_cast<std::size_t>(y * 60 + x)] != shot.At({box.Left + x, box.Top + y});
-        }
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Differing(heard, box, tap.Shot()), 0);
     EXPECT_EQ(mutter.CastNodes(), 2);
 
     // A still screen sends no frame: the latest answers.
@@ -103,6 +128,132 @@ TEST_F(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
 
     reader.reset();
     EXPECT_TRUE(Eventually([&] { return mutter.CastNodes() == 1; }, 5s, 20ms)) << "the reader's stream outlived it";
+}
+
+TEST_F(MutterScreenCast, AMovingBoxIsAnsweredAtOnceFromAreasCastAheadOfItWithWhatTheScreenShows) {
+    HeadlessMutter mutter({640, 480});
+    ScreenCastTap tap(mutter);
+    EnterSession(mutter);
+    XConnection x(mutter.XDisplayName());
+    // Something to read that tells one place from another: stripes.
+    for (int stripe = 0; stripe < 8; ++stripe) {
+        Shown(x, {stripe * 80, 0, stripe * 80 + 40, 480}, 0x203040u * static_cast<std::uint32_t>(stripe + 1));
+    }
+    const Image screen = StillShotOf([&] { return tap.Shot(); }, 60ms, 10s);
+    PollLoop loop;
+    Heard heard;
+    auto reader = Reader(loop, heard, {0, 0, 640, 480});
+
+    // A disc's boxes as the overlay asks for them, its old and new place in
+    // one, bouncing off the screen's edges.
+    mask::Box disc{30, 300, 90, 360};
+    int stepX = 23;
+    int stepY = -9;
+    int late = 0;
+    int differing = 0;
+    std::vector<mask::Box> areas;
+    for (int tick = 0; tick < 40; ++tick) {
+        if (disc.Left + stepX < 0 || disc.Right + stepX > 640) {
+            stepX = -stepX;
+        }
+        if (disc.Top + stepY < 0 || disc.Bottom + stepY > 480) {
+            stepY = -stepY;
+        }
+        const mask::Box next{disc.Left + stepX, disc.Top + stepY, disc.Right + stepX, disc.Bottom + stepY};
+        const mask::Box box = disc.United(next);
+        disc = next;
+        const int before = heard.Reads;
+        reader->Request(box);
+        if (tick > 0) {
+            loop.Turn(0ms);
+            late += heard.Reads == before;
+        }
+        ASSERT_TRUE(loop.TurnUntil([&] { return heard.Reads > before || !heard.Failures.empty(); }, 10s))
+            << mutter.Log();
+        ASSERT_TRUE(heard.Failures.empty()) << heard.Failures.front();
+        ASSERT_EQ(*heard.Area, box);
+        differing += Differing(heard, box, screen);
+        for (const mask::Box& area : reader->Areas()) {
+            if (std::find(areas.begin(), areas.end(), area) == areas.end()) {
+                areas.push_back(area);
+            }
+        }
+        // A tick, long enough for a cast to start on a busy machine.
+        loop.TurnUntil([] { return false; }, 200ms);
+    }
+    EXPECT_EQ(late, 0) << "a box waited for a cast that should have been ahead of it";
+    EXPECT_EQ(differing, 0) << "what was read is not what the screen shows";
+    EXPECT_GE(areas.size(), 4u) << "the areas did not follow the box";
+    for (const mask::Box& area : areas) {
+        EXPECT_LT(area.Width() * area.Height(), 640 * 480 / 4) << "an area far larger than the box's neighbourhood";
+    }
+
+    reader.reset();
+    EXPECT_TRUE(Eventually([&] { return mutter.CastNodes() == 1; }, 5s, 20ms)) << "a cast outlived the reader";
+}
+
+TEST_F(MutterScreenCast, BoxesFarApartAreEachCastAndAChangeBeneathEitherIsTold) {
+    HeadlessMutter mutter({640, 480});
+    ScreenCastTap tap(mutter);
+    EnterSession(mutter);
+    // A Wayland window repainting at every frame keeps Mutter painting, as
+    // a desktop does: Mutter 51 shows an X window's new pixels only at its
+    // next paint. Its frames change nothing within the areas.
+    ChildOptions inSession;
+    inSession.Set = mutter.ClientEnvironment();
+    ChildProcess repainting({STREICHER_E2E_PATTERN_WINDOW}, inSession);
+    ASSERT_TRUE(Eventually([&] { return repainting.StandardError().find("shown") != std::string::npos; }, 10s))
+        << "the Wayland window did not show";
+    XConnection x(mutter.XDisplayName());
+    // A disc left standing by an earlier launch, then the next one's.
+    const mask::Box left{20, 20, 80, 80};
+    const mask::Box running{540, 380, 600, 440};
+    PollLoop loop;
+    Heard heard;
+    auto reader = Reader(loop, heard, {0, 0, 640, 480});
+    for (const mask::Box& box : {left, running}) {
+        const int before = heard.Reads;
+        reader->Request(box);
+        ASSERT_TRUE(loop.TurnUntil([&] { return heard.Reads > before || !heard.Failures.empty(); }, 10s))
+            << mutter.Log();
+        ASSERT_TRUE(heard.Failures.empty()) << heard.Failures.front();
+    }
+    // A third runs over the standing one's place, back and on, as the
+    // overlay asks for it: its old place and new in one box.
+    std::vector<mask::Box> crossing;
+    for (int x = 160; x >= 0; x -= 20) {
+        crossing.push_back({x, 20, x + 80, 80});
+    }
+    for (int x = 20; x <= 300; x += 20) {
+        crossing.push_back({x - 20, 20, x + 60, 80});
+    }
+    for (const mask::Box& box : crossing) {
+        const int before = heard.Reads;
+        reader->Request(box);
+        ASSERT_TRUE(loop.TurnUntil([&] { return heard.Reads > before || !heard.Failures.empty(); }, 10s));
+        ASSERT_TRUE(heard.Failures.empty()) << heard.Failures.front();
+    }
+    const std::vector<mask::Box> areas = reader->Areas();
+    for (const mask::Box& box : {left, running}) {
+        EXPECT_TRUE(std::any_of(areas.begin(), areas.end(),
+                                [&](const mask::Box& area) { return area.Intersected(box) == box; }))
+            << "a disc's place is cast no more";
+    }
+
+    for (const mask::Box& box : {left, running}) {
+        heard.Changes.clear();
+        Shown(x, {box.Left + 10, box.Top + 10, box.Left + 40, box.Top + 40}, 0xC0FFEE);
+        ASSERT_TRUE(Eventually(
+            [&] { return (tap.Shot().At({box.Left + 25, box.Top + 25}) & 0xFFFFFF) == 0xC0FFEEu; }, 5s))
+            << "the screen did not show the change";
+        EXPECT_TRUE(loop.TurnUntil(
+            [&] {
+                return std::any_of(heard.Changes.begin(), heard.Changes.end(),
+                                   [&](const mask::Box& change) { return !change.Intersected(box).Empty(); });
+            },
+            5s))
+            << "a change beneath the disc at " << box.Left << "," << box.Top << " went untold";
+    }
 }
 
 TEST_F(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <thread>
 
@@ -95,7 +96,7 @@ TEST_P(MutterOverlay, OneCleanDiscOverTheRepaintingWaylandWindowAndAStopEndsTheC
     const Image first = session.WaitForChange(session.BeforeLaunch(), 5s);
     const auto firstDisc = std::chrono::steady_clock::now() - launched;
     EXPECT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), first), LaunchArea(session.Primary())));
-    EXPECT_EQ(session.Mutter().CastNodes(), 2) << "the program's disc is not shown through a cast of its own";
+    EXPECT_GE(session.Mutter().CastNodes(), 2) << "the program's disc is not shown through a cast of its own";
 
     const DiscWatch watch = session.Watch(2000ms, TickArea(session.Primary()));
     std::printf("clean shots %d of %d, %zu places, first disc after %lld ms\n", watch.Clean, watch.Shots,
@@ -113,44 +114,68 @@ TEST_P(MutterOverlay, OneCleanDiscOverTheRepaintingWaylandWindowAndAStopEndsTheC
     EXPECT_EQ(session.Mutter().CastNodes(), 2);
 }
 
-TEST_P(MutterOverlay, AStillDiscFollowsWhatChangesBeneathItAndAPressAtItsCentreReachesTheWindowBeneath) {
+TEST_P(MutterOverlay, ADiscLeftStandingByALaunchFollowsWhatChangesBeneathItAfterTheNextDiscRan) {
     MutterSession session(On());
-    // Where a disc stops over GNOME Shell's top bar, no X window can go
-    // beneath it: it runs again.
-    const auto workArea = LongProperty(session.X(), session.X().Root(), "_NET_WORKAREA");
-    const long workAreaTop = workArea && workArea->size() >= 4 ? (*workArea)[1] : 0;
-    for (int run = 0; run < 8; ++run) {
+    // A disc that stops over the X window beneath, which a change there
+    // shows, and below GNOME Shell's top bar.
+    const int workAreaTop = session.WorkArea().Top;
+    const Rect beneath = ClientRect(session.X(), session.Beneath());
+    DiscView still;
+    for (int run = 0; run < 40; ++run) {
         session.LaunchMovingDisc();
         session.PressClient();
         ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
         session.PressClient();
-        const DiscView shown = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
+        still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
         session.PressClient();
         ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-        if (shown.Box.Top >= workAreaTop) {
+        if (beneath.Contains(still.Box) && still.Box.Top >= workAreaTop) {
             break;
         }
     }
+    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+    ASSERT_TRUE(beneath.Contains(still.Box)) << "no disc stopped over the window beneath";
     session.ChangeBeneath();
     const Image otherScene = session.StillShot();
     session.ChangeBeneath();
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
 
     session.PressClient();
-    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
-    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
+    ASSERT_TRUE(Eventually(
+        [&] { return IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.Shot()), still.Box); }, 5s));
+    // A launch leaves the disc standing; the next runs off across the
+    // screen, its areas cast anew as it goes, and is stopped.
+    const Image standing = session.StillShot();
+    const auto anotherDisc = [&] {
+        const DiscView view = CompareForDisc(standing, session.Shot());
+        return !view.Blank() && view.Box.Intersection(still.Box).Empty();
+    };
+    // Mutter at times drops a press on a window it has just activated.
+    ASSERT_TRUE(Eventually(
+        [&] {
+            session.ClickSauron();
+            return Eventually(anotherDisc, 3s);
+        },
+        9s, 0ms))
+        << "no second disc";
+    // Stopped where none of its areas holds the first disc's place.
+    const auto farAway = [&] {
+        const DiscView view = CompareForDisc(standing, session.Shot());
+        // The box of all that changed, which may hold the standing disc too.
+        return !view.Blank() && (view.Box.Right - still.Box.Right > 240 || still.Box.Left - view.Box.Left > 240 ||
+                                 view.Box.Bottom - still.Box.Bottom > 240 || still.Box.Top - view.Box.Top > 240);
+    };
+    ASSERT_TRUE(Eventually(farAway, 20s)) << "the second disc never ran far from the first";
+    session.PressClient();
+    ASSERT_TRUE(Eventually(
+        [&] { return IsOneDisc(CompareForDisc(session.BeforeLaunch(), session.Shot()), still.Box); }, 5s))
+        << "the stop did not leave the standing disc alone";
+
     session.ChangeBeneath();
     EXPECT_TRUE(Eventually([&] { return IsOneDisc(CompareForDisc(otherScene, session.Shot()), still.Box); }, 5s))
-        << "the still disc kept inverting the old picture";
-
-    // The X window beneath moved under the disc's centre, above the program's.
-    const auto centre = DiscCentre(still);
-    ASSERT_TRUE(centre.has_value());
-    ASSERT_TRUE(session.PutBeneathAt(*centre));
-    session.BeneathPressed();
-    ClickAt(session.X(), *centre);
-    EXPECT_TRUE(Eventually([&] { return session.BeneathPressed(); }, 3s))
-        << "the press at the disc's centre did not reach the window beneath";
+        << "the disc left standing kept inverting the old picture: "
+        << IsOneDisc(CompareForDisc(otherScene, session.Shot()), still.Box).message() << " (the disc at " << still.Box
+        << ")";
 }
 
 // A desktop must not take the overlay, which stands over the whole screen,

@@ -1,64 +1,21 @@
 #include "backends/screencast/MutterScreenCast.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "backends/dbus/Error.h"
 #include "backends/dbus/ServiceOffered.h"
+#include "backends/overlay/ScaledBox.h"
+#include "backends/screencast/MutterService.h"
 #include "backends/screencast/StreamError.h"
 #include "backends/screencast/Texts.h"
 
 namespace screencast {
 namespace {
 
-constexpr const char* Service = "org.gnome.Mutter.ScreenCast";
-constexpr const char* RootPath = "/org/gnome/Mutter/ScreenCast";
-constexpr const char* RootInterface = "org.gnome.Mutter.ScreenCast";
-constexpr const char* SessionInterface = "org.gnome.Mutter.ScreenCast.Session";
-constexpr const char* StreamInterface = "org.gnome.Mutter.ScreenCast.Stream";
 // The bus's own name, which no client can take.
 constexpr const char* BusName = "org.freedesktop.DBus";
-// Mutter's cursor modes: 0 leaves the pointer out of the frames, as it is
-// drawn above the disc, not beneath it.
-constexpr std::uint32_t CursorHidden = 0;
-
-std::string Signature(sd_bus_message* message) {
-    const char* signature = sd_bus_message_get_signature(message, 1);
-    return signature != nullptr ? signature : "";
-}
-
-// Throws where the answer's body is not of the signature this reader knows.
-void Expect(sd_bus_message* message, const char* signature, const char* what) {
-    if (Signature(message) != signature) {
-        throw StreamError(texts::NotAsExpected(what, Signature(message), signature));
-    }
-}
-
-std::string Described(const dbus::Error& error) {
-    if (error.Name() == "org.freedesktop.DBus.Error.ServiceUnknown" ||
-        error.Name() == "org.freedesktop.DBus.Error.NameHasNoOwner") {
-        return texts::MissingOnBus(Service);
-    }
-    return error.Message().empty() ? error.Name() : error.Message();
-}
-
-// Any client may send a signal straight to the program; one counts only from
-// the sender it belongs to.
-bool From(sd_bus_message* signal, const std::string& sender) {
-    const char* from = sd_bus_message_get_sender(signal);
-    return from != nullptr && from == sender;
-}
-
-std::string Seconds(std::chrono::milliseconds time) {
-    const auto tenths = (time.count() + 50) / 100;
-    return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "," + std::to_string(tenths % 10) : "") + " s";
-}
-
-std::string ReadPath(sd_bus_message* message) {
-    const char* path = nullptr;
-    dbus::Check(sd_bus_message_read(message, "o", &path), texts::ReadingPath);
-    return path;
-}
 
 }  // namespace
 
@@ -80,57 +37,51 @@ MutterScreenCast::MutterScreenCast(loop::EventLoop& loop, overlay::ReaderEvents 
                 const char* name = nullptr;
                 const char* before = nullptr;
                 const char* after = nullptr;
-                if (!From(signal, BusName) || sd_bus_message_read(signal, "sss", &name, &before, &after) < 0 ||
-                    std::strcmp(name, Service) != 0) {
+                if (!mutter::From(signal, BusName) ||
+                    sd_bus_message_read(signal, "sss", &name, &before, &after) < 0 ||
+                    std::strcmp(name, mutter::Service) != 0) {
                     return;
                 }
                 if (*after == '\0' || (!owner_.empty() && owner_ != after)) {
                     Fail(texts::MutterGone);
                 }
             });
-        auto call = MethodCall(RootPath, "org.freedesktop.DBus.Properties", "Get");
-        dbus::Check(sd_bus_message_append(call.get(), "ss", RootInterface, "Version"), texts::AskingForVersion);
-        Call("Version", std::move(call), &MutterScreenCast::Version);
-    } catch (const dbus::Error& error) {
-        Fail(texts::NoCast(Described(error)));
-    }
-}
-
-MutterScreenCast::~MutterScreenCast() {
-    stream_.reset();
-    // The cast ends with the session; a bus connection that closes would end
-    // it too, and nothing waits for Mutter's answer.
-    if (bus_ && !session_.empty()) {
-        sd_bus_message* stop = nullptr;
-        if (sd_bus_message_new_method_call(bus_->Raw(), &stop, Service, session_.c_str(), SessionInterface, "Stop") >=
-            0) {
-            sd_bus_message_set_expect_reply(stop, 0);
-            sd_bus_send(bus_->Raw(), stop, nullptr);
-            sd_bus_message_unref(stop);
-        }
-    }
-}
-
-dbus::MessagePtr MutterScreenCast::MethodCall(const char* path, const char* interface, const char* member) {
-    return bus_->MethodCall(Service, path, interface, member);
-}
-
-void MutterScreenCast::Call(const char* member, dbus::MessagePtr call, void (MutterScreenCast::*next)(sd_bus_message*)) {
-    pending_ = bus_->Call(std::move(call), patience_, [this, member, next](const dbus::Reply& reply) {
-        if (failure_.Failed()) {
-            return;
-        }
-        try {
-            if (const auto& failure = reply.Failure()) {
-                throw *failure;
+        auto call = bus_->MethodCall(mutter::Service, mutter::RootPath, "org.freedesktop.DBus.Properties", "Get");
+        dbus::Check(sd_bus_message_append(call.get(), "ss", mutter::RootInterface, "Version"),
+                    texts::AskingForVersion);
+        pending_ = bus_->Call(std::move(call), patience_, [this](const dbus::Reply& reply) {
+            if (failure_.Failed()) {
+                return;
             }
-            (this->*next)(reply.Message());
-        } catch (const dbus::Error& error) {
-            Fail(texts::NoCastAt(member, Described(error)));
-        } catch (const StreamError& error) {
-            Fail(texts::CastUnfit(error.what()));
-        }
-    });
+            try {
+                if (const auto& failure = reply.Failure()) {
+                    throw *failure;
+                }
+                Version(reply.Message());
+            } catch (const dbus::Error& error) {
+                Fail(texts::NoCastAt("Version", mutter::Described(error)));
+            } catch (const StreamError& error) {
+                Fail(texts::CastUnfit(error.what()));
+            }
+        });
+    } catch (const dbus::Error& error) {
+        Fail(texts::NoCast(mutter::Described(error)));
+    }
+}
+
+// The casts end before the bus they are on.
+MutterScreenCast::~MutterScreenCast() {
+    answer_.reset();
+    settled_.reset();
+    casts_.clear();
+}
+
+std::vector<mask::Box> MutterScreenCast::Areas() const {
+    std::vector<mask::Box> areas;
+    for (const auto& cast : casts_) {
+        areas.push_back(cast->Stream->Area());
+    }
+    return areas;
 }
 
 void MutterScreenCast::Version(sd_bus_message* reply) {
@@ -140,8 +91,7 @@ void MutterScreenCast::Version(sd_bus_message* reply) {
     if (owner == nullptr || *owner != ':') {
         throw StreamError(texts::VersionFromNoOne);
     }
-    owner_ = owner;
-    Expect(reply, "v", "Version");
+    mutter::Expect(reply, "v", "Version");
     char type = 0;
     const char* contents = nullptr;
     dbus::Check(sd_bus_message_peek_type(reply, &type, &contents), texts::ReadingVersion);
@@ -153,103 +103,161 @@ void MutterScreenCast::Version(sd_bus_message* reply) {
     if (version < OldestVersion) {
         throw StreamError(texts::VersionTooOld(version, OldestVersion));
     }
-    auto call = MethodCall(RootPath, RootInterface, "CreateSession");
-    dbus::Check(sd_bus_message_append(call.get(), "a{sv}", 0), texts::AskingForSession);
-    Call("CreateSession", std::move(call), &MutterScreenCast::SessionCreated);
-}
-
-void MutterScreenCast::SessionCreated(sd_bus_message* reply) {
-    Expect(reply, "o", "CreateSession");
-    session_ = ReadPath(reply);
-    closed_ = bus_->MatchSignal(owner_.c_str(), session_.c_str(), SessionInterface, "Closed",
-                                [this](sd_bus_message* signal) {
-                                    if (From(signal, owner_)) {
-                                        Fail(texts::CastEnded);
-                                    }
-                                });
-    auto call = MethodCall(session_.c_str(), SessionInterface, "RecordArea");
-    dbus::Check(sd_bus_message_append(call.get(), "iiiia{sv}", monitor_.Left, monitor_.Top, monitor_.Width(),
-                                      monitor_.Height(), 1, "cursor-mode", "u", CursorHidden),
-                texts::AskingForArea);
-    Call("RecordArea", std::move(call), &MutterScreenCast::AreaRecorded);
-}
-
-void MutterScreenCast::AreaRecorded(sd_bus_message* reply) {
-    Expect(reply, "o", "RecordArea");
-    castStream_ = ReadPath(reply);
-    // Listened for before Start: the bus takes the match before it passes
-    // the call on, so the signal cannot come first.
-    streamAdded_ = bus_->MatchSignal(owner_.c_str(), castStream_.c_str(), StreamInterface, "PipeWireStreamAdded",
-                                     [this](sd_bus_message* signal) {
-                                         if (From(signal, owner_)) {
-                                             StreamAdded(signal);
-                                         }
-                                     });
-    Call("Start", MethodCall(session_.c_str(), SessionInterface, "Start"), &MutterScreenCast::Started);
-}
-
-void MutterScreenCast::Started(sd_bus_message* reply) {
-    Expect(reply, "", "Start");
-    if (!stream_) {
-        waiting_ = loop_.After(patience_, [this] {
-            Fail(texts::NoStreamNamed(Seconds(patience_)));
-        });
+    owner_ = owner;
+    if (asked_ && !asked_->Empty()) {
+        Follow(*asked_);
     }
-}
-
-void MutterScreenCast::StreamAdded(sd_bus_message* signal) {
-    if (failure_.Failed() || stream_) {
-        return;
-    }
-    std::uint32_t node = 0;
-    if (Signature(signal) != "u" || sd_bus_message_read(signal, "u", &node) < 0) {
-        Fail(texts::StreamNamedAs(Signature(signal)));
-        return;
-    }
-    stream_ = std::make_unique<PipeWireStream>(loop_, node, StreamHandlers{
-        .FrameArrived =
-            [this] {
-                waiting_.reset();
-                if (wanted_) {
-                    Answer();
-                }
-            },
-        .Failed = [this](const std::string& reason) { Fail(reason); },
-    });
-    waiting_ = loop_.After(patience_, [this] {
-        Fail(texts::NoFrameWithin(Seconds(patience_)));
-    });
 }
 
 void MutterScreenCast::Request(const mask::Box& box) {
-    wanted_ = box;
-    // Before the first frame, the first answers as it comes.
-    if (!answer_ && !failure_.Failed() && stream_ && stream_->Latest()) {
+    if (failure_.Failed()) {
+        return;
+    }
+    // The pixels outside the monitor are not cast: none are read there.
+    const mask::Box inside = box.Intersected(monitor_);
+    asked_ = inside;
+    if (inside.Empty()) {
+        answer_ = loop_.After(std::chrono::milliseconds(0), [this] { Answer(); });
+        return;
+    }
+    step_ = lastAsked_ ? StepBetween(*lastAsked_, inside) : Step{};
+    lastAsked_ = inside;
+    if (!owner_.empty()) {
+        Follow(inside);
+    }
+    if (!answer_ && Holding(inside) != nullptr) {
         answer_ = loop_.After(std::chrono::milliseconds(0), [this] { Answer(); });
     }
 }
 
-void MutterScreenCast::Answer() {
-    const std::optional<Frame> frame = stream_->Latest();
-    if (!frame || !wanted_) {
+void MutterScreenCast::Follow(const mask::Box& box) {
+    const mask::Box needed = Needed(box, step_, monitor_);
+    if (std::any_of(casts_.begin(), casts_.end(),
+                    [&](const auto& cast) { return Holds(cast->Stream->Area(), needed); })) {
         return;
     }
-    const BoxPixels pixels = CopyBox(*frame, monitor_, *wanted_, store_);
-    wanted_.reset();
+    auto cast = std::make_unique<Cast>();
+    Cast& made = *cast;
+    cast->Stream = std::make_unique<AreaCast>(loop_, *bus_, owner_, AreaAround(box, step_, monitor_), patience_,
+                                              AreaCastEvents{
+                                                  .Framed = [this, &made] { Framed(made); },
+                                                  .Failed = [this](const std::string& reason) { Fail(reason); },
+                                              });
+    casts_.push_back(std::move(cast));
+}
+
+void MutterScreenCast::Framed(Cast& cast) {
+    if (failure_.Failed()) {
+        return;
+    }
+    const std::optional<Frame> frame = cast.Stream->Latest();
+    if (!frame) {
+        return;
+    }
+    const mask::Box changed = cast.Changes.Compare(*frame, cast.Stream->Area());
+    if (asked_ && !answer_ && Holds(cast.Stream->Area(), *asked_)) {
+        answer_ = loop_.After(std::chrono::milliseconds(0), [this] { Answer(); });
+    }
+    if (!changed.Empty()) {
+        settling_ = settling_.United(changed);
+        settled_ = loop_.After(SettledAfter, [this] {
+            settled_.reset();
+            events_.Changed(std::exchange(settling_, {}));
+        });
+        events_.Changed(changed);
+    }
+}
+
+MutterScreenCast::Cast* MutterScreenCast::Holding(const mask::Box& box) {
+    for (auto cast = casts_.rbegin(); cast != casts_.rend(); ++cast) {
+        if (Holds((*cast)->Stream->Area(), box) && (*cast)->Stream->Latest()) {
+            return cast->get();
+        }
+    }
+    return nullptr;
+}
+
+void MutterScreenCast::Answer() {
     answer_.reset();
+    if (!asked_ || failure_.Failed()) {
+        return;
+    }
+    if (asked_->Empty()) {
+        const mask::Box none = *std::exchange(asked_, std::nullopt);
+        events_.Arrived({none, {}});
+        return;
+    }
+    Cast* from = Holding(*asked_);
+    // Else the cast that holds it has yet to bring its first frame.
+    if (from == nullptr) {
+        return;
+    }
+    const mask::Box box = *std::exchange(asked_, std::nullopt);
+    const BoxPixels pixels = CopyBox(*from->Stream->Latest(), from->Stream->Area(), box, store_);
+    NoteRead(box, pixels);
+    Settle(box, *from);
     // Told last: the owner may ask again or end the reader from within.
     events_.Arrived({pixels.Area, pixels.Pixels});
+}
+
+void MutterScreenCast::Settle(const mask::Box& box, Cast& from) {
+    for (const auto& cast : casts_) {
+        // The disc's place before it moved on, and the box itself, which
+        // the cast that answered it takes. A place the box was read over
+        // stays: a disc left standing there may still be seen.
+        std::erase_if(cast->Places, [&](const mask::Box& place) {
+            return place == box || (place == lastAnswered_ && !place.Intersected(box).Empty());
+        });
+        if (cast.get() != &from) {
+            // A place the newer cast holds too is its to keep.
+            std::erase_if(cast->Places, [&](const mask::Box& place) {
+                if (!Holds(from.Stream->Area(), place)) {
+                    return false;
+                }
+                from.Places.push_back(place);
+                return true;
+            });
+        }
+    }
+    from.Places.push_back(box);
+    lastAnswered_ = box;
+    // A cast no place needs goes, unless it is one a box to come needs.
+    const mask::Box needed = Needed(box, step_, monitor_);
+    std::erase_if(casts_, [&](const auto& cast) {
+        return cast.get() != &from && cast->Places.empty() && !Holds(cast->Stream->Area(), needed);
+    });
+}
+
+void MutterScreenCast::NoteRead(const mask::Box& box, const BoxPixels& pixels) {
+    for (const auto& cast : casts_) {
+        const std::optional<Frame> frame = cast->Stream->Latest();
+        if (!frame || !Holds(cast->Stream->Area(), box)) {
+            continue;
+        }
+        const mask::Box source = overlay::ScaledBox(box, cast->Stream->Area(), frame->Width, frame->Height);
+        if (source.Width() != pixels.Pixels.Width || source.Height() != pixels.Pixels.Height) {
+            continue;
+        }
+        ReadPixels read{source, {}};
+        read.Pixels.reserve(static_cast<std::size_t>(source.Width()) * static_cast<std::size_t>(source.Height()));
+        for (int y = 0; y < pixels.Pixels.Height; ++y) {
+            for (int x = 0; x < pixels.Pixels.Width; ++x) {
+                read.Pixels.push_back(pixels.Pixels.At(x, y));
+            }
+        }
+        cast->Changes.Read(std::move(read));
+    }
 }
 
 void MutterScreenCast::Fail(std::string reason) {
     if (failure_.Fail(std::move(reason))) {
         answer_.reset();
-        waiting_.reset();
+        settled_.reset();
     }
 }
 
 bool MutterScreenCastOffered(std::chrono::milliseconds limit) {
-    return dbus::ServiceOffered(Service, RootPath, RootInterface, 'i', limit);
+    return dbus::ServiceOffered(mutter::Service, mutter::RootPath, mutter::RootInterface, 'i', limit);
 }
 
 }  // namespace screencast
