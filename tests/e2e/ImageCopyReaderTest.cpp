@@ -12,6 +12,7 @@
 #include "backends/wayland/ImageCopyReader.h"
 #include "compositor/TestCompositor.h"
 #include "harness/Eventually.h"
+#include "harness/ReadArrival.h"
 #include "harness/TestCompositorSession.h"
 #include "platform/SysUtils.h"
 #include "PollLoop.h"
@@ -20,17 +21,6 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Arrival {
-    mask::Box Area;
-    int Width = 0;
-    int Height = 0;
-    std::vector<std::uint32_t> Pixels;  // 0xRRGGBB, row by row
-
-    std::uint32_t At(int x, int y) const {
-        return Pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(Width) + static_cast<std::size_t>(x)];
-    }
-};
 
 class ReaderOnCompositor {
 public:
@@ -44,15 +34,7 @@ public:
         setenv("XDG_RUNTIME_DIR", compositor_.Folder().c_str(), 1);
         setenv("WAYLAND_DISPLAY", "wayland-0", 1);
         overlay::ReaderEvents events;
-        events.Arrived = [this](const overlay::Read& read) {
-            Arrival arrival{read.Area, read.Pixels.Width, read.Pixels.Height, {}};
-            for (int y = 0; y < read.Pixels.Height; ++y) {
-                for (int x = 0; x < read.Pixels.Width; ++x) {
-                    arrival.Pixels.push_back(read.Pixels.At(x, y) & 0xFFFFFFu);
-                }
-            }
-            arrivals_.push_back(std::move(arrival));
-        };
+        events.Arrived = [this](const overlay::Read& read) { arrivals_.push_back(Kept(read)); };
         events.Failed = [this](const std::string& reason) { failures_.push_back(reason); };
         reader_ = std::make_unique<wayland::ImageCopyReader>(
             loop_, std::move(events),
@@ -64,7 +46,7 @@ public:
     const std::vector<std::string>& Failures() const { return failures_; }
 
     // Asks for the box; the answer, if one comes within the time.
-    std::optional<Arrival> Read(const mask::Box& box, std::chrono::milliseconds timeout = 2s) {
+    std::optional<ReadArrival> Read(const mask::Box& box, std::chrono::milliseconds timeout = 2s) {
         const std::size_t before = arrivals_.size();
         reader_->Request(box);
         if (!loop_.TurnUntil([&] { return arrivals_.size() > before; }, timeout)) {
@@ -76,14 +58,14 @@ public:
 private:
     TestCompositor compositor_;
     PollLoop loop_;
-    std::vector<Arrival> arrivals_;
+    std::vector<ReadArrival> arrivals_;
     std::vector<std::string> failures_;
     std::unique_ptr<wayland::ImageCopyReader> reader_;
 };
 
 // Every pixel of the arrival is what pixel(x, y) gives at the output's own
 // pixel beneath it.
-::testing::AssertionResult Shows(const Arrival& arrival, int scale,
+::testing::AssertionResult Shows(const ReadArrival& arrival, int scale,
                                  const std::function<std::uint32_t(int, int)>& pixel) {
     for (int y = 0; y < arrival.Height; ++y) {
         for (int x = 0; x < arrival.Width; ++x) {

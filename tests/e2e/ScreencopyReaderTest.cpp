@@ -14,6 +14,7 @@
 #include "backends/wayland/ScreencopyReader.h"
 #include "backends/wayland/Texts.h"
 #include "harness/Eventually.h"
+#include "harness/ReadArrival.h"
 #include "harness/FinePattern.h"
 #include "harness/HeadlessCompositor.h"
 #include "harness/WaylandScreenshot.h"
@@ -23,13 +24,6 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Arrival {
-    mask::Box Area;
-    int Width = 0;
-    int Height = 0;
-    std::vector<std::uint32_t> Pixels;  // 0xRRGGBB, row by row
-};
 
 void SetEnvironment(const HeadlessCompositor& compositor) {
     for (const std::string& assignment : compositor.ClientEnvironment()) {
@@ -51,15 +45,7 @@ public:
         const Image bare = WaylandShot(*sway_);
         Eventually([&] { return WaylandShot(*sway_) != bare; }, 3s);
         overlay::ReaderEvents events;
-        events.Arrived = [this](const overlay::Read& read) {
-            Arrival arrival{read.Area, read.Pixels.Width, read.Pixels.Height, {}};
-            for (int y = 0; y < read.Pixels.Height; ++y) {
-                for (int x = 0; x < read.Pixels.Width; ++x) {
-                    arrival.Pixels.push_back(read.Pixels.At(x, y) & 0xFFFFFFu);
-                }
-            }
-            arrivals_.push_back(std::move(arrival));
-        };
+        events.Arrived = [this](const overlay::Read& read) { arrivals_.push_back(Kept(read)); };
         events.Failed = [this](const std::string& reason) { failures_.push_back(reason); };
         reader_ = std::make_unique<wayland::ScreencopyReader>(loop_, std::move(events),
                                                               wayland::MonitorOnXwayland{"XWAYLAND0", screen_});
@@ -72,7 +58,7 @@ public:
 
     // Asks for the box; the answer, if one comes within the time and before
     // a failure.
-    std::optional<Arrival> Read(const mask::Box& box, std::chrono::milliseconds timeout = 2s) {
+    std::optional<ReadArrival> Read(const mask::Box& box, std::chrono::milliseconds timeout = 2s) {
         const std::size_t before = arrivals_.size();
         const std::size_t failed = failures_.size();
         reader_->Request(box);
@@ -85,7 +71,7 @@ public:
 
     // Whether the arrival holds the box and, pixel for pixel, what grim's
     // shot shows of the output beneath its area.
-    ::testing::AssertionResult ShowsTheScreen(const Arrival& arrival, const mask::Box& box) const {
+    ::testing::AssertionResult ShowsTheScreen(const ReadArrival& arrival, const mask::Box& box) const {
         if (arrival.Area.Intersected(box) != box) {
             return ::testing::AssertionFailure() << "the read of " << arrival.Area.Left << "," << arrival.Area.Top
                                                  << " " << arrival.Area.Width() << "x" << arrival.Area.Height()
@@ -116,7 +102,7 @@ private:
     std::unique_ptr<FinePattern> pattern_;
     mask::Box screen_;
     PollLoop loop_;
-    std::vector<Arrival> arrivals_;
+    std::vector<ReadArrival> arrivals_;
     std::vector<std::string> failures_;
     std::unique_ptr<wayland::ScreencopyReader> reader_;
 };

@@ -21,6 +21,7 @@
 #include "backends/x11/Texts.h"
 #include "backends/x11/window/FltkLoop.h"
 #include "harness/Eventually.h"
+#include "harness/ReadArrival.h"
 #include "harness/Harness.h"
 #include "harness/RootPattern.h"
 #include "PollLoop.h"
@@ -29,13 +30,6 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
-
-struct Arrival {
-    mask::Box Area;
-    int Width = 0;
-    int Height = 0;
-    std::vector<std::uint32_t> Pixels;  // the server's pixel values, row by row
-};
 
 // A read's box and its middle's pixel, in the root's own words.
 struct Middle {
@@ -59,15 +53,7 @@ public:
         PatternRoot(x_);
         x_.Sync();
         overlay::ReaderEvents events;
-        events.Arrived = [this](const overlay::Read& read) {
-            Arrival arrival{read.Area, read.Pixels.Width, read.Pixels.Height, {}};
-            for (int y = 0; y < read.Pixels.Height; ++y) {
-                for (int x = 0; x < read.Pixels.Width; ++x) {
-                    arrival.Pixels.push_back(read.Pixels.At(x, y) & PixelBits());
-                }
-            }
-            arrivals_.push_back(std::move(arrival));
-        };
+        events.Arrived = [this](const overlay::Read& read) { arrivals_.push_back(Kept(read, PixelBits())); };
         events.Failed = [this](const std::string& reason) { failures_.push_back(reason); };
         const ScreenSize size = told.value_or(screen);
         reader_ = std::make_unique<x11::XRootReader>(loop_, std::move(events), readers_.Get(), size.Width,
@@ -82,7 +68,7 @@ public:
     // Asks for the box; the answer, if one comes within the time. Nothing
     // wakes the loop for the X connection's answers: it turns every few
     // milliseconds.
-    std::optional<Arrival> Read(const mask::Box& box, std::chrono::milliseconds timeout = 2s) {
+    std::optional<ReadArrival> Read(const mask::Box& box, std::chrono::milliseconds timeout = 2s) {
         const std::size_t before = arrivals_.size();
         reader_->Request(box);
         if (!loop_.TurnUntil([&] { return arrivals_.size() > before; }, timeout, 5ms)) {
@@ -98,7 +84,7 @@ public:
     }
 
     // Whether every pixel of the arrival is the one the server holds there.
-    ::testing::AssertionResult ShowsTheScreen(const Arrival& arrival) const {
+    ::testing::AssertionResult ShowsTheScreen(const ReadArrival& arrival) const {
         if (arrival.Width != arrival.Area.Width() || arrival.Height != arrival.Area.Height()) {
             return ::testing::AssertionFailure() << "the read is " << arrival.Width << "x" << arrival.Height;
         }
@@ -128,7 +114,7 @@ private:
     XConnection x_;
     XConnection readers_;
     PollLoop loop_;
-    std::vector<Arrival> arrivals_;
+    std::vector<ReadArrival> arrivals_;
     std::vector<std::string> failures_;
     std::unique_ptr<x11::XRootReader> reader_;
 };
