@@ -6,11 +6,11 @@
 namespace platform::backend {
 
 int ScreenWidth() {
-    return x11::ScreenAsLastSeen(x11::TheDisplay()).Monitor.Width;
+    return x11::MonitorAsLastSeen(x11::TheDisplay()).Width;
 }
 
 int ScreenHeight() {
-    return x11::ScreenAsLastSeen(x11::TheDisplay()).Monitor.Height;
+    return x11::MonitorAsLastSeen(x11::TheDisplay()).Height;
 }
 
 }  // namespace platform::backend

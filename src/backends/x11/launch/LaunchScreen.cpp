@@ -106,6 +106,10 @@ const LaunchScreen& ScreenAsLastSeen(Display* display) {
     return lastSeen ? *lastSeen : LookAtScreen(display);
 }
 
+MonitorArea MonitorAsLastSeen(Display* display) {
+    return lastSeen ? lastSeen->Monitor : PrimaryMonitor(display);
+}
+
 std::optional<LaunchScreen> LookAtXScreen(Display* display) {
     const XLook look = LookAtX(display);
     if (look.Facts.RootHidden) {

@@ -27,6 +27,9 @@ struct LaunchScreen {
 const LaunchScreen& LookAtScreen(Display* display);
 // What the last look found; looks first when there was none.
 const LaunchScreen& ScreenAsLastSeen(Display* display);
+// The primary monitor as the last look found it; before any look, as the X
+// server tells it now, looking at nothing else and keeping nothing.
+MonitorArea MonitorAsLastSeen(Display* display);
 // The screen as a launch would find it now, where the X server alone tells
 // (not on a rootless Xwayland, where the Wayland compositor is asked too):
 // for what is set up ahead of the first launch. Changes nothing a launch sees.
