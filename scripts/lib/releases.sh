@@ -108,6 +108,7 @@ test_release() {  # release
     local -n notRun=${release}_NOT_RUN maker=${release}_MAKER
     local maySkip=${release}_MAY_SKIP
     local status=0
+    phase "$name: waiting for its root"
     wait "$maker" || status=$?
     # Gone, and its number free for another process.
     maker=
@@ -135,6 +136,7 @@ test_release() {  # release
     [ ${#excluded[@]} -eq 0 ] || selection+=(-E "$(IFS='|'; echo "${excluded[*]}")")
     local jobs
     jobs=$(nproc)
+    phase "$name: build and tests"
     echo "$name: building in build-$release"
     in_root "$root" cmake -S . -B "build-$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DSTREICHER_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" &&
