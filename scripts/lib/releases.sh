@@ -1,8 +1,8 @@
 # The Debian releases that scripts/test builds and tests the program in
 # besides the machine's own, each in a root of its own (roots.sh) that holds
-# the packages packages.sh lists for it. In each, the build with that
-# release's compiler takes a warning for an error (build-<release>), and
-# then run:
+# the packages packages.sh lists for it. In each, the program and the
+# executables of the tests below are built with that release's compiler,
+# which takes a warning for an error (build-<release>), and then run:
 # - the unit tests: every test labelled "unit" (tests/unit, tests/dbus,
 #   tests/x11);
 # - the end-to-end tests whose ctest names match one of the release's
@@ -134,13 +134,24 @@ test_release() {  # release
     done
     local selection=(-R "$(IFS='|'; echo "${tests[*]}")")
     [ ${#excluded[@]} -eq 0 ] || selection+=(-E "$(IFS='|'; echo "${excluded[*]}")")
+    # The program and the executables of the tests selected, as the
+    # machine's own build, built and tested by now, names them: not the
+    # benchmarks, nor the executables of the tests that run here only.
+    local selections=(-L '^unit$') pattern
+    for pattern in "${tests[@]}"; do
+        selections+=(-R "$pattern")
+    done
+    local targets
+    targets=$(scripts/lib/test-targets build "${selections[@]}") ||
+        { RELEASE_OUTCOMES+=("$name: failed: which targets its tests run is unknown"); echo "${RELEASE_OUTCOMES[-1]}" >&2; return 1; }
     local jobs
     jobs=$(nproc)
     phase "$name: build and tests"
-    echo "$name: building in build-$release"
+    echo "$name: building in build-$release:" streicher $targets
+    # shellcheck disable=SC2086
     in_root "$root" cmake -S . -B "build-$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
             -DSTREICHER_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" &&
-        in_root "$root" cmake --build "build-$release" -j "$jobs" &&
+        in_root "$root" cmake --build "build-$release" -j "$jobs" --target streicher $targets &&
         in_root "$root" ctest --test-dir "build-$release" --output-on-failure -j "$jobs" -L '^unit$' &&
         in_root "$root" ctest --test-dir "build-$release" --output-on-failure -j "$(( jobs > 3 ? jobs / 2 : 2 ))" \
             --repeat until-pass:2 "${selection[@]}" ||
