@@ -15,6 +15,7 @@
 # A test joins a release's run by a pattern here that matches its name, and
 # the packages it starts in that release's list in packages.sh.
 source "$(dirname "${BASH_SOURCE[0]}")/roots.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/later-builds.sh"
 
 RELEASES=(trixie sid)
 
@@ -99,9 +100,39 @@ packages_fault() {  # log
 # How each release's run went, a line each, in the order they ran.
 RELEASE_OUTCOMES=()
 
-# Waits for a release's root, then builds the program in it and runs the
+# Builds the program and the executables of a release's tests in its root,
+# in the folder build-<release>, once the root's maker has made it; a root
+# that could not be made is test_release's to tell. The targets are those
+# that the machine's own build, built by then, names for those tests: not
+# the benchmarks, nor the executables of the tests that run here only.
+build_release() {  # build folder
+    local folder=$1 release=${1#build-}
+    local -n packages=${release}_PACKAGES tests=${release}_TESTS
+    local root
+    root=$(root_folder "$release" "${packages[@]}")
+    # Held by the maker while it makes the root.
+    flock "$ROOTS_CACHE/$release.lock" true || return
+    if [ ! -d "$root" ]; then
+        echo "No root to build in: $root"
+        return 1
+    fi
+    local selections=(-L '^unit$') pattern
+    for pattern in "${tests[@]}"; do
+        selections+=(-R "$pattern")
+    done
+    local targets
+    targets=$(scripts/lib/test-targets build "${selections[@]}") || return
+    echo "Building in $folder:" streicher $targets
+    in_root "$root" cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DSTREICHER_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" || return
+    # shellcheck disable=SC2086
+    in_root "$root" cmake --build "$folder" -j "$(nproc)" --target streicher $targets
+}
+
+# Waits for a release's root and its build (build_release), then runs the
 # release's tests. Prints what it did not run and why, and adds how it went
-# to RELEASE_OUTCOMES; returns non-zero where the root or its tests failed.
+# to RELEASE_OUTCOMES; returns non-zero where the root, the build or its
+# tests failed.
 test_release() {  # release
     local release=$1
     local -n name=${release}_NAME packages=${release}_PACKAGES tests=${release}_TESTS
@@ -134,25 +165,13 @@ test_release() {  # release
     done
     local selection=(-R "$(IFS='|'; echo "${tests[*]}")")
     [ ${#excluded[@]} -eq 0 ] || selection+=(-E "$(IFS='|'; echo "${excluded[*]}")")
-    # The program and the executables of the tests selected, as the
-    # machine's own build, built and tested by now, names them: not the
-    # benchmarks, nor the executables of the tests that run here only.
-    local selections=(-L '^unit$') pattern
-    for pattern in "${tests[@]}"; do
-        selections+=(-R "$pattern")
-    done
-    local targets
-    targets=$(scripts/lib/test-targets build "${selections[@]}") ||
-        { RELEASE_OUTCOMES+=("$name: failed: which targets its tests run is unknown"); echo "${RELEASE_OUTCOMES[-1]}" >&2; return 1; }
     local jobs
     jobs=$(nproc)
-    phase "$name: build and tests"
-    echo "$name: building in build-$release:" streicher $targets
-    # shellcheck disable=SC2086
-    in_root "$root" cmake -S . -B "build-$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DSTREICHER_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" &&
-        in_root "$root" cmake --build "build-$release" -j "$jobs" --target streicher $targets &&
-        in_root "$root" ctest --test-dir "build-$release" --output-on-failure -j "$jobs" -L '^unit$' &&
+    phase "$name: waiting for its build"
+    await_later_build "build-$release" ||
+        { RELEASE_OUTCOMES+=("$name: failed: its build failed"); echo "${RELEASE_OUTCOMES[-1]}" >&2; return 1; }
+    phase "$name: tests"
+    in_root "$root" ctest --test-dir "build-$release" --output-on-failure -j "$jobs" -L '^unit$' &&
         in_root "$root" ctest --test-dir "build-$release" --output-on-failure -j "$(( jobs > 3 ? jobs / 2 : 2 ))" \
             --repeat until-pass:2 "${selection[@]}" ||
         { RELEASE_OUTCOMES+=("$name: failed"); echo "${RELEASE_OUTCOMES[-1]}" >&2; return 1; }
