@@ -1,8 +1,10 @@
-# The builds whose tests come later in a run, made meanwhile in the
-# background, one after another, each with its output in build.log in its
-# build folder: at the idle scheduling class, on what the tests in the
-# foreground leave of the cores (the end-to-end tests mostly wait on their
-# X servers and compositors), so that they never hold those back.
+# The builds of a run, made in the background, one after another, each
+# with its output in build.log in its build folder, while the run's tests
+# go on in the foreground. While tests run, the builds run at the idle
+# scheduling class, on what the tests leave of the cores (the end-to-end
+# tests mostly wait on their X servers and compositors), so that they never
+# hold those back; while the run waits for a build, they run as any other
+# process.
 
 LATER_BUILDS=
 
@@ -22,7 +24,7 @@ start_later_builds() {  # folder function ...
         while [ $# -gt 0 ]; do
             local status=0 started=$SECONDS
             "$2" "$1" </dev/null >"$1/build.log" 2>&1 || status=$?
-            echo "Built in $((SECONDS - started)) s, at the idle scheduling class" >>"$1/build.log"
+            echo "Built in $((SECONDS - started)) s" >>"$1/build.log"
             echo "$status" >"$1/build.status.part"
             mv "$1/build.status.part" "$1/build.status"
             shift 2
@@ -32,9 +34,10 @@ start_later_builds() {  # folder function ...
     set +m
 }
 
-# Waits for the later build of a folder, then prints its output and
-# returns how it went.
+# Waits for the build of a folder, then prints its output and returns how
+# it went.
 await_later_build() {  # folder
+    later_builds_class --other
     until [ -e "$1/build.status" ]; do
         if ! kill -0 "$LATER_BUILDS" 2>/dev/null; then
             echo "The builds in the background ended before $1's" >&2
@@ -42,6 +45,7 @@ await_later_build() {  # folder
         fi
         sleep 1
     done
+    later_builds_class --idle
     cat "$1/build.log"
     return "$(cat "$1/build.status")"
 }
@@ -51,4 +55,21 @@ stop_later_builds() {
         kill -TERM -- "-$LATER_BUILDS" 2>/dev/null || true
         wait "$LATER_BUILDS" 2>/dev/null || true
     fi
+}
+
+# Puts every process of the builds in the scheduling class given (chrt's
+# --other or --idle); those they start later inherit it. A process may end
+# before it is reached.
+later_builds_class() {  # class
+    local stat pid line fields
+    for stat in /proc/[0-9]*/stat; do
+        pid=${stat#/proc/}
+        pid=${pid%/stat}
+        # After the command's name, which may hold any character: the
+        # state, the parent and the process group.
+        read -r line 2>/dev/null <"$stat" || continue
+        read -r -a fields <<<"${line##*) }"
+        [ "${fields[2]}" = "$LATER_BUILDS" ] || continue
+        chrt --all-tasks "$1" --pid 0 "$pid" 2>/dev/null || [ ! -e "$stat" ] || return
+    done
 }

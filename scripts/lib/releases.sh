@@ -167,7 +167,7 @@ test_release() {  # release
     [ ${#excluded[@]} -eq 0 ] || selection+=(-E "$(IFS='|'; echo "${excluded[*]}")")
     local jobs
     jobs=$(nproc)
-    phase "$name: waiting for its build"
+    phase "$name: build"
     await_later_build "build-$release" ||
         { RELEASE_OUTCOMES+=("$name: failed: its build failed"); echo "${RELEASE_OUTCOMES[-1]}" >&2; return 1; }
     phase "$name: tests"
