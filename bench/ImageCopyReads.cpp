@@ -52,8 +52,8 @@ void Measure(int width, int height, int scale) {
     PollLoop loop;
     int arrived = 0;
     std::string failure;
-    mask::ReaderEvents events;
-    events.Arrived = [&](const mask::Read&) { ++arrived; };
+    overlay::ReaderEvents events;
+    events.Arrived = [&](const overlay::Read&) { ++arrived; };
     events.Failed = [&](const std::string& reason) { failure = reason; };
     wayland::ImageCopyReader reader(loop, std::move(events),
                                     wayland::MonitorOnXwayland{"XWAYLAND0", {0, 0, width, height}});

@@ -91,8 +91,10 @@ int main(int argc, char** argv) {
     PollLoop loop;
     std::optional<std::chrono::steady_clock::time_point> arrived;
     std::string failure;
-    kwin::ScreenShotReader reader(loop, mask::ReaderEvents{
-                                            .Arrived = [&](const mask::Read&) { arrived = std::chrono::steady_clock::now(); },
+    kwin::ScreenShotReader reader(loop, overlay::ReaderEvents{
+                                            .Arrived = [&](const overlay::Read&) {
+                                                arrived = std::chrono::steady_clock::now();
+                                            },
                                             .Failed = [&](const std::string& reason) { failure = reason; },
                                         });
     std::vector<double> latencies;
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
         // The disc's box, somewhere new each time, as a running disc asks.
         const int left = (capture * 37) % (screen.Width() - 60);
         const int top = (capture * 23) % (screen.Height() - 60);
-        session.RepaintBackground();
+        session.RepaintBeneath();
         arrived.reset();
         const auto asked = std::chrono::steady_clock::now();
         reader.Request({left, top, left + 60, top + 60});

@@ -63,7 +63,7 @@ void CastAlone(const e2e::HeadlessMutter& mutter, std::chrono::milliseconds dura
     const mask::Box monitor{0, 0, mutter.Output().Width, mutter.Output().Height};
     screencast::MutterScreenCast reader(
         loop,
-        mask::ReaderEvents{.Arrived = [&](const mask::Read&) { ++arrived; },
+        overlay::ReaderEvents{.Arrived = [&](const overlay::Read&) { ++arrived; },
                            .Failed = [&](const std::string& reason) { failures.push_back(reason); }},
         monitor);
     const auto end = Clock::now() + duration;
@@ -111,8 +111,8 @@ void MeasureReads(int reads) {
     std::vector<std::string> failures;
     screencast::MutterScreenCast reader(
         loop,
-        mask::ReaderEvents{.Arrived =
-                               [&](const mask::Read& read) {
+        overlay::ReaderEvents{.Arrived =
+                               [&](const overlay::Read& read) {
                                    ++arrived;
                                    centre = read.Pixels.At(130 - read.Area.Left, 130 - read.Area.Top) & 0xFFFFFF;
                                },

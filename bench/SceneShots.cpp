@@ -34,7 +34,7 @@ CompositorKind Desktop(const std::string& name) {
 int CleanShots(const StreicherSession& session, const Image& reference, int shots) {
     int clean = 0;
     for (int shot = 0; shot < shots; ++shot) {
-        if (IsOneDisc(CompareForDisc(reference, session.Grab()), TickArea(session.Primary()))) {
+        if (IsOneDisc(CompareForDisc(reference, session.Shot()), TickArea(session.Primary()))) {
             ++clean;
         }
         std::this_thread::sleep_for(100ms);
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     const int running = CleanShots(session, session.BeforeLaunch(), shots);
     session.PressClient();
     std::this_thread::sleep_for(500ms);
-    const int leftover = CompareForDisc(session.BeforeLaunch(), session.Grab()).Changed;
+    const int leftover = CompareForDisc(session.BeforeLaunch(), session.Shot()).Changed;
     session.PressClient();
     std::this_thread::sleep_for(300ms);
     const int still = CleanShots(session, session.BeforeLaunch(), shots);

@@ -28,16 +28,18 @@ trixie_TESTS=(
     # and goes.
     '^Compositors/(CompositedDisc|FadingCompositor)\.'
     '^CompositedDesktop\.'
-    '^Desktops/Overlay\..*/(PicomXrender|Sway|Labwc|KWin)( |$)'
+    '^Desktops/Overlay\..*/(PicomXrender|Sway|Labwc|KWin|Mutter|GnomeShell|TestCompositor)( |$)'
     # sway, labwc, weston, KWin, Mutter and GNOME Shell headless.
     '^Compositors/(WaylandMovingDisc|WaylandWindow|WaylandOverlay)\..*/(Sway|Labwc|KWin)( |$)'
     '^WaylandCannotShow\.(Weston|AProgramThatCannotReach|UnderKWin)'
     '^WaylandHostileCompositor\.'
-    '^Harness\.SwayFinds'
+    '^Harness\.(SwayFinds|MutterStartsItsXwayland)'
     '^(KWinBox|KWinLayerSurface|KWinSession|KWinOverlay)\.'
     '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
     # libwayland's server and protocols, through the tests' own compositor.
     '^(ImageCapture|ImageCopyReader)\.'
+    # The readers of the X root and of wlroots' screen copy on their own.
+    '^((Servers/)?XRootReader|ScreencopyReader)\.'
 )
 # Pairs of a pattern and the reason.
 trixie_NOT_RUN=(
@@ -50,13 +52,14 @@ trixie_NOT_RUN=(
 sid_NAME="Debian unstable"
 sid_PACKAGES=("${SID_PACKAGES[@]}")
 sid_TESTS=(
-    '^Desktops/Overlay\..*/(Sway|Labwc|Wayfire|KWin)( |$)'
+    '^Desktops/Overlay\..*/(Sway|Labwc|Wayfire|KWin|Mutter|GnomeShell|TestCompositor)( |$)'
     '^Compositors/(WaylandMovingDisc|WaylandWindow|WaylandOverlay)\..*/(Sway|Labwc|Wayfire|KWin)( |$)'
     '^WaylandCannotShow\.(Weston|AProgramThatCannotReach|UnderKWin)'
     '^WaylandHostileCompositor\.'
+    '^Harness\.MutterStartsItsXwayland'
     '^(KWinBox|KWinLayerSurface|KWinSession|KWinOverlay)\.'
     '^(Desktops/Mutter(Overlay|CannotShow)|GnomeShellTopBar|MutterScreenCast|PlayedMutter)\.'
-    '^(ImageCapture|ImageCopyReader)\.'
+    '^(ImageCapture|ImageCopyReader|ScreencopyReader)\.'
 )
 sid_NOT_RUN=()
 # Unstable changes every day: where its root cannot be made because one of

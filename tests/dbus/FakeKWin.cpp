@@ -131,7 +131,7 @@ void FakeKWin::WriteHuge(int pipe, std::function<void()> ended) {
     fcntl(pipe, F_SETFL, fcntl(pipe, F_GETFL) | O_NONBLOCK);
     openPipes_.push_back(pipe);
     auto* watch = &later_.emplace_back();
-    *watch = loop_.WatchFd(pipe, mask::EventLoop::Ready::Writable, [this, pipe, watch, ended = std::move(ended)] {
+    *watch = loop_.WatchFd(pipe, loop::EventLoop::Ready::Writable, [this, pipe, watch, ended = std::move(ended)] {
         static const std::vector<char> zeros(1 << 16);
         const std::size_t total = std::size_t{Huge} * Huge * 4;
         // A pipe the reader closed fails the write, and is no signal to end

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backends/dbus/Bus.h"
-#include "backends/mask/InversionMask.h"
+#include "backends/mask/Box.h"
 #include "PollLoop.h"
 
 class FakeKWin {
@@ -69,7 +69,7 @@ private:
     dbus::Bus bus_;
     dbus::SlotPtr table_;
     dbus::SlotPtr ping_;
-    std::list<std::unique_ptr<mask::Watch>> later_;
+    std::list<std::unique_ptr<loop::Watch>> later_;
     // What a silent KWin holds on to.
     std::vector<dbus::MessagePtr> unanswered_;
     std::vector<int> openPipes_;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <thread>
 #include <optional>
 #include <string>
@@ -36,9 +37,9 @@ protected:
     std::unique_ptr<kwin::ScreenShotReader> Reader(std::chrono::milliseconds patience = 5s) {
         return std::make_unique<kwin::ScreenShotReader>(
             loop_,
-            mask::ReaderEvents{
+            overlay::ReaderEvents{
                 .Arrived =
-                    [this](const mask::Read& read) {
+                    [this](const overlay::Read& read) {
                         Arrival arrival{read.Area, read.Pixels.Width, read.Pixels.Height};
                         const int scale = read.Pixels.Width / std::max(1, read.Area.Width());
                         for (int y = 0; y < read.Pixels.Height; ++y) {
@@ -49,6 +50,7 @@ protected:
                             }
                         }
                         arrived_.push_back(arrival);
+                        whenArrived_();
                     },
                 .Failed = [this](const std::string& reason) { failures_.push_back(reason); },
                 .Scale = [this] { return scale_; },
@@ -66,6 +68,7 @@ protected:
     std::vector<Arrival> arrived_;
     std::vector<std::string> failures_;
     int scale_ = 1;  // the output's, as the reader's owner knows it
+    std::function<void()> whenArrived_ = [] {};  // the owner, within each arrival
 };
 
 // The process's resident memory, in bytes.
@@ -181,19 +184,21 @@ TEST_F(ScreenShotReaderTest, APictureLargerThanTheBoxAtTheOutputsScaleIsRefusedU
     }
 }
 
-TEST_F(ScreenShotReaderTest, BoxesAskedForDuringACaptureAreUnitedAndCapturedNext) {
+TEST_F(ScreenShotReaderTest, ABoxAskedForFromWithinArrivedIsCapturedNext) {
     FakeKWin kwin(loop_, 4);
-    kwin.Answers = FakeKWin::Answer::ReplyThenPixels;
     auto reader = Reader();
+    whenArrived_ = [&] {
+        if (arrived_.size() == 1) {
+            reader->Request({120, 90, 180, 150});
+        }
+    };
     reader->Request({0, 0, 60, 60});
-    loop_.TurnUntil([&] { return !kwin.Calls.empty(); }, 5s);
-    reader->Request({100, 100, 160, 160});
-    reader->Request({120, 90, 180, 150});
-    ASSERT_TRUE(TurnUntilArrived(2));
+    ASSERT_TRUE(TurnUntilArrived(2)) << (failures_.empty() ? "" : failures_.front());
     loop_.TurnUntil([] { return false; }, 50ms);
     ASSERT_EQ(kwin.Calls.size(), 2u);
-    EXPECT_EQ(kwin.Calls[1].Area, (mask::Box{100, 90, 180, 160}));
-    EXPECT_EQ(arrived_[1].Area, (mask::Box{100, 90, 180, 160}));
+    EXPECT_EQ(kwin.Calls[1].Area, (mask::Box{120, 90, 180, 150}));
+    ASSERT_EQ(arrived_.size(), 2u);
+    EXPECT_EQ(arrived_[1].Area, (mask::Box{120, 90, 180, 150}));
     EXPECT_TRUE(arrived_[1].Right);
 }
 

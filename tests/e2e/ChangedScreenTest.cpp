@@ -52,7 +52,7 @@ void LaunchAcrossTheEdge(StreicherSession& session) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         session.LaunchMovingDisc();
         const auto across = [&] {
-            const DiscView view = CompareForDisc(session.BeforeLaunch(), session.Grab());
+            const DiscView view = CompareForDisc(session.BeforeLaunch(), session.Shot());
             return !view.Blank() && AcrossTheEdge(view.Box, window);
         };
         if (Eventually(across, 3s, 0ms)) {
@@ -116,7 +116,7 @@ TEST_P(ResizedScreen, TheRunningDiscFollowsTheShrunkRootAndTheNextLaunchRunsInIt
     const auto end = std::chrono::steady_clock::now() + 1500ms;
     while (std::chrono::steady_clock::now() < end && places.size() < 3) {
         boxes.Answer();
-        const DiscView view = CompareForDisc(beneath, session.Grab());
+        const DiscView view = CompareForDisc(beneath, session.Shot());
         if (view.Blank()) {
             // Between a tick's erase and its draw, or beyond the shrunk screen.
             continue;

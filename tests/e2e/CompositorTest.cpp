@@ -39,7 +39,7 @@ void ExpectCleanShots(const StreicherSession& session, const Image& reference, i
     int clean = 0;
     std::string firstFault;
     for (int shot = 0; shot < count; ++shot) {
-        const auto oneDisc = IsOneDisc(CompareForDisc(reference, session.Grab()), TickArea(session.Primary()));
+        const auto oneDisc = IsOneDisc(CompareForDisc(reference, session.Shot()), TickArea(session.Primary()));
         if (oneDisc) {
             ++clean;
         } else if (firstFault.empty()) {
@@ -64,7 +64,7 @@ struct ShotCount {
 
     // What the shot showed.
     DiscView Add(const StreicherSession& session, const Image& reference, const Rect& within) {
-        const DiscView view = session.Compare(reference, session.Grab());
+        const DiscView view = session.Compare(reference, session.Shot());
         const auto oneDisc = IsOneDisc(view, within);
         ++Shots;
         if (oneDisc) {
@@ -103,7 +103,7 @@ TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
 
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()))
-        << "the stop left pixels changed in " << session.Compare(session.BeforeLaunch(), session.Grab()).Box;
+        << "the stop left pixels changed in " << session.Compare(session.BeforeLaunch(), session.Shot()).Box;
 
     const Window beneath = session.RepaintingWindow()->Id();
     const Rect still = StillDiscAwayFromTheClientIn(session, ClientRect(session.X(), beneath));
@@ -117,7 +117,7 @@ TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
     const bool settled = Eventually(
         [&] {
             const auto now = std::chrono::steady_clock::now();
-            if (!IsOneDisc(session.Compare(session.BeforeLaunch(), session.Grab()), still)) {
+            if (!IsOneDisc(session.Compare(session.BeforeLaunch(), session.Shot()), still)) {
                 cleanSince = now;
             }
             return now - cleanSince >= 2200ms;
@@ -138,7 +138,7 @@ TEST_P(CompositedDisc, ShowsOneCleanDiscAndLeavesNothing) {
     RecordProperty("still_shots", standing.Shots);
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch()))
-        << "the hide left pixels changed in " << session.Compare(session.BeforeLaunch(), session.Grab()).Box;
+        << "the hide left pixels changed in " << session.Compare(session.BeforeLaunch(), session.Shot()).Box;
 
     // Shown again; a press at its centre (which gives the window beneath the
     // focus, so its frame changes) goes to that window.
@@ -211,14 +211,14 @@ TEST_P(CompositedDisc, ShowsOverAPopUpMappedAfterIt) {
     const Point beside{still.Left + 1, still.Top + 1};
     Image seen;
     const auto discOverThePopUp = [&] {
-        seen = session.Grab();
+        seen = session.Shot();
         return seen.At(centre) == (colour ^ 0xFFFFFFu) && seen.At(beside) == colour;
     };
     EXPECT_TRUE(Eventually(discOverThePopUp, 3s, 20ms))
         << "the still disc stays beneath the pop-up: its centre shows " << std::hex << seen.At(centre);
 
     session.PressClient();
-    ASSERT_TRUE(Eventually([&] { return session.Grab().At(centre) == colour; }, 3s)) << "the hide left the disc";
+    ASSERT_TRUE(Eventually([&] { return session.Shot().At(centre) == colour; }, 3s)) << "the hide left the disc";
     session.WaitStill();
     session.Rebase();
     session.LaunchMovingDisc();
@@ -265,7 +265,7 @@ class FadingCompositor : public ::testing::TestWithParam<CompositorKind> {};
 TEST_P(FadingCompositor, TheFirstLaunchShowsACleanDiscFromItsFirstFrame) {
     StreicherSession session(Scene(GetParam(), std::nullopt));
     std::this_thread::sleep_for(1s);
-    const Image before = session.Grab();
+    const Image before = session.Shot();
     session.ClickSauron();
     int changed = 0;
     int clean = 0;
@@ -273,7 +273,7 @@ TEST_P(FadingCompositor, TheFirstLaunchShowsACleanDiscFromItsFirstFrame) {
     const Rect sauron = session.Sauron();
     const auto end = std::chrono::steady_clock::now() + 500ms;
     while (std::chrono::steady_clock::now() < end) {
-        const Image shot = session.Grab();
+        const Image shot = session.Shot();
         DiscView view = session.Compare(before, shot);
         // The button shows its pressed look for a moment after the click: a
         // disc clear of the button is judged without it.
@@ -442,12 +442,12 @@ TEST_P(AnotherClient, NeitherCoversNorTakesAwayTheDisc) {
             return shot.At({(still.Left + still.Right) / 2, (still.Top + still.Bottom) / 2}) == (colour ^ 0xFFFFFF) &&
                    shot.At({still.Left - 2, still.Top - 2}) == colour;
         };
-        Eventually([&] { return discOverTheCover(shown = session.Grab()); }, 3s, 20ms);
+        Eventually([&] { return discOverTheCover(shown = session.Shot()); }, 3s, 20ms);
         ASSERT_TRUE(discOverTheCover(shown)) << "the " << (popUp.override_redirect ? "pop-up" : "window")
                                              << " mapped over the disc hides it";
     }
     ASSERT_TRUE(session.WaitForScreen(shown, 1s));
-    shown = session.Grab();
+    shown = session.Shot();
 
     for (const Harm harm : {Harm::Unmap, Harm::Lower, Harm::Reshape, Harm::Destroy}) {
         const std::optional<Window> overlay = OverlayOver(session.X(), still);
@@ -459,7 +459,7 @@ TEST_P(AnotherClient, NeitherCoversNorTakesAwayTheDisc) {
             << "the disc's window " << Named(harm) << " by another client was not put right";
         EXPECT_TRUE(session.WaitForScreen(shown, 3s))
             << "the disc " << Named(harm) << " by another client was not shown again; the screen differs in "
-            << session.Compare(shown, session.Grab()).Box;
+            << session.Compare(shown, session.Shot()).Box;
     }
     EXPECT_TRUE(Boxes(session).empty()) << "a box for what was undone";
 
@@ -495,7 +495,7 @@ TEST_P(AnotherClient, NeitherCoversNorTakesAwayTheDisc) {
     DiscView relaunched;
     EXPECT_TRUE(Eventually(
         [&] {
-            const Image shot = session.Grab();
+            const Image shot = session.Shot();
             relaunched = CompareForDisc(session.BeforeLaunch(), shot);
             return !relaunched.Blank() && relaunched.NotInverted == 0 && !still.Contains(relaunched.Box) &&
                    shot.At(stillCentre) == (session.BeforeLaunch().At(stillCentre) ^ 0xFFFFFFu);
@@ -550,7 +550,7 @@ TEST(CompositedDesktop, ADiscLeftShownWhenTheCompositorStoppedIsShownWholeByTheN
     Rect seen;
     EXPECT_TRUE(Eventually(
         [&] {
-            seen = session.Compare(withLeftover, session.Grab()).Box;
+            seen = session.Compare(withLeftover, session.Shot()).Box;
             return !seen.Empty() && seen.Intersection(leftover).Empty();
         },
         6s))
@@ -580,7 +580,7 @@ TEST(CompositedDesktop, PaintsBeneathAStillDiscAreToldInAFewEventsAndTheLastIsFo
     constexpr std::uint32_t colour = 0x336699u;
     storm.Fill(colour);
     const Point centre = Centre(still);
-    EXPECT_TRUE(Eventually([&] { return session.Grab().At(centre) == (colour ^ 0xFFFFFFu); }, 5s, 20ms))
+    EXPECT_TRUE(Eventually([&] { return session.Shot().At(centre) == (colour ^ 0xFFFFFFu); }, 5s, 20ms))
         << "the still disc kept inverting what the paints left beneath it";
 }
 
@@ -591,7 +591,7 @@ TEST(CompositedDesktop, TheDiscGoesWithTheProgram) {
     const ExitStatus status = session.Close();
     EXPECT_TRUE(ExitedWith(0, status));
     EXPECT_TRUE(session.WaitForScreen(scene)) << "the screen after the program ended differs in "
-                                              << CompareForDisc(scene, session.Grab()).Box;
+                                              << CompareForDisc(scene, session.Shot()).Box;
 }
 
 // The overlay's windows, made when the program's window shows, go with a

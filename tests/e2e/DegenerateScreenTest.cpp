@@ -37,7 +37,7 @@ TEST_P(SmallScreen, EveryDiscLiesWhereALaunchOrATickPutsIt) {
     session.TapKey(XK_space);
     const auto end = std::chrono::steady_clock::now() + 600ms;
     while (std::chrono::steady_clock::now() < end) {
-        const DiscView view = CompareForDisc(session.BeforeLaunch(), session.Grab());
+        const DiscView view = CompareForDisc(session.BeforeLaunch(), session.Shot());
         ASSERT_EQ(view.NotInverted, 0) << "in " << view.Box;
         ASSERT_TRUE(anyDisc.Contains(view.Box)) << view.Box << " is outside " << anyDisc;
     }
@@ -48,7 +48,7 @@ TEST_P(SmallScreen, EveryDiscLiesWhereALaunchOrATickPutsIt) {
     // than 62 pixels: the disc covers columns and rows 1 to 60.
     session.PressAt({0, 0});
     std::this_thread::sleep_for(100ms);
-    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.Grab());
+    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.Shot());
     EXPECT_EQ(still.NotInverted, 0);
     if (side == 1) {
         EXPECT_TRUE(still.Blank());

@@ -16,7 +16,7 @@ namespace {
 bool StaysEqual(const StreicherSession& session, const Image& image, std::chrono::milliseconds duration) {
     const auto end = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < end) {
-        if (session.Grab() != image) {
+        if (session.Shot() != image) {
             return false;
         }
         std::this_thread::sleep_for(10ms);
@@ -67,7 +67,7 @@ class StopWithButton : public ::testing::TestWithParam<unsigned> {};
 TEST_P(StopWithButton, ErasesExactlyAndEachFurtherPressTogglesTheStillDisc) {
     StreicherSession session;
     session.LaunchMovingDisc();
-    const DiscView lastSeen = CompareForDisc(session.BeforeLaunch(), session.Grab());
+    const DiscView lastSeen = CompareForDisc(session.BeforeLaunch(), session.Shot());
     session.PressClient(GetParam());
     ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "the stop did not restore the screen";
     EXPECT_TRUE(StaysEqual(session, session.BeforeLaunch(), 200ms)) << "the disc still runs after the stop";
@@ -209,7 +209,7 @@ TEST(Closing, EndsWithStatusZeroAndLeavesTheShownDiscOnTheScreen) {
     const ExitStatus status = session.Close();
     EXPECT_TRUE(ExitedWith(0, status)) << session.Program().StandardError();
     EXPECT_TRUE(session.WaitForScreen(expected));
-    const DiscView left = CompareForDisc(session.PatternOnly(), session.Grab());
+    const DiscView left = CompareForDisc(session.PatternOnly(), session.Shot());
     EXPECT_TRUE(IsOneDisc(left, TickArea(session.Primary())));
     EXPECT_EQ(left.Box, disc.Box);
 }

@@ -108,14 +108,14 @@ TEST(Faults, ARefusedTimerShowsTheErrorAndALaterLaunchRuns) {
         }
         return image;
     };
-    const Image shot = outsideTheBox(session.Grab());
+    const Image shot = outsideTheBox(session.Shot());
     const DiscView view = CompareForDisc(outsideTheBox(session.BeforeLaunch()), shot);
     EXPECT_EQ(view.NotInverted, 0) << "in " << view.Box;
     EXPECT_LE(view.Box.Width(), DiscSide);
     EXPECT_LE(view.Box.Height(), DiscSide);
     EXPECT_TRUE(LaunchArea(session.Primary()).Contains(view.Box)) << view.Box;
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(outsideTheBox(session.Grab()), shot) << "the disc of the failed launch moves";
+    EXPECT_EQ(outsideTheBox(session.Shot()), shot) << "the disc of the failed launch moves";
 
     SetOpenFileLimit(pid, original.rlim_cur);
     SendDeleteWindow(session.X(), boxes.front().first);
@@ -160,6 +160,9 @@ TEST(Faults, TheServerGoingAwayEndsTheProgramWithOneLineAndStatusOne) {
     EXPECT_FALSE(status->CoreDumped);
     const std::string error = session.Program().StandardError();
     EXPECT_TRUE(IsOneLine(error)) << "stderr:\n" << error;
+    EXPECT_NE(error.find("Verbindung zum X-Server auf \"" + session.Server().DisplayName() + "\" ist abgerissen"),
+              std::string::npos)
+        << "stderr:\n" << error;
 }
 
 struct MissingDisplay {

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +18,16 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/ChildProcess.h"
 #include "harness/Eventually.h"
 #include "harness/HeadlessCompositor.h"
+#include "harness/HeadlessMutter.h"
+#include "harness/TemporaryFolder.h"
 #include "harness/XConnection.h"
+#include "harness/XServerStart.h"
 #include "harness/XvfbServer.h"
 
 namespace e2e {
@@ -145,6 +151,53 @@ struct Disconnect {
 
 // A client that grabs the server and goes quiet, as a compositor stuck inside
 // a grab does, leaves every other client waiting: the server is ended.
+// Mutter refuses to start its Xwayland where the folder of X's sockets has
+// no sticky bit: a folder that sessions side by side make must never show
+// without it, however many make it at once.
+TEST(Harness, TheFolderOfXSocketsShowsOnlyWholeWithItsStickyBit) {
+    const TemporaryFolder folder("streicher-sockets");
+    for (int round = 0; round < 200; ++round) {
+        const std::filesystem::path sockets = folder.Path() / ("X11-unix-" + std::to_string(round));
+        std::atomic<bool> made = false;
+        std::atomic<bool> halfMade = false;
+        std::jthread watcher([&] {
+            for (bool last = false; !last;) {
+                last = made;
+                struct stat seen {};
+                if (lstat(sockets.c_str(), &seen) == 0 && (seen.st_mode & S_ISVTX) == 0) {
+                    halfMade = true;
+                }
+            }
+        });
+        std::jthread other([&] { MakeSocketFolder(sockets); });
+        MakeSocketFolder(sockets);
+        other.join();
+        made = true;
+        watcher.join();
+        ASSERT_FALSE(halfMade) << "round " << round << ": the folder showed without its sticky bit";
+        struct stat whole {};
+        ASSERT_EQ(lstat(sockets.c_str(), &whole), 0);
+        EXPECT_EQ(whole.st_mode & 07777, 01777u);
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 200)
+        << "a folder made beside the sockets' stayed";
+}
+
+// Where there is no folder of X's sockets yet (a fresh /tmp), the first
+// Xwayland to start must not leave it one that Mutter refuses: sway's runs as
+// another user and would make it its own, without the sticky bit.
+TEST(Harness, MutterStartsItsXwaylandAfterASwayHasStartedItsOwn) {
+    if (!CompositorInstalled(WaylandCompositor::Sway)) {
+        GTEST_SKIP() << "sway is not installed";
+    }
+    if (const auto missing = Missing(GnomeDesktop::Mutter)) {
+        GTEST_SKIP() << *missing;
+    }
+    const HeadlessCompositor sway(WaylandCompositor::Sway, ScreenSize{320, 240});
+    const HeadlessMutter mutter(ScreenSize{320, 240}, false);
+    EXPECT_FALSE(mutter.XDisplayName().empty());
+}
+
 TEST(Harness, AServerHeldGrabbedIsEndedWithinSeconds) {
     XvfbServer server({320, 240});
     const std::unique_ptr<xcb_connection_t, Disconnect> holder(xcb_connect(server.DisplayName().c_str(), nullptr));

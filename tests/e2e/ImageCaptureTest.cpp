@@ -68,7 +68,7 @@ TEST(ImageCapture, TheDiscInvertsWhatLiesBeneathAndNeverItsOwnPixelsReadBack) {
     // A new picture beneath: the running disc inverts it. What lies beneath
     // the pixels it keeps showing is read once it has moved off them: at a
     // step of one pixel a tick, 60 ticks.
-    session.ChangeBackground();
+    session.ChangeBeneath();
     const Image plain = session.Compositor().Beneath();
     EXPECT_TRUE(ShowsOneDiscOver(session, plain, 6s)) << "the disc did not take up the new picture";
     session.PressClient();

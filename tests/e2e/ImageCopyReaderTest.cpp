@@ -43,8 +43,8 @@ public:
         // The reader connects as libwayland's clients do, from the environment.
         setenv("XDG_RUNTIME_DIR", compositor_.Folder().c_str(), 1);
         setenv("WAYLAND_DISPLAY", "wayland-0", 1);
-        mask::ReaderEvents events;
-        events.Arrived = [this](const mask::Read& read) {
+        overlay::ReaderEvents events;
+        events.Arrived = [this](const overlay::Read& read) {
             Arrival arrival{read.Area, read.Pixels.Width, read.Pixels.Height, {}};
             for (int y = 0; y < read.Pixels.Height; ++y) {
                 for (int x = 0; x < read.Pixels.Width; ++x) {

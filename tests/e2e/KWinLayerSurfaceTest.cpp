@@ -13,7 +13,7 @@
 
 #include "backends/dbus/Pointers.h"
 #include "backends/mask/InversionMask.h"
-#include "backends/mask/OverlayPicture.h"
+#include "backends/overlay/OverlayPicture.h"
 #include "backends/wayland/LayerShower.h"
 #include "backends/x11/launch/PrimaryMonitor.h"
 #include "harness/Eventually.h"
@@ -96,7 +96,7 @@ TEST(KWinLayerSurface, KWinPlacesTheProgramsOverlaySurfaceWhereTheDiscsPictureIs
                                 {monitor.Name, {monitor.X, monitor.Y, monitor.X + monitor.Width,
                                                 monitor.Y + monitor.Height}});
     mask::InversionMask mask(monitor.Width, monitor.Height);
-    mask::OverlayPicture picture = shower.Picture();
+    overlay::OverlayPicture picture = shower.Picture();
     mask.XorEllipse(100, 120, 160, 180, {0, 0, monitor.Width, monitor.Height});
     const mask::Box changed = mask.TakeChange();
     // What lies beneath, as a reader would bring it: a grey screen.

@@ -50,20 +50,23 @@ std::vector<std::string> BoxTexts() {
     }
     texts.push_back("Nicht genügend Timer verfügbar");
     texts.push_back(x11::CannotShowText);
+    const auto nothingAnswers = [](const x11::ReaderRow&) { return dbus::ServiceLook{}; };
     for (const bool reached : {false, true}) {
         const x11::ScreenFacts xwayland{
             .RootHidden = true, .Compositor = true, .Shape = true, .WaylandReached = reached, .WaylandGlobals = {}};
-        texts.push_back(x11::ChooseScreenMode(xwayland).CannotShow);
+        texts.push_back(x11::ChooseScreenMode(xwayland, nothingAnswers).CannotShow);
     }
     texts.push_back(x11::ChooseScreenMode({.RootHidden = true,
                                            .Compositor = true,
                                            .Shape = true,
                                            .WaylandReached = true,
-                                           .WaylandGlobals = {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1"},
-                                           .KWinScreenShot = false,
-                                           .MutterScreenCast = false,
-                                           .KWinWithoutScreenShots = "org.freedesktop.DBus.Error.UnknownObject: "
-                                                                     "No such object path '/org/kde/KWin/ScreenShot2'"})
+                                           .WaylandGlobals = {"wl_compositor", "wl_shm", "zwlr_layer_shell_v1"}},
+                                          [](const x11::ReaderRow&) {
+                                              return dbus::ServiceLook{
+                                                  .Offered = false,
+                                                  .OwnerAnswered = "org.freedesktop.DBus.Error.UnknownObject: "
+                                                                   "No such object path '/org/kde/KWin/ScreenShot2'"};
+                                          })
                         .CannotShow);
     for (const char* reason : {
              "X: Der Bildschirm unter der Scheibe lässt sich nicht lesen: BadMatch (invalid parameter attributes)",

@@ -88,7 +88,7 @@ TEST_P(AtTheEdge, TheDiscIsClippedToTheProgramsMonitor) {
     int discs = 0;
     const auto end = std::chrono::steady_clock::now() + 400ms;
     while (std::chrono::steady_clock::now() < end) {
-        const DiscView view = CompareForDisc(session.BeforeLaunch(), session.Grab());
+        const DiscView view = CompareForDisc(session.BeforeLaunch(), session.Shot());
         ASSERT_TRUE(small.Contains(view.Box)) << view.Box << " reaches beyond the monitor " << small;
         discs += view.Blank() ? 0 : 1;
     }

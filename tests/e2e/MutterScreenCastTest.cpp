@@ -50,8 +50,8 @@ std::unique_ptr<screencast::MutterScreenCast> Reader(
     std::chrono::milliseconds patience = screencast::MutterScreenCast::StepLimit) {
     return std::make_unique<screencast::MutterScreenCast>(
         loop,
-        mask::ReaderEvents{.Arrived =
-                               [&heard](const mask::Read& read) {
+        overlay::ReaderEvents{.Arrived =
+                               [&heard](const overlay::Read& read) {
                                    ++heard.Reads;
                                    heard.Area = read.Area;
                                    heard.Pixels.clear();

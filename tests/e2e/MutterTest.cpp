@@ -113,46 +113,6 @@ TEST_P(MutterOverlay, OneCleanDiscOverTheRepaintingWaylandWindowAndAStopEndsTheC
     EXPECT_EQ(session.Mutter().CastNodes(), 2);
 }
 
-TEST_P(MutterOverlay, AStillDiscFollowsWhatChangesBeneathItAndAPressAtItsCentreReachesTheWindowBeneath) {
-    MutterSession session(On());
-    // Where a disc stops over GNOME Shell's top bar, no X window can go
-    // beneath it: it runs again.
-    const auto workArea = LongProperty(session.X(), session.X().Root(), "_NET_WORKAREA");
-    const long workAreaTop = workArea && workArea->size() >= 4 ? (*workArea)[1] : 0;
-    for (int run = 0; run < 8; ++run) {
-        session.LaunchMovingDisc();
-        session.PressClient();
-        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-        session.PressClient();
-        const DiscView shown = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
-        session.PressClient();
-        ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-        if (shown.Box.Top >= workAreaTop) {
-            break;
-        }
-    }
-    session.ChangeBeneath();
-    const Image otherScene = session.StillShot();
-    session.ChangeBeneath();
-    ASSERT_TRUE(session.WaitForScreen(session.BeforeLaunch()));
-
-    session.PressClient();
-    const DiscView still = CompareForDisc(session.BeforeLaunch(), session.WaitForChange(session.BeforeLaunch()));
-    ASSERT_TRUE(IsOneDisc(still, TickArea(session.Primary())));
-    session.ChangeBeneath();
-    EXPECT_TRUE(Eventually([&] { return IsOneDisc(CompareForDisc(otherScene, session.Shot()), still.Box); }, 5s))
-        << "the still disc kept inverting the old picture";
-
-    // The X window beneath moved under the disc's centre, above the program's.
-    const auto centre = DiscCentre(still);
-    ASSERT_TRUE(centre.has_value());
-    ASSERT_TRUE(session.PutBeneathAt(*centre));
-    session.BeneathPressed();
-    ClickAt(session.X(), *centre);
-    EXPECT_TRUE(Eventually([&] { return session.BeneathPressed(); }, 3s))
-        << "the press at the disc's centre did not reach the window beneath";
-}
-
 // A desktop must not take the overlay, which stands over the whole screen,
 // for a fullscreen window: GNOME Shell would hide its top bar, and with it
 // the screen-sharing indicator, for as long as the program runs. (A window

@@ -1,14 +1,14 @@
 // The disc shown by an overlay of the program's own, the same scenarios on
-// every desktop that has one (an X server with a compositing manager, a
-// Wayland compositor): a still disc follows what changes beneath it, a press
-// at its centre reaches the window beneath, and a relaunch leaves the shown
-// disc where it is.
+// every desktop that has one, and so under each reader of the screen (an X
+// server with a compositing manager, the Wayland compositors, Mutter and
+// GNOME Shell, the tests' own compositor): a still disc follows what changes
+// beneath it, a press at its centre reaches the window beneath, and a
+// relaunch leaves the shown disc where it is.
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "harness/Eventually.h"
-#include "harness/InstalledKWin.h"
 #include "harness/OverlaySession.h"
 #include "harness/ShotWaits.h"
 
@@ -22,9 +22,6 @@ protected:
     void SetUp() override {
         if (const auto missing = MissingDesktop(GetParam())) {
             GTEST_SKIP() << *missing;
-        }
-        if (const std::string why = WhyKWinGivesNoShots(); GetParam() == OverlayDesktop::KWin && !why.empty()) {
-            GTEST_SKIP() << why;
         }
     }
 };
@@ -53,8 +50,12 @@ TEST_P(Overlay, AStillDiscFollowsWhatChangesBeneathIt) {
 }
 
 TEST_P(Overlay, APressAtTheStillDiscsCentreReachesTheWindowBeneath) {
+    if (GetParam() == OverlayDesktop::TestCompositor) {
+        GTEST_SKIP() << "the tests' own compositor has no seat: no press reaches a surface through it";
+    }
     const auto session = StartOverlaySession(GetParam());
-    const Rect still = StillDiscAwayFromTheClientIn(*session);
+    // Where a disc stops over a desktop's own panel, no window can be beneath it.
+    const Rect still = StillDiscAwayFromTheClientIn(*session, session->WorkArea());
     ASSERT_GT(still.Width(), 0);
     const Point centre{(still.Left + still.Right) / 2, (still.Top + still.Bottom) / 2};
     session->PressedBeneath();
@@ -73,19 +74,22 @@ TEST_P(Overlay, ARelaunchLeavesTheShownDiscAndRunsASecondOne) {
     ASSERT_TRUE(IsOneDisc(CompareForDisc(session->BeforeLaunch(), shown), TickArea(session->Primary())));
 
     // Against the screen with the first disc, the second one is one more
-    // disc of inversions, at the launch and as it runs.
+    // disc of inversions, at the launch and as it runs (where a desktop
+    // shows the launch at once, the first shots may come before the first
+    // tick has brought the disc in from the screen's edge).
     session->ClickSauron();
     EXPECT_TRUE(IsOneDisc(CompareForDisc(shown, session->WaitForChange(shown)), LaunchArea(session->Primary())));
     for (int shot = 0; shot < 5; ++shot) {
         std::this_thread::sleep_for(40ms);
-        EXPECT_TRUE(IsOneDisc(CompareForDisc(shown, session->Shot()), TickArea(session->Primary())))
+        EXPECT_TRUE(IsOneDisc(CompareForDisc(shown, session->Shot()), LaunchArea(session->Primary())))
             << "shot " << shot;
     }
     session->PressClient();
     EXPECT_TRUE(session->WaitForScreen(shown)) << "the stop after a relaunch did not leave the old disc alone";
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, Overlay, ::testing::Values(OverlayDesktop::PicomXrender, OverlayDesktop::Sway,
-                                                           OverlayDesktop::Labwc, OverlayDesktop::Wayfire,
-                                                           OverlayDesktop::KWin),
+INSTANTIATE_TEST_SUITE_P(Desktops, Overlay,
+                         ::testing::Values(OverlayDesktop::PicomXrender, OverlayDesktop::Sway, OverlayDesktop::Labwc,
+                                           OverlayDesktop::Wayfire, OverlayDesktop::KWin, OverlayDesktop::Mutter,
+                                           OverlayDesktop::GnomeShell, OverlayDesktop::TestCompositor),
                          [](const auto& info) { return Name(info.param); });

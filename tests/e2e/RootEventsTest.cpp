@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "backends/mask/InversionMask.h"
+#include "backends/mask/Box.h"
 #include "backends/x11/connection/Display.h"
 #include "backends/x11/modes/DamageWatch.h"
 #include "backends/x11/window/FltkLoop.h"

@@ -107,7 +107,7 @@ TEST_P(WaylandMovingDisc, ShowsOneCleanDiscMovingOverARepaintingWindowStopsShows
     session.PressClient();
     const Image shown = session.WaitForChange(session.BeforeLaunch());
     ASSERT_TRUE(IsOneDisc(CompareForDisc(session.BeforeLaunch(), shown), TickArea(session.Primary())));
-    session.RepaintBackground();
+    session.RepaintBeneath();
     EXPECT_TRUE(StaysEqual(session, shown, 200ms)) << "the shown disc changes";
     session.PressClient();
     EXPECT_TRUE(session.WaitForScreen(session.BeforeLaunch())) << "a third press did not hide the disc";

@@ -14,11 +14,11 @@ namespace {
 
 // Whether the screen came to show the same for a while, as after a frame redraw.
 bool WaitUntilStill(const StreicherSession& session) {
-    Image previous = session.Grab();
+    Image previous = session.Shot();
     int still = 0;
     return Eventually(
         [&] {
-            Image now = session.Grab();
+            Image now = session.Shot();
             still = now == previous ? still + 1 : 0;
             previous = std::move(now);
             return still == 3;

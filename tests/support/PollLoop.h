@@ -11,25 +11,25 @@
 #include <memory>
 #include <vector>
 
-#include "backends/mask/EventLoop.h"
+#include "backends/loop/EventLoop.h"
 
-class PollLoop : public mask::EventLoop {
+class PollLoop : public loop::EventLoop {
 public:
     using Clock = std::chrono::steady_clock;
 
-    std::unique_ptr<mask::Watch> WatchFd(int fd, Ready ready, std::function<void()> handler) override {
+    std::unique_ptr<loop::Watch> WatchFd(int fd, Ready ready, std::function<void()> handler) override {
         auto entry = std::make_shared<Entry>(Entry{fd, ready, {}, std::move(handler)});
         entries_.push_back(entry);
         return std::make_unique<Ended>(entry);
     }
 
-    std::unique_ptr<mask::Watch> After(std::chrono::milliseconds delay, std::function<void()> handler) override {
+    std::unique_ptr<loop::Watch> After(std::chrono::milliseconds delay, std::function<void()> handler) override {
         auto entry = std::make_shared<Entry>(Entry{-1, Ready::Readable, Clock::now() + delay, std::move(handler)});
         entries_.push_back(entry);
         return std::make_unique<Ended>(entry);
     }
 
-    std::unique_ptr<mask::Watch> EachTurn(std::function<void()> handler) override {
+    std::unique_ptr<loop::Watch> EachTurn(std::function<void()> handler) override {
         auto entry = std::make_shared<Entry>(Entry{-1, Ready::Readable, {}, std::move(handler), true, true});
         entries_.push_back(entry);
         return std::make_unique<Ended>(entry);
@@ -108,7 +108,7 @@ private:
         bool Live = true;
         bool EachTurn = false;
     };
-    class Ended : public mask::Watch {
+    class Ended : public loop::Watch {
     public:
         explicit Ended(std::shared_ptr<Entry> entry) : entry_(std::move(entry)) {}
         ~Ended() override { entry_->Live = false; }

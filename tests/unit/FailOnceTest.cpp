@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "backends/mask/FailOnce.h"
+#include "backends/overlay/FailOnce.h"
 #include "PollLoop.h"
 
 using namespace std::chrono_literals;
@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 TEST(FailOnce, TellsTheFirstReasonOnceFromTheLoop) {
     PollLoop loop;
     std::vector<std::string> told;
-    mask::FailOnce failure(loop, [&](const std::string& reason) { told.push_back(reason); });
+    overlay::FailOnce failure(loop, [&](const std::string& reason) { told.push_back(reason); });
     EXPECT_FALSE(failure.Failed());
     EXPECT_TRUE(failure.Fail("first"));
     EXPECT_FALSE(failure.Fail("second"));
@@ -28,8 +28,8 @@ TEST(FailOnce, TellsTheFirstReasonOnceFromTheLoop) {
 TEST(FailOnce, TheOwnerMayEndItWhileItTells) {
     PollLoop loop;
     bool told = false;
-    std::unique_ptr<mask::FailOnce> failure;
-    failure = std::make_unique<mask::FailOnce>(loop, [&](const std::string&) {
+    std::unique_ptr<overlay::FailOnce> failure;
+    failure = std::make_unique<overlay::FailOnce>(loop, [&](const std::string&) {
         told = true;
         failure.reset();
     });

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "backends/mask/ScaledBox.h"
+#include "backends/overlay/ScaledBox.h"
 #include "backends/screencast/FrameCopy.h"
 
 namespace {
@@ -50,7 +50,7 @@ TEST(FrameCopy, TakesTheBoxAtTheFramesScaleClippedToWhatItShows) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         const NumberedFrame frame(c.FrameWidth, c.FrameHeight, c.FrameWidth + 3);
-        EXPECT_EQ(mask::ScaledBox(c.Asked, c.Shown, c.FrameWidth, c.FrameHeight), c.FromFrame);
+        EXPECT_EQ(overlay::ScaledBox(c.Asked, c.Shown, c.FrameWidth, c.FrameHeight), c.FromFrame);
         std::vector<std::uint32_t> store;
         const screencast::BoxPixels got = screencast::CopyBox(frame.View, c.Shown, c.Asked, store);
         EXPECT_TRUE(got.Area == c.Area || (got.Area.Empty() && c.Area.Empty()));

@@ -12,24 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "backends/mask/OverlayMode.h"
+#include "backends/overlay/OverlayMode.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 // A loop turned by hand: time passes when the test says so.
-class HandLoop : public mask::EventLoop {
+class HandLoop : public loop::EventLoop {
 public:
-    std::unique_ptr<mask::Watch> WatchFd(int, Ready, std::function<void()>) override {
-        return std::make_unique<mask::Watch>();
+    std::unique_ptr<loop::Watch> WatchFd(int, Ready, std::function<void()>) override {
+        return std::make_unique<loop::Watch>();
     }
-    std::unique_ptr<mask::Watch> After(std::chrono::milliseconds delay, std::function<void()> handler) override {
+    std::unique_ptr<loop::Watch> After(std::chrono::milliseconds delay, std::function<void()> handler) override {
         const int id = next_++;
         timeouts_[id] = {now_ + delay, std::move(handler)};
         return std::make_unique<Timeout>(*this, id);
     }
-    std::unique_ptr<mask::Watch> EachTurn(std::function<void()>) override { return std::make_unique<mask::Watch>(); }
+    std::unique_ptr<loop::Watch> EachTurn(std::function<void()>) override { return std::make_unique<loop::Watch>(); }
 
     void Pass(std::chrono::milliseconds time) {
         const auto until = now_ + time;
@@ -56,7 +56,7 @@ private:
         std::chrono::milliseconds At;
         std::function<void()> Handler;
     };
-    class Timeout : public mask::Watch {
+    class Timeout : public loop::Watch {
     public:
         Timeout(HandLoop& loop, int id) : loop_(loop), id_(id) {}
         ~Timeout() override { loop_.timeouts_.erase(id_); }
@@ -76,8 +76,10 @@ std::uint32_t Ground(int x, int y) {
 }
 
 // A screen of Ground, answered when the test says.
-struct FakeReader : mask::Reader {
-    FakeReader(mask::ReaderEvents events, FakeReader*& made) : Events(std::move(events)), made_(made) { made_ = this; }
+struct FakeReader : overlay::Reader {
+    FakeReader(overlay::ReaderEvents events, FakeReader*& made) : Events(std::move(events)), made_(made) {
+        made_ = this;
+    }
     ~FakeReader() override { made_ = nullptr; }
     void Request(const mask::Box& box) override { Asked.push_back(box); }
     bool TellsChanges() const override { return Tells; }
@@ -86,7 +88,7 @@ struct FakeReader : mask::Reader {
     void Answer(std::uint32_t (*at)(int, int) = Ground) {
         const mask::Box box = Asked.back();
         std::vector<std::uint32_t> words(static_cast<std::size_t>(box.Width() * box.Height()));
-        const mask::PixelRows rows{words.data(), box.Width(), box.Height(), static_cast<std::size_t>(box.Width()),
+        const overlay::PixelRows rows{words.data(), box.Width(), box.Height(), static_cast<std::size_t>(box.Width()),
                                    false};
         for (int y = 0; y < box.Height(); ++y) {
             for (int x = 0; x < box.Width(); ++x) {
@@ -97,7 +99,7 @@ struct FakeReader : mask::Reader {
         Events.Arrived({box, rows});
     }
 
-    mask::ReaderEvents Events;
+    overlay::ReaderEvents Events;
     bool Tells = false;
     std::vector<mask::Box> Asked;
     int Answered = 0;
@@ -109,20 +111,20 @@ private:
 struct Shown {
     std::vector<mask::Box> Boxes;
     int Hidden = 0;
-    const mask::OverlayPicture* Picture = nullptr;
+    const overlay::OverlayPicture* Picture = nullptr;
     std::optional<std::string> Refuse;
     int Scale = 1;  // the screen's, as the shower sees it now
 };
 
-struct FakeShower : mask::Shower {
+struct FakeShower : overlay::Shower {
     explicit FakeShower(Shown& shown) : shown_(shown) {}
-    mask::OverlayPicture Picture() const override {
-        return mask::OverlayPicture({0, 0, 200, 100}, shown_.Scale, 0xFFFFFFu);
+    overlay::OverlayPicture Picture() const override {
+        return overlay::OverlayPicture({0, 0, 200, 100}, shown_.Scale, 0xFFFFFFu);
     }
-    bool Fits(const mask::OverlayPicture& picture) const override { return picture.Scale() == shown_.Scale; }
+    bool Fits(const overlay::OverlayPicture& picture) const override { return picture.Scale() == shown_.Scale; }
     int Scale() const override { return shown_.Scale; }
-    mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Clear; }
-    void Show(const mask::OverlayPicture& picture, const mask::Box& box) override {
+    overlay::OverlayPicture::Elsewhere Elsewhere() const override { return overlay::OverlayPicture::Elsewhere::Clear; }
+    void Show(const overlay::OverlayPicture& picture, const mask::Box& box) override {
         if (shown_.Refuse) {
             throw std::runtime_error(*shown_.Refuse);
         }
@@ -139,7 +141,7 @@ struct OverlayModeTest : testing::Test {
     OverlayModeTest()
         : mask(200, 100),
           mode(loop, std::make_unique<FakeShower>(shown),
-               [this](mask::EventLoop&, mask::ReaderEvents events) {
+               [this](loop::EventLoop&, overlay::ReaderEvents events) {
                    ++readersMade;
                    return std::make_unique<FakeReader>(std::move(events), reader);
                },
@@ -154,7 +156,7 @@ struct OverlayModeTest : testing::Test {
     FakeReader* reader = nullptr;  // while one lives
     int readersMade = 0;
     std::vector<std::string> failures;
-    mask::OverlayMode mode;
+    overlay::OverlayMode mode;
 };
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "backends/mask/InversionMask.h"
-#include "backends/mask/OverlayPicture.h"
+#include "backends/overlay/OverlayPicture.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ std::uint32_t Ground(int x, int y) {
 // The screen's pixels of a box, scale x scale each, as a read gives them.
 struct ScreenRead {
     std::vector<std::uint32_t> pixels;
-    mask::Read read;
+    overlay::Read read;
 };
 
 ScreenRead ReadScreen(const mask::Box& box, int scale, bool bottomUp = false,
@@ -41,12 +41,13 @@ ScreenRead ReadScreen(const mask::Box& box, int scale, bool bottomUp = false,
 }
 
 // A Wayland surface's picture: 32-bit ARGB, clear where nothing is shown.
-mask::OverlayPicture Surface(mask::Box screen, int scale = 1) {
-    return mask::OverlayPicture(screen, scale, Colour, Opaque);
+overlay::OverlayPicture Surface(mask::Box screen, int scale = 1) {
+    return overlay::OverlayPicture(screen, scale, Colour, Opaque);
 }
 
-std::vector<std::uint32_t> Drawn(const mask::OverlayPicture& picture, const mask::Box& box,
-                                 mask::OverlayPicture::Elsewhere elsewhere = mask::OverlayPicture::Elsewhere::Clear) {
+std::vector<std::uint32_t> Drawn(
+    const overlay::OverlayPicture& picture, const mask::Box& box,
+    overlay::OverlayPicture::Elsewhere elsewhere = overlay::OverlayPicture::Elsewhere::Clear) {
     const int width = box.Width() * picture.Scale();
     const int height = box.Height() * picture.Scale();
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width * height), 0x12345678u);
@@ -55,7 +56,7 @@ std::vector<std::uint32_t> Drawn(const mask::OverlayPicture& picture, const mask
 }
 
 // One step as an overlay takes it: read what is not shown, take it, show.
-void Step(mask::OverlayPicture& picture, const mask::InversionMask& mask, const mask::Box& changed,
+void Step(overlay::OverlayPicture& picture, const mask::InversionMask& mask, const mask::Box& changed,
           const std::function<std::uint32_t(int, int)>& at = Ground, bool bottomUp = false) {
     const ScreenRead screen = ReadScreen(picture.Unread(mask, changed), picture.Scale(), bottomUp, at);
     picture.Take(screen.read);
@@ -70,13 +71,13 @@ TEST(OverlayPicture, ShowsTheMasksPixelsInvertedAndClearOrWhatLiesBeneathElsewhe
     for (const bool bottomUp : {false, true}) {
         SCOPED_TRACE(bottomUp ? "rows read bottom up" : "rows read top down");
         mask::InversionMask mask(200, 100);
-        mask::OverlayPicture picture = Surface(Whole);
+        overlay::OverlayPicture picture = Surface(Whole);
         mask.XorEllipse(40, 20, 100, 80, Whole);
         Step(picture, mask, mask.TakeChange(), Ground, bottomUp);
         ASSERT_EQ(picture.Bounds(), mask.Bounds());
         const std::vector<std::uint32_t> clear = Drawn(picture, picture.Bounds());
         const std::vector<std::uint32_t> beneath =
-            Drawn(picture, picture.Bounds(), mask::OverlayPicture::Elsewhere::Beneath);
+            Drawn(picture, picture.Bounds(), overlay::OverlayPicture::Elsewhere::Beneath);
         int inverted = 0;
         for (int y = 0; y < 60; ++y) {
             for (int x = 0; x < 60; ++x) {
@@ -97,7 +98,7 @@ TEST(OverlayPicture, ShowsTheMasksPixelsInvertedAndClearOrWhatLiesBeneathElsewhe
 
 TEST(OverlayPicture, ReadsOnlyWhatItDoesNotShowAndKeepsWhatItShowedBeneathItself) {
     mask::InversionMask mask(200, 100);
-    mask::OverlayPicture picture = Surface(Whole);
+    overlay::OverlayPicture picture = Surface(Whole);
     mask.XorEllipse(40, 20, 100, 80, Whole);
     Step(picture, mask, mask.TakeChange());
     // A tick's step of 10: erased and drawn again, overlapping itself.
@@ -128,7 +129,7 @@ TEST(OverlayPicture, ReadsOnlyWhatItDoesNotShowAndKeepsWhatItShowedBeneathItself
 
 TEST(OverlayPicture, APixelTakenOffAndReadAsItsOwnPictureByALaggingCompositorKeepsWhatLayBeneath) {
     mask::InversionMask mask(200, 100);
-    mask::OverlayPicture picture = Surface(Whole);
+    overlay::OverlayPicture picture = Surface(Whole);
     mask.XorEllipse(40, 20, 100, 80, Whole);
     Step(picture, mask, mask.TakeChange());
     mask.XorEllipse(40, 20, 100, 80, Whole);
@@ -150,7 +151,7 @@ TEST(OverlayPicture, APixelTakenOffAndReadAsItsOwnPictureByALaggingCompositorKee
 
 TEST(OverlayPicture, ALaterReadFillsWhatAnEarlierOneLeftOutAndAClearedMaskLeavesNothing) {
     mask::InversionMask mask(200, 100);
-    mask::OverlayPicture picture = Surface(Whole);
+    overlay::OverlayPicture picture = Surface(Whole);
     mask.XorEllipse(40, 20, 100, 80, Whole);
     const mask::Box changed = mask.TakeChange();
     // A read of the left half only: the right half waits.
@@ -187,7 +188,7 @@ TEST(OverlayPicture, AFreshLookTakesAllUnlessMostOfWhatItShowedStillReadsAsItsPi
          }) {
         SCOPED_TRACE(c.Name);
         mask::InversionMask mask(200, 100);
-        mask::OverlayPicture picture = Surface(Whole);
+        overlay::OverlayPicture picture = Surface(Whole);
         mask.XorEllipse(40, 20, 100, 80, Whole);
         Step(picture, mask, mask.TakeChange());
         const mask::Box bounds = picture.Bounds();
@@ -210,13 +211,13 @@ TEST(OverlayPicture, OnADoubledOutputEachPixelCoversTwoByTwoOfTheOutputsOwn) {
     mask::InversionMask mask(100, 100);
     // The screen is a part of the mask away from its origin, as a monitor
     // right of another is.
-    mask::OverlayPicture picture = Surface({50, 0, 100, 100}, 2);
+    overlay::OverlayPicture picture = Surface({50, 0, 100, 100}, 2);
     mask.XorEllipse(60, 10, 64, 14, {50, 0, 100, 100});
     const mask::Box changed = mask.TakeChange();
     const mask::Box unread = picture.Unread(mask, changed);
     // The output's own pixels differ within each of Xwayland's.
     std::vector<std::uint32_t> words(static_cast<std::size_t>(unread.Width() * 2 * unread.Height() * 2));
-    const mask::Read read{unread, {words.data(), unread.Width() * 2, unread.Height() * 2,
+    const overlay::Read read{unread, {words.data(), unread.Width() * 2, unread.Height() * 2,
                                    static_cast<std::size_t>(unread.Width() * 2), false}};
     for (int y = 0; y < read.Pixels.Height; ++y) {
         for (int x = 0; x < read.Pixels.Width; ++x) {
@@ -243,14 +244,14 @@ TEST(OverlayPicture, OnADoubledOutputEachPixelCoversTwoByTwoOfTheOutputsOwn) {
 // and a pixel read as its picture inverted is judged in those bits alone.
 TEST(OverlayPicture, OnASixteenBitVisualOnlyTheColourBitsInvertAndCount) {
     mask::InversionMask mask(200, 100);
-    mask::OverlayPicture picture(Whole, 1, 0xFFFFu);
+    overlay::OverlayPicture picture(Whole, 1, 0xFFFFu);
     const auto rgb565 = [](int x, int y) { return static_cast<std::uint32_t>(x * 31 + y * 7) & 0xFFFFu; };
     mask.XorEllipse(40, 20, 100, 80, Whole);
     const mask::Box changed = mask.TakeChange();
     const ScreenRead screen = ReadScreen(changed, 1, false, rgb565);
     picture.Take(screen.read);
     picture.Show(mask, changed);
-    const std::vector<std::uint32_t> pixels = Drawn(picture, changed, mask::OverlayPicture::Elsewhere::Beneath);
+    const std::vector<std::uint32_t> pixels = Drawn(picture, changed, overlay::OverlayPicture::Elsewhere::Beneath);
     EXPECT_EQ(pixels[static_cast<std::size_t>(30 * 60 + 30)], rgb565(70, 50) ^ 0xFFFFu);
     EXPECT_EQ(pixels[0], rgb565(40, 20));
     picture.Hide();

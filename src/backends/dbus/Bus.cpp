@@ -67,7 +67,7 @@ void Bus::Forget(void* held) {
     delete static_cast<Held<Handler>*>(held);
 }
 
-Bus::Bus(mask::EventLoop& loop, std::chrono::milliseconds connectLimit) : loop_(loop) {
+Bus::Bus(loop::EventLoop& loop, std::chrono::milliseconds connectLimit) : loop_(loop) {
     sd_bus* bus = nullptr;
     Check(sd_bus_open_user(&bus), texts::Connecting);
     bus_.reset(bus);
@@ -137,7 +137,7 @@ void Bus::Process() {
     Rearm();
 }
 
-void Bus::Want(std::unique_ptr<mask::Watch>& watch, bool wanted, mask::EventLoop::Ready ready) {
+void Bus::Want(std::unique_ptr<loop::Watch>& watch, bool wanted, loop::EventLoop::Ready ready) {
     if (!wanted) {
         watch.reset();
     } else if (!watch) {
@@ -165,8 +165,8 @@ void Bus::Rearm() {
         writable_.reset();
         fd_ = fd;
     }
-    Want(readable_, (events & POLLIN) != 0, mask::EventLoop::Ready::Readable);
-    Want(writable_, (events & POLLOUT) != 0, mask::EventLoop::Ready::Writable);
+    Want(readable_, (events & POLLIN) != 0, loop::EventLoop::Ready::Readable);
+    Want(writable_, (events & POLLOUT) != 0, loop::EventLoop::Ready::Writable);
     if (deadline == deadline_ && (timer_ || deadline == UINT64_MAX)) {
         return;
     }

@@ -22,7 +22,7 @@
 
 #include "backends/dbus/Error.h"
 #include "backends/dbus/Pointers.h"
-#include "backends/mask/EventLoop.h"
+#include "backends/loop/EventLoop.h"
 
 namespace dbus {
 
@@ -55,7 +55,7 @@ public:
     // Connects to the session bus; the greeting goes on through the loop,
     // and a bus that has not finished it within connectLimit is lost (as
     // OnLost tells). Throws Error where no session bus can be reached at once.
-    explicit Bus(mask::EventLoop& loop, std::chrono::milliseconds connectLimit = ConnectLimit);
+    explicit Bus(loop::EventLoop& loop, std::chrono::milliseconds connectLimit = ConnectLimit);
     Bus(const Bus&) = delete;
     Bus& operator=(const Bus&) = delete;
     ~Bus();
@@ -94,16 +94,16 @@ private:
     // Hands what is ready to sd-bus, then watches what it waits for next.
     void Process();
     void Rearm();
-    void Want(std::unique_ptr<mask::Watch>& watch, bool wanted, mask::EventLoop::Ready ready);
+    void Want(std::unique_ptr<loop::Watch>& watch, bool wanted, loop::EventLoop::Ready ready);
     void Lose(int result, const char* what);
 
-    mask::EventLoop& loop_;
+    loop::EventLoop& loop_;
     BusPtr bus_;
     int fd_ = -1;  // the socket readable_ and writable_ watch
-    std::unique_ptr<mask::Watch> readable_;
-    std::unique_ptr<mask::Watch> writable_;
-    std::unique_ptr<mask::Watch> timer_;
-    std::unique_ptr<mask::Watch> connecting_;  // until the bus has greeted the program
+    std::unique_ptr<loop::Watch> readable_;
+    std::unique_ptr<loop::Watch> writable_;
+    std::unique_ptr<loop::Watch> timer_;
+    std::unique_ptr<loop::Watch> connecting_;  // until the bus has greeted the program
     std::uint64_t deadline_ = UINT64_MAX;  // of timer_, sd-bus's monotonic microseconds
     bool lostTold_ = false;
     LostHandler lost_;

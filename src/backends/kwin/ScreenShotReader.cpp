@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "backends/kwin/Texts.h"
+#include "platform/OneLine.h"
 
 namespace kwin {
 namespace {
@@ -20,11 +21,8 @@ constexpr const char* Interface = "org.kde.KWin.ScreenShot2";
 constexpr const char* RefusedError = "org.kde.KWin.ScreenShot2.Error.NoAuthorized";
 constexpr const char* CancelledError = "org.kde.KWin.ScreenShot2.Error.Cancelled";
 
-// A line of a box holds no line breaks.
-std::string OneLine(std::string text) {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return text;
-}
+// KWin's words reach a line of the user's box.
+using platform::OneLine;
 
 std::string Seconds(std::chrono::milliseconds time) {
     const auto tenths = (time.count() + 50) / 100;
@@ -46,7 +44,7 @@ private:
     int fd_;
 };
 
-ScreenShotReader::ScreenShotReader(mask::EventLoop& loop, mask::ReaderEvents events,
+ScreenShotReader::ScreenShotReader(loop::EventLoop& loop, overlay::ReaderEvents events,
                                    std::chrono::milliseconds patience)
     : loop_(loop),
       events_(std::move(events)),
@@ -68,7 +66,7 @@ void ScreenShotReader::Request(const mask::Box& box) {
     if (failure_.Failed()) {
         return;
     }
-    owed_ = owed_.United(box);
+    asked_ = box;
     Advance();
 }
 
@@ -90,11 +88,10 @@ void ScreenShotReader::VersionReplied(const dbus::Reply& reply) {
 }
 
 void ScreenShotReader::Advance() {
-    if (failure_.Failed() || !version_ || pipe_ || call_ || owed_.Empty()) {
+    if (failure_.Failed() || !version_ || asked_.Empty()) {
         return;
     }
-    area_ = owed_;
-    owed_ = {};
+    area_ = std::exchange(asked_, {});
     askedScale_ = events_.Scale();
     reply_.reset();
     pipeEnded_ = false;
@@ -131,7 +128,7 @@ void ScreenShotReader::Advance() {
         Fail(texts::CannotAsk(OneLine(error.what())));
         return;
     }
-    pipeWatch_ = loop_.WatchFd(pipe_->Fd(), mask::EventLoop::Ready::Readable, [this] { PipeReadable(); });
+    pipeWatch_ = loop_.WatchFd(pipe_->Fd(), loop::EventLoop::Ready::Readable, [this] { PipeReadable(); });
     deadline_ = loop_.After(patience_, [this] {
         Fail(texts::TooLate(Seconds(patience_)));
     });
@@ -218,11 +215,10 @@ void ScreenShotReader::Finish() {
         Fail(flaw);
         return;
     }
-    const mask::Read read{area_, mask::PixelRows{pixels_.data(), static_cast<int>(reply.Width),
+    const overlay::Read read{area_, overlay::PixelRows{pixels_.data(), static_cast<int>(reply.Width),
                                                  static_cast<int>(reply.Height), reply.Stride / 4, false}};
     delivered_ = true;
     events_.Arrived(read);
-    Advance();
 }
 
 void ScreenShotReader::Fail(std::string reason) {

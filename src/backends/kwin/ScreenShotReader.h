@@ -1,9 +1,8 @@
 // The pixels beneath a box, from KWin's ScreenShot2 service on the session
 // bus (org.kde.KWin.ScreenShot2): CaptureArea is sent with the write end of a
 // pipe, KWin answers with the picture's size and format and writes the
-// picture into the pipe, which the loop reads to its end. One capture is
-// under way at a time; boxes asked for meanwhile are united and captured
-// next. Nothing waits: the reply and the pipe come through the event loop.
+// picture into the pipe, which the loop reads to its end. Nothing waits: the
+// reply and the pipe come through the event loop.
 //
 // KWin hands pictures only to a program it knows by an installed desktop
 // entry that names the interface (X-KDE-DBUS-Restricted-Interfaces); others
@@ -20,9 +19,9 @@
 #include "backends/dbus/Bus.h"
 #include "backends/dbus/ServiceOffered.h"
 #include "backends/kwin/CaptureReply.h"
-#include "backends/mask/EventLoop.h"
-#include "backends/mask/FailOnce.h"
-#include "backends/mask/Reader.h"
+#include "backends/loop/EventLoop.h"
+#include "backends/overlay/FailOnce.h"
+#include "backends/overlay/Reader.h"
 
 namespace kwin {
 
@@ -35,7 +34,7 @@ inline constexpr std::uint32_t HidesCallerFrom = 5;
 // a launch to choose its mode by, never for a tick.
 dbus::ServiceLook LookAtScreenShot(std::chrono::milliseconds limit);
 
-class ScreenShotReader : public mask::Reader {
+class ScreenShotReader : public overlay::Reader {
 public:
     // How long a capture may take, reply and pixels, before KWin counts as
     // not answering. KWin stalls for a second or two at times; a capture
@@ -44,7 +43,7 @@ public:
 
     // Connects to the session bus and asks for the interface's version.
     // Throws dbus::Error where no session bus can be reached.
-    ScreenShotReader(mask::EventLoop& loop, mask::ReaderEvents events,
+    ScreenShotReader(loop::EventLoop& loop, overlay::ReaderEvents events,
                      std::chrono::milliseconds patience = Patience);
     ~ScreenShotReader() override;
 
@@ -54,7 +53,7 @@ private:
     class Pipe;
 
     void VersionReplied(const dbus::Reply& reply);
-    // Starts a capture of what is owed, when nothing is under way.
+    // Starts the capture asked for, once the version is known.
     void Advance();
     void CaptureReplied(const dbus::Reply& reply);
     // The largest picture of the capture under way there can be.
@@ -63,22 +62,22 @@ private:
     void Finish();
     void Fail(std::string reason);
 
-    mask::EventLoop& loop_;
-    mask::ReaderEvents events_;
-    mask::FailOnce failure_;
+    loop::EventLoop& loop_;
+    overlay::ReaderEvents events_;
+    overlay::FailOnce failure_;
     std::chrono::milliseconds patience_;
     std::unique_ptr<dbus::Bus> bus_;
     dbus::SlotPtr versionCall_;
     std::optional<std::uint32_t> version_;
-    mask::Box owed_;
+    mask::Box asked_;  // until its capture starts
 
     // The capture under way.
     mask::Box area_;
     int askedScale_ = 1;  // the output's as the owner knew it when the capture was asked for
     dbus::SlotPtr call_;
     std::unique_ptr<Pipe> pipe_;
-    std::unique_ptr<mask::Watch> pipeWatch_;
-    std::unique_ptr<mask::Watch> deadline_;
+    std::unique_ptr<loop::Watch> pipeWatch_;
+    std::unique_ptr<loop::Watch> deadline_;
     std::optional<CaptureReply> reply_;
     bool pipeEnded_ = false;
     // The pipe's bytes as words, kept from one capture to the next; a
@@ -86,7 +85,7 @@ private:
     std::vector<std::uint32_t> pixels_;
     std::size_t bytes_ = 0;
 
-    std::unique_ptr<mask::Watch> later_;
+    std::unique_ptr<loop::Watch> later_;
     // Whether KWin has handed over a picture yet.
     bool delivered_ = false;
 };

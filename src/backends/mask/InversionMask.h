@@ -3,16 +3,16 @@
 // Where the program cannot draw on the screen itself (a compositor builds the
 // picture from the windows, or the system lets no program draw over the
 // others), the whole screen's device context XORs every ellipse into this
-// mask, and a presenter shows it: every pixel set in the mask appears as the
-// inversion of what lies beneath it.
+// mask, and a screen mode (Mode.h) shows it: every pixel set in the mask
+// appears as the inversion of what lies beneath it.
 //
-// How a presenter and the mask work together:
+// How a mode and the mask work together:
 // - The mask is the whole truth: pixel (x, y) is shown inverted exactly when
 //   At(x, y). Its ellipse is X's own fill, pixel for pixel, so the screen
 //   looks as it would had the ellipses been XORed onto it.
-// - Drawing only records. The backend presents once per turn of its event
-//   loop, after a handler's drawing is done, so a tick's erase and draw cost
-//   one read of the screen and one write.
+// - Drawing only records. The backend has its mode present the mask once
+//   per turn of its event loop, after a handler's drawing is done, so a
+//   tick's erase and draw cost one read of the screen and one write.
 // - TakeChange gives the box changed since it was last called and starts a
 //   new one; Runs walks the set pixels of a box as runs along its rows, for a
 //   window's shape or a surface's region.
@@ -24,38 +24,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "backends/mask/Box.h"
+
 namespace mask {
-
-// The pixels [Left, Right) x [Top, Bottom).
-struct Box {
-    int Left = 0;
-    int Top = 0;
-    int Right = 0;
-    int Bottom = 0;
-
-    bool Empty() const { return Right <= Left || Bottom <= Top; }
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
-    // The smallest box around both; an empty box adds nothing. Both are
-    // asked for each pixel in the overlays' loops, hence here.
-    Box United(const Box& other) const {
-        if (Empty()) {
-            return other;
-        }
-        if (other.Empty()) {
-            return *this;
-        }
-        return {std::min(Left, other.Left), std::min(Top, other.Top), std::max(Right, other.Right),
-                std::max(Bottom, other.Bottom)};
-    }
-    Box Intersected(const Box& other) const {
-        const Box both{std::max(Left, other.Left), std::max(Top, other.Top), std::min(Right, other.Right),
-                       std::min(Bottom, other.Bottom)};
-        return both.Empty() ? Box{} : both;
-    }
-
-    friend bool operator==(const Box&, const Box&) = default;
-};
 
 class InversionMask {
 public:

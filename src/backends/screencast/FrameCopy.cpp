@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "backends/mask/ScaledBox.h"
+#include "backends/overlay/ScaledBox.h"
 
 namespace screencast {
 
 BoxPixels CopyBox(const Frame& frame, const mask::Box& shown, const mask::Box& box, std::vector<std::uint32_t>& store) {
     const mask::Box area = box.Intersected(shown);
-    const mask::Box source = mask::ScaledBox(box, shown, frame.Width, frame.Height);
+    const mask::Box source = overlay::ScaledBox(box, shown, frame.Width, frame.Height);
     if (source.Empty()) {
         return {area, {}};
     }

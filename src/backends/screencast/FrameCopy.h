@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/mask/InversionMask.h"
-#include "backends/mask/PixelRows.h"
+#include "backends/mask/Box.h"
+#include "backends/overlay/PixelRows.h"
 
 namespace screencast {
 
@@ -22,7 +22,7 @@ struct Frame {
 // from the frame into store, which they then point into.
 struct BoxPixels {
     mask::Box Area;
-    mask::PixelRows Pixels;
+    overlay::PixelRows Pixels;
 };
 BoxPixels CopyBox(const Frame& frame, const mask::Box& shown, const mask::Box& box, std::vector<std::uint32_t>& store);
 

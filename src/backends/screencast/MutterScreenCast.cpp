@@ -62,7 +62,7 @@ std::string ReadPath(sd_bus_message* message) {
 
 }  // namespace
 
-MutterScreenCast::MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor,
+MutterScreenCast::MutterScreenCast(loop::EventLoop& loop, overlay::ReaderEvents events, const mask::Box& monitor,
                                    std::chrono::milliseconds patience)
     : loop_(loop),
       events_(std::move(events)),
@@ -222,7 +222,7 @@ void MutterScreenCast::StreamAdded(sd_bus_message* signal) {
 }
 
 void MutterScreenCast::Request(const mask::Box& box) {
-    wanted_ = wanted_ ? wanted_->United(box) : box;
+    wanted_ = box;
     // Before the first frame, the first answers as it comes.
     if (!answer_ && !failure_.Failed() && stream_ && stream_->Latest()) {
         answer_ = loop_.After(std::chrono::milliseconds(0), [this] { Answer(); });

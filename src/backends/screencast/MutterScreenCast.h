@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "backends/dbus/Bus.h"
-#include "backends/mask/EventLoop.h"
-#include "backends/mask/FailOnce.h"
-#include "backends/mask/Reader.h"
+#include "backends/loop/EventLoop.h"
+#include "backends/overlay/FailOnce.h"
+#include "backends/overlay/Reader.h"
 #include "backends/screencast/PipeWireStream.h"
 
 namespace screencast {
@@ -36,7 +36,7 @@ namespace screencast {
 // limit: for a launch to choose its mode by, never for a tick.
 bool MutterScreenCastOffered(std::chrono::milliseconds limit);
 
-class MutterScreenCast : public mask::Reader {
+class MutterScreenCast : public overlay::Reader {
 public:
     // How long a step may take before the cast counts as failed: a call's
     // answer, the stream after Start, the first frame after the stream.
@@ -45,7 +45,7 @@ public:
     // Casts monitor, the X monitor's box in the mask's coordinates. Never
     // waits; a cast that cannot start fails through events, from the loop,
     // within patience of a step that does not come.
-    MutterScreenCast(mask::EventLoop& loop, mask::ReaderEvents events, const mask::Box& monitor,
+    MutterScreenCast(loop::EventLoop& loop, overlay::ReaderEvents events, const mask::Box& monitor,
                      std::chrono::milliseconds patience = StepLimit);
     ~MutterScreenCast() override;
 
@@ -67,8 +67,8 @@ private:
     void Answer();
     void Fail(std::string reason);
 
-    mask::EventLoop& loop_;
-    mask::ReaderEvents events_;
+    loop::EventLoop& loop_;
+    overlay::ReaderEvents events_;
     mask::Box monitor_;
     std::chrono::milliseconds patience_;
     std::unique_ptr<dbus::Bus> bus_;
@@ -82,13 +82,13 @@ private:
     std::string castStream_;
     std::unique_ptr<PipeWireStream> stream_;
     // The limit on the stream's coming, then on its first frame.
-    std::unique_ptr<mask::Watch> waiting_;
+    std::unique_ptr<loop::Watch> waiting_;
 
     std::optional<mask::Box> wanted_;
-    std::unique_ptr<mask::Watch> answer_;
+    std::unique_ptr<loop::Watch> answer_;
     std::vector<std::uint32_t> store_;
 
-    mask::FailOnce failure_;
+    overlay::FailOnce failure_;
 };
 
 }  // namespace screencast

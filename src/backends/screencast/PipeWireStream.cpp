@@ -30,7 +30,7 @@ void PipeWireStream::LoopDeleter::operator()(pw_loop* loop) const {
     pw_loop_destroy(loop);
 }
 
-PipeWireStream::PipeWireStream(mask::EventLoop& loop, std::uint32_t node, StreamHandlers handlers, int pipeWireFd)
+PipeWireStream::PipeWireStream(loop::EventLoop& loop, std::uint32_t node, StreamHandlers handlers, int pipeWireFd)
     : loop_(loop), handlers_(std::move(handlers)) {
     InitPipeWireOnce();
     try {
@@ -98,7 +98,7 @@ void PipeWireStream::Connect(std::uint32_t node, int pipeWireFd) {
     if (connected < 0) {
         throw StreamError(texts::NotConnected(ErrorText(connected)));
     }
-    watch_ = loop_.WatchFd(pw_loop_get_fd(pwLoop_.get()), mask::EventLoop::Ready::Readable, [this] { Turn(); });
+    watch_ = loop_.WatchFd(pw_loop_get_fd(pwLoop_.get()), loop::EventLoop::Ready::Readable, [this] { Turn(); });
 }
 
 void PipeWireStream::Fail(std::string reason) {

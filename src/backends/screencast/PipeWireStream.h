@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "backends/mask/EventLoop.h"
+#include "backends/loop/EventLoop.h"
 #include "backends/screencast/FrameCopy.h"
 #include "backends/screencast/FrameFormat.h"
 #include "backends/screencast/NodeFormats.h"
@@ -34,7 +34,7 @@ public:
     // Connects to the PipeWire of the session, or through pipeWireFd (taken
     // over) when it is not -1, and to the node. Never waits: a failure
     // arrives through the handlers, from the loop.
-    PipeWireStream(mask::EventLoop& loop, std::uint32_t node, StreamHandlers handlers, int pipeWireFd = -1);
+    PipeWireStream(loop::EventLoop& loop, std::uint32_t node, StreamHandlers handlers, int pipeWireFd = -1);
     PipeWireStream(const PipeWireStream&) = delete;
     PipeWireStream& operator=(const PipeWireStream&) = delete;
     ~PipeWireStream();
@@ -85,7 +85,7 @@ private:
     void Turn();
     bool Usable(const pw_buffer* buffer) const;
 
-    mask::EventLoop& loop_;
+    loop::EventLoop& loop_;
     StreamHandlers handlers_;
     std::unique_ptr<pw_loop, LoopDeleter> pwLoop_;
     std::unique_ptr<pw_context, ContextDeleter> context_;
@@ -94,8 +94,8 @@ private:
     std::unique_ptr<NodeFormats> nodeFormats_;
     std::unique_ptr<pw_stream, StreamDeleter> stream_;
     spa_hook streamListener_{};
-    std::unique_ptr<mask::Watch> watch_;
-    std::unique_ptr<mask::Watch> failure_;
+    std::unique_ptr<loop::Watch> watch_;
+    std::unique_ptr<loop::Watch> failure_;
 
     std::optional<FrameFormat> format_;
     bool streaming_ = false;

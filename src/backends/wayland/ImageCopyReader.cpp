@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "backends/mask/ScaledBox.h"
+#include "backends/overlay/ScaledBox.h"
 #include "backends/wayland/OutputTransform.h"
 #include "backends/wayland/ShmFormats.h"
 #include "backends/wayland/Texts.h"
@@ -45,7 +45,7 @@ const Connection& WithImageCopy(const Connection& connection) {
 
 }  // namespace
 
-ImageCopyReader::ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor)
+ImageCopyReader::ImageCopyReader(loop::EventLoop& loop, overlay::ReaderEvents events, const MonitorOnXwayland& monitor)
     : loop_(loop),
       events_(std::move(events)),
       screen_(monitor.Area),
@@ -144,7 +144,7 @@ void ImageCopyReader::Request(const mask::Box& box) {
     if (failure_.Failed()) {
         return;
     }
-    wanted_ = wanted_.United(box.Intersected(screen_));
+    wanted_ = box.Intersected(screen_);
     if (wanted_.Empty()) {
         return;
     }
@@ -203,9 +203,9 @@ void ImageCopyReader::Answer() {
     const bool quarter = Turned(transform);
     const int width = quarter ? bufferHeight_ : bufferWidth_;
     const int height = quarter ? bufferWidth_ : bufferHeight_;
-    const auto [left, top, right, bottom] = mask::ScaledBox(box, screen_, width, height);
-    const mask::PixelRows frame = buffers_->Rows(lastSlot_);
-    mask::PixelRows rows;
+    const auto [left, top, right, bottom] = overlay::ScaledBox(box, screen_, width, height);
+    const overlay::PixelRows frame = buffers_->Rows(lastSlot_);
+    overlay::PixelRows rows;
     if (transform == WL_OUTPUT_TRANSFORM_NORMAL && !redBlueSwapped_) {
         rows = {frame.Pixels + static_cast<std::size_t>(top) * frame.Stride + static_cast<std::size_t>(left),
                 right - left, bottom - top, frame.Stride, false};
@@ -220,7 +220,7 @@ void ImageCopyReader::Answer() {
             }
         }
     }
-    events_.Arrived(mask::Read{box, rows});
+    events_.Arrived(overlay::Read{box, rows});
 }
 
 void ImageCopyReader::SessionBufferSize(void* self, ext_image_copy_capture_session_v1*, std::uint32_t width,

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "backends/mask/EventLoop.h"
-#include "backends/mask/FailOnce.h"
-#include "backends/mask/Reader.h"
+#include "backends/loop/EventLoop.h"
+#include "backends/overlay/FailOnce.h"
+#include "backends/overlay/Reader.h"
 #include "backends/wayland/MonitorOnXwayland.h"
 #include "backends/wayland/Proxies.h"
 #include "backends/wayland/SharedBuffers.h"
@@ -30,14 +30,14 @@
 
 namespace wayland {
 
-class ImageCopyReader : public mask::Reader {
+class ImageCopyReader : public overlay::Reader {
 public:
     // Connects to the compositor, starts the session of the output showing
     // the monitor and waits for the description of its buffers. Throws
     // platform::Exception where the compositor cannot be reached or offers
     // no ext capture, no output shows the monitor, or the session cannot be
     // set up.
-    ImageCopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor);
+    ImageCopyReader(loop::EventLoop& loop, overlay::ReaderEvents events, const MonitorOnXwayland& monitor);
     ~ImageCopyReader() override;
 
     void Request(const mask::Box& box) override;
@@ -75,8 +75,8 @@ private:
     // Tells the owner once, from a turn of the loop of its own.
     void Fail(const std::string& reason);
 
-    mask::EventLoop& loop_;
-    mask::ReaderEvents events_;
+    loop::EventLoop& loop_;
+    overlay::ReaderEvents events_;
     mask::Box screen_;  // the monitor, in the mask's coordinates
     WatchedConnection connection_;
     OwnedCaptureSource source_;
@@ -117,14 +117,14 @@ private:
 
     int lastSlot_ = -1;  // the buffer holding the last frame; -1 before the first
     std::uint32_t lastTransform_ = 0;
-    mask::Box wanted_;
+    mask::Box wanted_;  // asked for, and not answered yet
     // A transformed frame's pixels as the output shows them, or those of a
     // frame whose format swaps red and blue, as the mask holds them.
     std::vector<std::uint32_t> turned_;
 
-    std::unique_ptr<mask::Watch> frameWait_;
-    std::unique_ptr<mask::Watch> firstFrameWait_;
-    mask::FailOnce failure_;
+    std::unique_ptr<loop::Watch> frameWait_;
+    std::unique_ptr<loop::Watch> firstFrameWait_;
+    overlay::FailOnce failure_;
 };
 
 }  // namespace wayland

@@ -22,7 +22,7 @@ const Connection& WithLayerShell(const Connection& connection) {
 
 }  // namespace
 
-LayerShower::LayerShower(mask::EventLoop& loop, mask::ShowerFailed failed, const MonitorOnXwayland& monitor)
+LayerShower::LayerShower(loop::EventLoop& loop, overlay::ShowerFailed failed, const MonitorOnXwayland& monitor)
     : failed_(std::move(failed)),
       screen_(monitor.Area),
       connection_(loop, [this](const std::string& reason) { Fail(reason); }),
@@ -69,11 +69,11 @@ LayerShower::~LayerShower() {
     buffers_.reset();
 }
 
-mask::OverlayPicture LayerShower::Picture() const {
-    return mask::OverlayPicture(screen_, output_->Scale, Colour, Opaque);
+overlay::OverlayPicture LayerShower::Picture() const {
+    return overlay::OverlayPicture(screen_, output_->Scale, Colour, Opaque);
 }
 
-void LayerShower::Show(const mask::OverlayPicture& picture, const mask::Box&) {
+void LayerShower::Show(const overlay::OverlayPicture& picture, const mask::Box&) {
     if (!failure_.empty()) {
         throw platform::Exception(failure_);
     }
@@ -127,7 +127,7 @@ void LayerShower::Commit() {
         Fail(texts::NoOverlayBuffer);
         return;
     }
-    const mask::PixelRows rows = buffers_->Rows(slot);
+    const overlay::PixelRows rows = buffers_->Rows(slot);
     if (nothing) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
@@ -135,7 +135,7 @@ void LayerShower::Commit() {
             }
         }
     } else {
-        picture_->Draw(rows, box, mask::OverlayPicture::Elsewhere::Clear);
+        picture_->Draw(rows, box, overlay::OverlayPicture::Elsewhere::Clear);
     }
     zwlr_layer_surface_v1* layer = layerSurface_.get();
     if (box.Width() != committedBox_.Width() || box.Height() != committedBox_.Height()) {

@@ -9,27 +9,27 @@
 #include <string>
 #include <vector>
 
-#include "backends/mask/EventLoop.h"
-#include "backends/mask/Shower.h"
+#include "backends/loop/EventLoop.h"
+#include "backends/overlay/Shower.h"
 #include "backends/wayland/MonitorOnXwayland.h"
 #include "backends/wayland/SharedBuffers.h"
 #include "backends/wayland/WatchedConnection.h"
 
 namespace wayland {
 
-class LayerShower : public mask::Shower {
+class LayerShower : public overlay::Shower {
 public:
     // Connects to the compositor and puts the surface on the output showing
     // the monitor; waits for the compositor to place it. Throws
     // platform::Exception where that cannot be done.
-    LayerShower(mask::EventLoop& loop, mask::ShowerFailed failed, const MonitorOnXwayland& monitor);
+    LayerShower(loop::EventLoop& loop, overlay::ShowerFailed failed, const MonitorOnXwayland& monitor);
     ~LayerShower() override;
 
-    mask::OverlayPicture Picture() const override;
-    bool Fits(const mask::OverlayPicture& picture) const override { return picture.Scale() == output_->Scale; }
+    overlay::OverlayPicture Picture() const override;
+    bool Fits(const overlay::OverlayPicture& picture) const override { return picture.Scale() == output_->Scale; }
     int Scale() const override { return output_->Scale; }
-    mask::OverlayPicture::Elsewhere Elsewhere() const override { return mask::OverlayPicture::Elsewhere::Clear; }
-    void Show(const mask::OverlayPicture& picture, const mask::Box& box) override;
+    overlay::OverlayPicture::Elsewhere Elsewhere() const override { return overlay::OverlayPicture::Elsewhere::Clear; }
+    void Show(const overlay::OverlayPicture& picture, const mask::Box& box) override;
     void Hide() override;
 
 private:
@@ -42,14 +42,14 @@ private:
     void MakeBuffers(int scale);
     void Fail(const std::string& reason);
 
-    mask::ShowerFailed failed_;
+    overlay::ShowerFailed failed_;
     mask::Box screen_;
     WatchedConnection connection_;
     const Output* output_;
     std::unique_ptr<SharedBuffers> buffers_;
     OwnedSurface surface_;
     OwnedLayerSurface layerSurface_;
-    const mask::OverlayPicture* picture_ = nullptr;
+    const overlay::OverlayPicture* picture_ = nullptr;
     bool configured_ = false;
     bool setUp_ = false;
     bool commitOwed_ = false;

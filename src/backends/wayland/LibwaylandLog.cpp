@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/OneLine.h"
+
 namespace wayland {
 namespace {
 
@@ -29,17 +31,7 @@ void Told(const char* format, std::va_list arguments) {
     std::vsnprintf(line.data(), line.size(), format, arguments);
     // What the compositor put into the message stays on one line and
     // cannot steer a terminal.
-    std::string printable(line.data());
-    while (!printable.empty() && printable.back() == '\n') {
-        printable.pop_back();
-    }
-    for (char& c : printable) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            c = '?';
-        }
-    }
-    std::fprintf(stderr, "%s: Wayland: %s\n", program_invocation_short_name, printable.c_str());
+    std::fprintf(stderr, "%s: Wayland: %s\n", program_invocation_short_name, platform::OneLine(line.data()).c_str());
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "backends/mask/InversionMask.h"
+#include "backends/mask/Box.h"
 #include "backends/wayland/Connection.h"
 
 namespace wayland {

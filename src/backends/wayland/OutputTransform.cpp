@@ -33,7 +33,7 @@ CopiedPixel InCopy(std::int32_t transform, int width, int height, int x, int y) 
     }
 }
 
-void Upright(const mask::PixelRows& copied, std::int32_t transform, const mask::PixelRows& upright) {
+void Upright(const overlay::PixelRows& copied, std::int32_t transform, const overlay::PixelRows& upright) {
     for (int y = 0; y < upright.Height; ++y) {
         for (int x = 0; x < upright.Width; ++x) {
             const CopiedPixel from = InCopy(transform, upright.Width, upright.Height, x, y);

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "backends/mask/InversionMask.h"
-#include "backends/mask/PixelRows.h"
+#include "backends/mask/Box.h"
+#include "backends/overlay/PixelRows.h"
 
 namespace wayland {
 
@@ -31,6 +31,6 @@ CopiedPixel InCopy(std::int32_t transform, int width, int height, int x, int y);
 // Lays a copy of the output's pixels, `copied`, upright into `upright`,
 // which is as wide as `copied` is high when Turned(transform), and of the
 // same size otherwise.
-void Upright(const mask::PixelRows& copied, std::int32_t transform, const mask::PixelRows& upright);
+void Upright(const overlay::PixelRows& copied, std::int32_t transform, const overlay::PixelRows& upright);
 
 }  // namespace wayland

@@ -48,7 +48,8 @@ const Connection& WithScreenCopy(const Connection& connection) {
 
 }  // namespace
 
-ScreencopyReader::ScreencopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor)
+ScreencopyReader::ScreencopyReader(loop::EventLoop& loop, overlay::ReaderEvents events,
+                                   const MonitorOnXwayland& monitor)
     : loop_(loop),
       events_(std::move(events)),
       failure_(loop, [this](const std::string& reason) { events_.Failed(reason); }),
@@ -65,18 +66,19 @@ ScreencopyReader::~ScreencopyReader() {
 }
 
 void ScreencopyReader::Request(const mask::Box& box) {
-    owed_ = owed_.United(box.Intersected(screen_));
-    if (!frame_ && !retry_ && !delivering_) {
+    asked_ = box.Intersected(screen_);
+    // Asked from within Arrived: captured once it returns.
+    if (!delivering_) {
         Capture();
     }
 }
 
 void ScreencopyReader::Capture() {
-    if (owed_.Empty() || failure_.Failed()) {
+    if (asked_.Empty() || failure_.Failed()) {
         return;
     }
     readingTransform_ = output_->Transform;
-    reading_ = RegionToCopy(Widened(std::exchange(owed_, {}), screen_), screen_, readingTransform_);
+    reading_ = RegionToCopy(Widened(asked_, screen_), screen_, readingTransform_);
     askedAt_ = std::chrono::steady_clock::now();
     frame_.reset(zwlr_screencopy_manager_v1_capture_output_region(
         connection_->ScreenCopy(), 0, output_->Proxy.get(), reading_.Left - screen_.Left, reading_.Top - screen_.Top,
@@ -139,20 +141,20 @@ void ScreencopyReader::FrameReady(void* self, zwlr_screencopy_frame_v1*, std::ui
     if (transform != reader.readingTransform_) {
         // The output turned while it was read: which way the copy lies is
         // not known, so it is read again.
-        reader.owed_ = reader.owed_.United(reader.reading_);
         reader.Capture();
         return;
     }
-    mask::PixelRows rows = reader.buffer_->Rows(0, reader.bottomUp_);
+    overlay::PixelRows rows = reader.buffer_->Rows(0, reader.bottomUp_);
     if (transform != WL_OUTPUT_TRANSFORM_NORMAL) {
         const bool turned = Turned(transform);
         const int width = turned ? rows.Height : rows.Width;
         const int height = turned ? rows.Width : rows.Height;
         reader.upright_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-        const mask::PixelRows upright{reader.upright_.data(), width, height, static_cast<std::size_t>(width)};
+        const overlay::PixelRows upright{reader.upright_.data(), width, height, static_cast<std::size_t>(width)};
         Upright(rows, transform, upright);
         rows = upright;
     }
+    reader.asked_ = {};
     reader.delivering_ = true;
     reader.events_.Arrived({reader.reading_, rows});
     reader.delivering_ = false;
@@ -165,7 +167,6 @@ void ScreencopyReader::FrameFailed(void* self, zwlr_screencopy_frame_v1*) {
 
 void ScreencopyReader::CaptureFailed(const std::string& reason) {
     EndCapture();
-    owed_ = owed_.United(reading_);
     if (!failingSince_) {
         failingSince_ = askedAt_;
     }

@@ -9,20 +9,20 @@
 #include <optional>
 #include <vector>
 
-#include "backends/mask/EventLoop.h"
-#include "backends/mask/FailOnce.h"
-#include "backends/mask/Reader.h"
+#include "backends/loop/EventLoop.h"
+#include "backends/overlay/FailOnce.h"
+#include "backends/overlay/Reader.h"
 #include "backends/wayland/MonitorOnXwayland.h"
 #include "backends/wayland/SharedBuffers.h"
 #include "backends/wayland/WatchedConnection.h"
 
 namespace wayland {
 
-class ScreencopyReader : public mask::Reader {
+class ScreencopyReader : public overlay::Reader {
 public:
     // Throws platform::Exception when the compositor cannot be reached or
     // offers no screen copy, or no output shows the monitor.
-    ScreencopyReader(mask::EventLoop& loop, mask::ReaderEvents events, const MonitorOnXwayland& monitor);
+    ScreencopyReader(loop::EventLoop& loop, overlay::ReaderEvents events, const MonitorOnXwayland& monitor);
     ~ScreencopyReader() override;
 
     void Request(const mask::Box& box) override;
@@ -45,16 +45,16 @@ private:
                            std::uint32_t secondsLow, std::uint32_t nanoseconds);
     static void FrameFailed(void* self, zwlr_screencopy_frame_v1* frame);
 
-    mask::EventLoop& loop_;
-    mask::ReaderEvents events_;
-    mask::FailOnce failure_;
+    loop::EventLoop& loop_;
+    overlay::ReaderEvents events_;
+    overlay::FailOnce failure_;
     mask::Box screen_;
     WatchedConnection connection_;
     const Output* output_;
     std::unique_ptr<SharedBuffers> buffer_;
     OwnedScreencopyFrame frame_;
-    mask::Box owed_;
-    mask::Box reading_;
+    mask::Box asked_;    // until its read arrives: a failed read is read again
+    mask::Box reading_;  // what the capture under way copies
     std::int32_t readingTransform_ = 0;
     std::chrono::steady_clock::time_point askedAt_;
     bool bottomUp_ = false;
@@ -63,8 +63,8 @@ private:
     // When the first of the reads that have failed since the last one that
     // came was asked for.
     std::optional<std::chrono::steady_clock::time_point> failingSince_;
-    std::unique_ptr<mask::Watch> retry_;
-    std::unique_ptr<mask::Watch> timeout_;
+    std::unique_ptr<loop::Watch> retry_;
+    std::unique_ptr<loop::Watch> timeout_;
     std::vector<std::uint32_t> upright_;  // a read of a turned or flipped output, laid upright
 };
 

@@ -79,7 +79,7 @@ bool SharedBuffers::Shape(int slot, int width, int height, int stride, std::uint
     return true;
 }
 
-mask::PixelRows SharedBuffers::Rows(int slot, bool bottomUp) const {
+overlay::PixelRows SharedBuffers::Rows(int slot, bool bottomUp) const {
     const Slot& s = slots_[static_cast<std::size_t>(slot)];
     auto* start = reinterpret_cast<std::uint32_t*>(static_cast<char*>(memory_.get()) +
                                                    slotBytes_ * static_cast<std::size_t>(slot));

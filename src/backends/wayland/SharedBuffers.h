@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "backends/mask/PixelRows.h"
+#include "backends/overlay/PixelRows.h"
 #include "backends/wayland/Proxies.h"
 
 namespace wayland {
@@ -31,7 +31,7 @@ public:
     // that is not busy.
     bool Shape(int slot, int width, int height, int stride, std::uint32_t format);
     wl_buffer* Buffer(int slot) const { return slots_[static_cast<std::size_t>(slot)].Proxy.get(); }
-    mask::PixelRows Rows(int slot, bool bottomUp = false) const;
+    overlay::PixelRows Rows(int slot, bool bottomUp = false) const;
     // Whether the compositor still reads the slot's buffer: from an attach
     // until its release.
     bool Busy(int slot) const { return slots_[static_cast<std::size_t>(slot)].Busy; }

@@ -5,9 +5,9 @@
 
 namespace wayland {
 
-WatchedConnection::WatchedConnection(mask::EventLoop& loop, std::function<void(const std::string&)> failed)
+WatchedConnection::WatchedConnection(loop::EventLoop& loop, std::function<void(const std::string&)> failed)
     : loop_(loop), connection_(std::make_unique<Connection>()), failed_(std::move(failed)) {
-    readable_ = loop_.WatchFd(connection_->Fd(), mask::EventLoop::Ready::Readable, [this] { Readable(); });
+    readable_ = loop_.WatchFd(connection_->Fd(), loop::EventLoop::Ready::Readable, [this] { Readable(); });
 }
 
 WatchedConnection::~WatchedConnection() {
@@ -43,7 +43,7 @@ void WatchedConnection::Flush() noexcept {
         return;
     }
     if (!sent && !writable_) {
-        writable_ = loop_.WatchFd(connection_->Fd(), mask::EventLoop::Ready::Writable, [this] { Flush(); });
+        writable_ = loop_.WatchFd(connection_->Fd(), loop::EventLoop::Ready::Writable, [this] { Flush(); });
     } else if (sent && writable_) {
         writable_.reset();
     }

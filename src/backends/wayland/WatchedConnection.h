@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "backends/mask/EventLoop.h"
+#include "backends/loop/EventLoop.h"
 #include "backends/wayland/Connection.h"
 
 namespace wayland {
@@ -16,7 +16,7 @@ class WatchedConnection {
 public:
     // Connects, as Connection does, and throws as it does. failed hears,
     // once and from the loop, that the connection has failed, and why.
-    WatchedConnection(mask::EventLoop& loop, std::function<void(const std::string&)> failed);
+    WatchedConnection(loop::EventLoop& loop, std::function<void(const std::string&)> failed);
     WatchedConnection(const WatchedConnection&) = delete;
     WatchedConnection& operator=(const WatchedConnection&) = delete;
     ~WatchedConnection();
@@ -32,11 +32,11 @@ private:
     void Readable() noexcept;
     void Fail(const std::string& reason) noexcept;
 
-    mask::EventLoop& loop_;
+    loop::EventLoop& loop_;
     std::unique_ptr<Connection> connection_;
     std::function<void(const std::string&)> failed_;
-    std::unique_ptr<mask::Watch> readable_;
-    std::unique_ptr<mask::Watch> writable_;
+    std::unique_ptr<loop::Watch> readable_;
+    std::unique_ptr<loop::Watch> writable_;
     bool failedOnce_ = false;
 };
 

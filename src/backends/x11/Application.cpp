@@ -10,6 +10,7 @@
 #include "backends/x11/connection/Display.h"
 #include "backends/x11/window/MessageBox.h"
 #include "platform/Backend.h"
+#include "platform/OneLine.h"
 
 namespace platform::backend {
 
@@ -45,10 +46,7 @@ void ShowErrorBox(std::string_view title, std::string_view message) noexcept {
     }
     // One line, as the program's other words on stderr.
     std::fprintf(stderr, "%.*s: ", static_cast<int>(title.size()), title.data());
-    for (const char character : message) {
-        std::fputc(character == '\n' ? ' ' : character, stderr);
-    }
-    std::fputc('\n', stderr);
+    std::fprintf(stderr, "%s\n", OneLine(message).c_str());
 }
 
 }  // namespace platform::backend

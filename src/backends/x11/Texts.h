@@ -17,6 +17,9 @@ inline std::string CannotOpen(const std::string& display) {
 inline constexpr const char* DisplayUnset = " (DISPLAY ist nicht gesetzt)";
 inline constexpr const char* AuthorizationRefused = ": Der X-Server verweigert die Anmeldung: ";
 inline constexpr const char* NoSuchScreen = ": Der X-Server hat keinen solchen Bildschirm";
+inline std::string ConnectionLost(const std::string& display) {
+    return "Die Verbindung zum X-Server auf " + display + " ist abgerissen";
+}
 
 // The window.
 inline constexpr const char* CannotWatchSignals = "Die Signale zum Beenden lassen sich nicht abfangen: ";

@@ -77,6 +77,11 @@ HeadlessCompositor::HeadlessCompositor(WaylandCompositor kind, ScreenSize output
         chown(folder_.Path().c_str(), CompositorUser, CompositorGroup) != 0) {
         throw std::system_error(errno, std::generic_category(), "chown " + folder_.Path().string());
     }
+    // The folder of X's sockets, as a booting system makes it, before any
+    // Xwayland starts: wlroots' compositors, which run as another user,
+    // would make it their user's without the sticky bit, which every later
+    // Mutter refuses; KWin 6 does not make it at all.
+    MakeSocketFolder();
     try {
         if (kind == WaylandCompositor::Sway) {
             StartSway();
@@ -326,16 +331,6 @@ void HeadlessCompositor::StartKWin(const std::vector<std::filesystem::path>& ins
     // What a login does: KDE's service cache learns the installed entries.
     RunCommand({plasma6 ? "kbuildsycoca6" : "kbuildsycoca5", "--noincremental"}, session);
     pipewire_ = std::make_unique<ChildProcess>(std::vector<std::string>{"pipewire"}, session);
-
-    // KWin 6 puts its Xwayland's socket into the folder of X's sockets and,
-    // unlike an X server, does not make it: a booting system does.
-    const std::filesystem::path sockets = "/tmp/.X11-unix";
-    std::error_code made;
-    if (std::filesystem::create_directory(sockets, made)) {
-        std::filesystem::permissions(sockets, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
-    } else if (made) {
-        throw std::system_error(made, "making " + sockets.string());
-    }
 
     // The installed kwin_wayland has file capabilities, which an ordinary
     // user may not exec; a copy has none. KWin 6 loads its own Qt platform

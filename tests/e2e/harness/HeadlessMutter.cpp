@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "harness/Eventually.h"
+#include "harness/XServerStart.h"
 
 namespace e2e {
 namespace {
@@ -244,9 +245,8 @@ void HeadlessMutter::StartShell(const ChildOptions& inSession) {
     // The folder of X sockets belongs to root, open to all, as an X server
     // makes it: one that the session's user made would be refused by every
     // later Mutter of root's ("Wrong ownership").
-    const std::filesystem::path sockets = "/tmp/.X11-unix";
-    if (Root() && std::filesystem::create_directory(sockets)) {
-        std::filesystem::permissions(sockets, std::filesystem::perms::all | std::filesystem::perms::sticky_bit);
+    if (Root()) {
+        MakeSocketFolder();
     }
     // As after a first login: its settings in a file of the session's own,
     // with the welcome tour seen, and the warning that there is no lock

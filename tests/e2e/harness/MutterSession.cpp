@@ -107,6 +107,8 @@ MutterSession::MutterSession(MutterSessionOptions options) {
         XMapWindow(x_->Get(), beneath_->Id());
         x_->Sync();
         WaitUntil([&] { return WindowIsViewable(*x_, beneath_->Id()); }, "Mutter did not map the X window");
+        // Asked for at the screen's top: Mutter puts its frame below its top bar.
+        topmostClient_ = ClientRect(*x_, beneath_->Id()).Top;
         ActivateBeneath();
 
         if (tap_) {
@@ -207,6 +209,29 @@ bool MutterSession::PutBeneathAt(Point point) {
             return false;
         },
         std::chrono::seconds(3), std::chrono::milliseconds(50));
+}
+
+void MutterSession::PressAt(Point at) {
+    if (!PutBeneathAt(at)) {
+        throw std::runtime_error("Mutter did not put the X window beneath at " + std::to_string(at.X) + "," +
+                                 std::to_string(at.Y));
+    }
+    ClickAt(*x_, at);
+}
+
+Rect MutterSession::Client() const {
+    return ClientRect(*x_, window_);
+}
+
+Rect MutterSession::WorkArea() const {
+    Rect area = primary_;
+    if (const auto work = LongProperty(*x_, x_->Root(), "_NET_WORKAREA"); work && work->size() >= 4) {
+        const auto& values = *work;
+        area = area.Intersection({static_cast<int>(values[0]), static_cast<int>(values[1]),
+                                  static_cast<int>(values[0] + values[2]), static_cast<int>(values[1] + values[3])});
+    }
+    area.Top = std::max(area.Top, topmostClient_);
+    return area;
 }
 
 void MutterSession::ClickSauron() {

@@ -11,6 +11,7 @@
 #include "harness/DiscCheck.h"
 #include "harness/Geometry.h"
 #include "harness/HeadlessMutter.h"
+#include "harness/OverlaySession.h"
 #include "harness/PatternedWindow.h"
 #include "harness/ScreenCastTap.h"
 #include "harness/Screenshot.h"
@@ -41,42 +42,49 @@ struct DiscWatch {
 // the program's window a Wayland-native window of the test's own, maximized
 // over the monitor and repainting its pattern at every frame, and a
 // patterned X window over part of it; judged by the frames of a screen cast
-// of the test's own.
-class MutterSession {
+// of the test's own. The patterned X window is the one beneath the overlay's
+// disc.
+class MutterSession : public OverlaySession {
 public:
     explicit MutterSession(MutterSessionOptions options = {});
-    ~MutterSession();
+    ~MutterSession() override;
 
     HeadlessMutter& Mutter() { return *mutter_; }
     const XConnection& X() const { return *x_; }
     ChildProcess& Program() { return *program_; }
     Window MainWindow() const { return window_; }
     Window Beneath() const { return beneath_->Id(); }
-    Rect Primary() const { return primary_; }
-    const Image& BeforeLaunch() const { return beforeLaunch_; }
+    Rect Primary() const override { return primary_; }
+    // Where the client of an X window can go: below GNOME Shell's top bar
+    // and a title bar.
+    Rect WorkArea() const override;
+    const Image& BeforeLaunch() const override { return beforeLaunch_; }
     // The screen before the program started.
     const Image& BeforeProgram() const { return beforeProgram_; }
     // Its shots are judged exactly.
-    int Tolerance() const { return 0; }
+    int Tolerance() const override { return 0; }
+    Rect Client() const override;
 
-    Image Shot() const;
-    Image StillShot() const;
+    Image Shot() const override;
+    Image StillShot() const override;
     // Repaints the patterned X window, as a busy window would.
     void RepaintBeneath() { beneath_->Repaint(); }
     // Gives the X window another picture, or its pattern back.
-    void ChangeBeneath() { beneath_->Change(); }
+    void ChangeBeneath() override { beneath_->Change(); }
     // Whether a button press reached the X window beneath since last asked.
-    bool BeneathPressed() { return beneath_->Pressed(); }
-    // Moves the X window beneath so that it holds the point, above the
-    // program's window; true once the server has it there.
-    bool PutBeneathAt(Point point);
+    bool PressedBeneath() override { return beneath_->Pressed(); }
 
-    void ClickSauron();
-    void PressClient();
+    void ClickSauron() override;
+    void PressClient() override;
+    // Moves the X window beneath under the point, above the program's
+    // window, and clicks there with XTest.
+    void PressAt(Point at) override;
 
-    Image WaitForChange(const Image& reference, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
-    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
-    Image LaunchMovingDisc();
+    Image WaitForChange(const Image& reference,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
+    bool WaitForScreen(const Image& expected,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
+    Image LaunchMovingDisc() override;
     // Shots against BeforeLaunch over the time, the X window repainted before
     // each; counts those that show one clean disc inside `within`.
     DiscWatch Watch(std::chrono::milliseconds duration, const Rect& within);
@@ -85,6 +93,9 @@ public:
 
 private:
     void ActivateBeneath();
+    // Moves the X window beneath so that it holds the point, above the
+    // program's window; true once the server has it there.
+    bool PutBeneathAt(Point point);
 
     std::unique_ptr<HeadlessMutter> mutter_;
     std::unique_ptr<XConnection> x_;
@@ -94,6 +105,8 @@ private:
     std::unique_ptr<ChildProcess> program_;
     Window window_ = 0;
     Rect primary_;
+    // The highest a client of Mutter's X windows comes.
+    int topmostClient_ = 0;
     Image beforeLaunch_;
     Image beforeProgram_;
 };

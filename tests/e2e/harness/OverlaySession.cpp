@@ -1,78 +1,15 @@
 #include "harness/OverlaySession.h"
 
-#include <gtest/gtest.h>
+#include <stdexcept>
 
+#include "harness/HeadlessMutter.h"
+#include "harness/InstalledKWin.h"
+#include "harness/MutterSession.h"
 #include "harness/StreicherSession.h"
+#include "harness/TestCompositorSession.h"
 #include "harness/WaylandSession.h"
-#include "harness/Windows.h"
 
 namespace e2e {
-namespace {
-
-// picom over a wallpaper, the repainting window over the whole screen.
-class XOverlaySession : public OverlaySession {
-public:
-    XOverlaySession() : session_(Options()) {}
-
-    Rect Primary() const override { return session_.Primary(); }
-    const Image& BeforeLaunch() const override { return session_.BeforeLaunch(); }
-    Rect Client() const override { return session_.Client(); }
-    Image Shot() const override { return session_.Grab(); }
-    Image StillShot() const override {
-        session_.WaitStill();
-        return session_.Grab();
-    }
-    void ClickSauron() override { session_.ClickSauron(); }
-    void PressClient() override { session_.PressClient(); }
-    void PressAt(Point at) override { session_.PressAt(at); }
-    bool PressedBeneath() override {
-        const int presses = session_.RepaintingWindow()->Presses();
-        const bool pressed = presses > pressesSeen_;
-        pressesSeen_ = presses;
-        return pressed;
-    }
-    void ChangeBeneath() override { session_.RepaintingWindow()->ChangePicture(); }
-    Image WaitForChange(const Image& reference) const override { return session_.WaitForChange(reference); }
-    bool WaitForScreen(const Image& expected) const override { return session_.WaitForScreen(expected); }
-    Image LaunchMovingDisc() override { return session_.LaunchMovingDisc(); }
-
-private:
-    static SessionOptions Options() {
-        SessionOptions options;
-        options.Wallpaper = true;
-        options.Compositor = CompositorKind::PicomXrender;
-        options.Repainting = Rect{0, 0, options.Screen.Width, options.Screen.Height};
-        return options;
-    }
-
-    StreicherSession session_;
-    int pressesSeen_ = 0;
-};
-
-// A headless sway, labwc, Wayfire or KWin, its pointer a virtual one of the test's.
-class WaylandOverlaySession : public OverlaySession {
-public:
-    explicit WaylandOverlaySession(WaylandCompositor compositor) : session_({.Compositor = compositor}) {}
-
-    Rect Primary() const override { return session_.Primary(); }
-    const Image& BeforeLaunch() const override { return session_.BeforeLaunch(); }
-    Rect Client() const override { return ClientRect(session_.X(), session_.MainWindow()); }
-    Image Shot() const override { return session_.Shot(); }
-    Image StillShot() const override { return session_.StillShot(); }
-    void ClickSauron() override { session_.ClickSauron(); }
-    void PressClient() override { session_.PressClient(); }
-    void PressAt(Point at) override { session_.PressAt(at); }
-    bool PressedBeneath() override { return session_.BackgroundPressed(); }
-    void ChangeBeneath() override { session_.ChangeBackground(); }
-    Image WaitForChange(const Image& reference) const override { return session_.WaitForChange(reference); }
-    bool WaitForScreen(const Image& expected) const override { return session_.WaitForScreen(expected); }
-    Image LaunchMovingDisc() override { return session_.LaunchMovingDisc(); }
-
-private:
-    WaylandSession session_;
-};
-
-}  // namespace
 
 std::string Name(OverlayDesktop desktop) {
     switch (desktop) {
@@ -86,34 +23,72 @@ std::string Name(OverlayDesktop desktop) {
         return "Wayfire";
     case OverlayDesktop::KWin:
         return "KWin";
+    case OverlayDesktop::Mutter:
+        return Name(GnomeDesktop::Mutter);
+    case OverlayDesktop::GnomeShell:
+        return Name(GnomeDesktop::Shell);
+    case OverlayDesktop::TestCompositor:
+        return "TestCompositor";
     }
     return "unknown";
 }
 
 std::optional<std::string> MissingDesktop(OverlayDesktop desktop) {
-    if (desktop == OverlayDesktop::Labwc && !CompositorInstalled(WaylandCompositor::Labwc)) {
-        return "labwc is not installed";
-    }
-    if (desktop == OverlayDesktop::Wayfire && !CompositorInstalled(WaylandCompositor::Wayfire)) {
-        return "Wayfire is not installed";
+    switch (desktop) {
+    case OverlayDesktop::Labwc:
+        if (!CompositorInstalled(WaylandCompositor::Labwc)) {
+            return "labwc is not installed";
+        }
+        break;
+    case OverlayDesktop::Wayfire:
+        if (!CompositorInstalled(WaylandCompositor::Wayfire)) {
+            return "Wayfire is not installed";
+        }
+        break;
+    case OverlayDesktop::KWin:
+        if (std::string why = WhyKWinGivesNoShots(); !why.empty()) {
+            return why;
+        }
+        break;
+    case OverlayDesktop::Mutter:
+        return Missing(GnomeDesktop::Mutter);
+    case OverlayDesktop::GnomeShell:
+        return Missing(GnomeDesktop::Shell);
+    case OverlayDesktop::PicomXrender:
+    case OverlayDesktop::Sway:
+    case OverlayDesktop::TestCompositor:
+        break;
     }
     return std::nullopt;
 }
 
 std::unique_ptr<OverlaySession> StartOverlaySession(OverlayDesktop desktop) {
     switch (desktop) {
-    case OverlayDesktop::Sway:
-        return std::make_unique<WaylandOverlaySession>(WaylandCompositor::Sway);
-    case OverlayDesktop::Labwc:
-        return std::make_unique<WaylandOverlaySession>(WaylandCompositor::Labwc);
-    case OverlayDesktop::Wayfire:
-        return std::make_unique<WaylandOverlaySession>(WaylandCompositor::Wayfire);
-    case OverlayDesktop::KWin:
-        return std::make_unique<WaylandOverlaySession>(WaylandCompositor::KWin);
-    case OverlayDesktop::PicomXrender:
-        break;
+    case OverlayDesktop::PicomXrender: {
+        // picom over a wallpaper, the repainting window over the whole screen.
+        SessionOptions options;
+        options.Wallpaper = true;
+        options.Compositor = CompositorKind::PicomXrender;
+        options.Repainting = Rect{0, 0, options.Screen.Width, options.Screen.Height};
+        return std::make_unique<StreicherSession>(options);
     }
-    return std::make_unique<XOverlaySession>();
+    case OverlayDesktop::Sway:
+        return std::make_unique<WaylandSession>(WaylandSessionOptions{.Compositor = WaylandCompositor::Sway});
+    case OverlayDesktop::Labwc:
+        return std::make_unique<WaylandSession>(WaylandSessionOptions{.Compositor = WaylandCompositor::Labwc});
+    case OverlayDesktop::Wayfire:
+        return std::make_unique<WaylandSession>(WaylandSessionOptions{.Compositor = WaylandCompositor::Wayfire});
+    case OverlayDesktop::KWin:
+        return std::make_unique<WaylandSession>(WaylandSessionOptions{.Compositor = WaylandCompositor::KWin});
+    case OverlayDesktop::Mutter:
+        return std::make_unique<MutterSession>(MutterSessionOptions{.Desktop = GnomeDesktop::Mutter});
+    case OverlayDesktop::GnomeShell:
+        return std::make_unique<MutterSession>(MutterSessionOptions{.Desktop = GnomeDesktop::Shell});
+    case OverlayDesktop::TestCompositor:
+        // At scale 1, where Xwayland's pixels are the output's.
+        return std::make_unique<TestCompositorSession>();
+    }
+    throw std::invalid_argument("no such desktop");
 }
 
 }  // namespace e2e

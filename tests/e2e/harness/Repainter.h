@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "harness/Geometry.h"
 
@@ -19,12 +20,17 @@ public:
     ~Repainter();
 
     int Presses() const { return presses_; }
+    // Whether a press reached it since last asked.
+    bool Pressed() {
+        const int seen = std::exchange(pressesSeen_, presses_);
+        return pressesSeen_ > seen;
+    }
     // The window, once it is shown.
     unsigned long Id() const { return id_; }
     // Paints no more from now on: what lies beneath a disc then stays as it is.
     void Hold() { holding_ = true; }
     // From the next repaint on, the other of its two pictures.
-    void ChangePicture() { picture_ ^= 1; }
+    void Change() { picture_ ^= 1; }
     // Waits until the window has been painted once.
     void WaitShown() const;
 
@@ -32,6 +38,7 @@ private:
     void Run(std::stop_token stop, std::string displayName, Rect area);
 
     std::atomic<int> presses_ = 0;
+    int pressesSeen_ = 0;
     std::atomic<int> picture_ = 0;
     std::atomic<bool> shown_ = false;
     std::atomic<bool> holding_ = false;

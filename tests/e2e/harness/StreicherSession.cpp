@@ -194,10 +194,10 @@ void StreicherSession::StopCompositor() {
 }
 
 void StreicherSession::WaitStill() const {
-    Image previous = Grab();
+    Image previous = Shot();
     const auto still = [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(60));
-        Image now = Grab();
+        Image now = Shot();
         const bool same = Near(now, previous, tolerance_);
         previous = std::move(now);
         return same;
@@ -273,26 +273,46 @@ void StreicherSession::WaitPainted() {
     }
 }
 
-Image StreicherSession::Grab() const {
+Image StreicherSession::Shot() const {
     if (!compositor_) {
         return GrabScreen(*x_);
     }
     return FinishedFrame([this] { return GrabScreen(*x_); });
 }
 
+Image StreicherSession::StillShot() const {
+    WaitStill();
+    return Shot();
+}
+
+Repainter& StreicherSession::Beneath() const {
+    if (!repainter_) {
+        throw std::logic_error("the session has no repainting window beneath the disc");
+    }
+    return *repainter_;
+}
+
+bool StreicherSession::PressedBeneath() {
+    return Beneath().Pressed();
+}
+
+void StreicherSession::ChangeBeneath() {
+    Beneath().Change();
+}
+
 Image StreicherSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {
-    return WaitForInversions([this] { return Grab(); }, reference, timeout, tolerance_);
+    return WaitForInversions([this] { return Shot(); }, reference, timeout, tolerance_);
 }
 
 bool StreicherSession::WaitForScreen(const Image& expected, std::chrono::milliseconds timeout) const {
-    return WaitForShot([this] { return Grab(); }, expected, timeout, tolerance_);
+    return WaitForShot([this] { return Shot(); }, expected, timeout, tolerance_);
 }
 
 std::vector<Rect> StreicherSession::WatchDisc(std::chrono::milliseconds duration, const Rect& within) const {
     std::vector<Rect> boxes;
     const auto end = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < end) {
-        const DiscView view = Compare(beforeLaunch_, Grab());
+        const DiscView view = Compare(beforeLaunch_, Shot());
         if (view.Blank()) {
             // Shot between a tick's erase and its draw.
             continue;

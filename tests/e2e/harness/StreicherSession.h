@@ -12,6 +12,7 @@
 #include "harness/Compositor.h"
 #include "harness/DiscCheck.h"
 #include "harness/Geometry.h"
+#include "harness/OverlaySession.h"
 #include "harness/Repainter.h"
 #include "harness/Screenshot.h"
 #include "harness/SlowLink.h"
@@ -54,11 +55,13 @@ struct SessionOptions {
 // One run of the program on an Xvfb of its own: the server with a patterned
 // root, optionally monitors, resources and a window manager, then the program,
 // started and waited for until its window "Streicher" is painted. Everything
-// it started is ended with it, whatever the test's outcome.
-class StreicherSession {
+// it started is ended with it, whatever the test's outcome. With a
+// repainting window and a compositor it is a desktop of the overlay's, the
+// repainting window the one beneath.
+class StreicherSession : public OverlaySession {
 public:
     explicit StreicherSession(SessionOptions options = {});
-    ~StreicherSession();
+    ~StreicherSession() override;
 
     XServer& Server() { return *server_; }
     const XConnection& X() const { return *x_; }
@@ -66,11 +69,11 @@ public:
     // The link the program goes through, where the options ask for one.
     SlowLink& Link() { return *link_; }
     Window MainWindow() const { return window_; }
-    Rect Client() const;
-    Rect Primary() const { return primary_; }
+    Rect Client() const override;
+    Rect Primary() const override { return primary_; }
     // The screen before the program started, and once its window was painted.
     const Image& PatternOnly() const { return patternOnly_; }
-    const Image& BeforeLaunch() const { return beforeLaunch_; }
+    const Image& BeforeLaunch() const override { return beforeLaunch_; }
     // Takes the screen and its primary monitor as they are now as the ones
     // before a launch.
     void Rebase();
@@ -78,8 +81,11 @@ public:
     void StartCompositor(CompositorKind kind);
     void StopCompositor();
     Repainter* RepaintingWindow() const { return repainter_.get(); }
+    // Of the repainting window; they throw where the session has none.
+    bool PressedBeneath() override;
+    void ChangeBeneath() override;
     // The levels a colour may wander under the compositor (see CompositorKind).
-    int Tolerance() const { return tolerance_; }
+    int Tolerance() const override { return tolerance_; }
     // What changed from before to after, within that tolerance.
     DiscView Compare(const Image& before, const Image& after) const { return CompareForDisc(before, after, tolerance_); }
     // Waits until two shots a little apart are the same.
@@ -90,10 +96,13 @@ public:
     Point SauronCentre() const;
     // The button, in root coordinates.
     Rect Sauron() const;
-    void ClickSauron(unsigned button = Button1);
+    void ClickSauron() override { ClickSauron(Button1); }
+    void ClickSauron(unsigned button);
     // A press and release on the client area outside the button.
-    void PressClient(unsigned button = Button1);
-    void PressAt(Point at, unsigned button = Button1);
+    void PressClient() override { PressClient(Button1); }
+    void PressClient(unsigned button);
+    void PressAt(Point at) override { PressAt(at, Button1); }
+    void PressAt(Point at, unsigned button);
     // With the pointer on the client area, so that the window gets the key.
     void TapKey(KeySym key);
     void MoveWindowTo(Point topLeft);
@@ -102,14 +111,17 @@ public:
 
     // The screen; under a compositor, a frame it has finished presenting (see
     // FinishedFrame).
-    Image Grab() const;
+    Image Shot() const override;
+    Image StillShot() const override;
     // The first shot that differs from reference; fails the test on timeout.
-    Image WaitForChange(const Image& reference, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+    Image WaitForChange(const Image& reference,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
     // Whether the screen comes to equal expected within the timeout.
-    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(2)) const;
+    bool WaitForScreen(const Image& expected,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
     // Launches with a click and returns the first shot of the disc; retries
     // (stopping first) until the disc moves, since a launch may draw a zero step.
-    Image LaunchMovingDisc();
+    Image LaunchMovingDisc() override;
     // Distinct disc boxes seen over the time against BeforeLaunch, each frame
     // checked to be one disc inside `within`.
     std::vector<Rect> WatchDisc(std::chrono::milliseconds duration, const Rect& within) const;
@@ -120,6 +132,8 @@ public:
     void DropConnection();
 
 private:
+    Repainter& Beneath() const;
+
     std::unique_ptr<XServer> server_;
     std::unique_ptr<XConnection> x_;
     std::unique_ptr<ChildProcess> windowManager_;

@@ -59,7 +59,15 @@ TestCompositorSession::~TestCompositorSession() {
     xwayland_.reset();
 }
 
-void TestCompositorSession::ChangeBackground() {
+Rect TestCompositorSession::Client() const {
+    return Scaled(ClientRect(*x_, window_), compositor_->Scale());
+}
+
+Image TestCompositorSession::StillShot() const {
+    return StillShotOf([this] { return Shot(); }, std::chrono::milliseconds(0), StartTimeout);
+}
+
+void TestCompositorSession::ChangeBeneath() {
     plainBackground_ = !plainBackground_;
     if (plainBackground_) {
         compositor_->Paint([](int, int) { return 0x3366AAu; });
@@ -79,6 +87,14 @@ void TestCompositorSession::ClickSauron() {
 
 void TestCompositorSession::PressClient() {
     SendClick(*x_, window_, ClientPoint(BesideSauronInDesign));
+}
+
+void TestCompositorSession::PressAt(Point) {
+    throw std::logic_error("the tests' own compositor has no seat: no press reaches a surface there");
+}
+
+bool TestCompositorSession::PressedBeneath() {
+    throw std::logic_error("the tests' own compositor has no seat: no press reaches what lies beneath");
 }
 
 Image TestCompositorSession::WaitForChange(const Image& reference, std::chrono::milliseconds timeout) const {

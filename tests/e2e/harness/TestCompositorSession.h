@@ -10,6 +10,7 @@
 #include "harness/ChildProcess.h"
 #include "harness/DiscCheck.h"
 #include "harness/Geometry.h"
+#include "harness/OverlaySession.h"
 #include "harness/Screenshot.h"
 #include "harness/XConnection.h"
 
@@ -19,35 +20,45 @@ namespace e2e {
 // against the tests' own compositor, whose screen is a picture the test
 // paints with the program's layer surface over it. That screen is what the
 // shots show and what the compositor's captures return. Xwayland has no seat
-// there: the clicks are sent to the program's window.
-class TestCompositorSession {
+// there: the clicks are sent to the program's window, and no press can go
+// through the program's surface to what lies beneath it.
+class TestCompositorSession : public OverlaySession {
 public:
     explicit TestCompositorSession(TestCompositorOptions options = {});
-    ~TestCompositorSession();
+    ~TestCompositorSession() override;
 
     TestCompositor& Compositor() { return *compositor_; }
     const XConnection& X() const { return *x_; }
     ChildProcess& Program() { return *program_; }
     Window MainWindow() const { return window_; }
     // The X monitor the disc runs on, in Xwayland's pixels.
-    Rect Primary() const { return primary_; }
+    Rect Primary() const override { return primary_; }
     // The screen before the launch: the painted picture alone.
-    const Image& BeforeLaunch() const { return beforeLaunch_; }
+    const Image& BeforeLaunch() const override { return beforeLaunch_; }
     // The compositor's shots are exact.
-    int Tolerance() const { return 0; }
+    int Tolerance() const override { return 0; }
+    // Where the program's window would be: rootless Xwayland's windows are
+    // not shown here.
+    Rect Client() const override;
 
-    Image Shot() const { return compositor_->Shot(); }
+    Image Shot() const override { return compositor_->Shot(); }
+    Image StillShot() const override;
     // Paints the picture beneath anew: the pattern, or a plain colour.
-    void ChangeBackground();
+    void ChangeBeneath() override;
 
-    void ClickSauron();
-    void PressClient();
+    void ClickSauron() override;
+    void PressClient() override;
+    // No press reaches anything here: these throw.
+    void PressAt(Point at) override;
+    bool PressedBeneath() override;
 
     // The first shot that differs from reference by inversions only; the
     // last on timeout.
-    Image WaitForChange(const Image& reference, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
-    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
-    Image LaunchMovingDisc();
+    Image WaitForChange(const Image& reference,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
+    bool WaitForScreen(const Image& expected,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
+    Image LaunchMovingDisc() override;
     // The distinct disc boxes seen against BeforeLaunch over the time; each
     // shot must show one disc inside `within` (in the output's pixels).
     std::vector<Rect> WatchDisc(std::chrono::milliseconds duration, const Rect& within, int* shots = nullptr);

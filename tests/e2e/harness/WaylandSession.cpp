@@ -129,6 +129,10 @@ Image WaylandSession::StillShot() const {
     return StillShotOf([this] { return Shot(); }, std::chrono::milliseconds(0), StartTimeout);
 }
 
+Rect WaylandSession::Client() const {
+    return ClientRect(*x_, window_);
+}
+
 Point WaylandSession::ClientPoint(Point design) const {
     return InClient(ClientRect(*x_, window_), design);
 }
@@ -207,7 +211,7 @@ std::vector<Rect> WaylandSession::WatchDisc(std::chrono::milliseconds duration, 
     int taken = 0;
     const auto end = std::chrono::steady_clock::now() + duration;
     while (std::chrono::steady_clock::now() < end) {
-        RepaintBackground();
+        RepaintBeneath();
         const DiscView view = CompareForDisc(beforeLaunch_, Shot());
         ++taken;
         const auto oneDisc = IsOneDisc(view, within);

@@ -12,6 +12,7 @@
 #include "harness/DiscCheck.h"
 #include "harness/Geometry.h"
 #include "harness/HeadlessCompositor.h"
+#include "harness/OverlaySession.h"
 #include "harness/PatternedWindow.h"
 #include "harness/Screenshot.h"
 #include "harness/WaylandRelay.h"
@@ -48,10 +49,10 @@ struct WaylandSessionOptions {
 // labwc and Wayfire, a virtual pointer's); PressAt goes through the
 // compositor. A KWin that gives out no screenshots (see WhyKWinGivesNoShots)
 // runs the program unjudged: no shot is taken.
-class WaylandSession {
+class WaylandSession : public OverlaySession {
 public:
     explicit WaylandSession(WaylandSessionOptions options = {});
-    ~WaylandSession();
+    ~WaylandSession() override;
 
     HeadlessCompositor& Compositor() { return *compositor_; }
     // Only with ThroughRelay.
@@ -60,51 +61,54 @@ public:
     ChildProcess& Program() { return *program_; }
     Window MainWindow() const { return window_; }
     // The X monitor the disc runs on, in Xwayland's pixels.
-    Rect Primary() const { return primary_; }
+    Rect Primary() const override { return primary_; }
     // Whether the compositor's shots judge the session.
     bool Judged() const { return judged_; }
     // What the output showed once the program's window was there.
-    const Image& BeforeLaunch() const { return beforeLaunch_; }
+    const Image& BeforeLaunch() const override { return beforeLaunch_; }
     // The compositors' shots are exact.
-    int Tolerance() const { return 0; }
+    int Tolerance() const override { return 0; }
+    Rect Client() const override;
     void Rebase() { beforeLaunch_ = Shot(); }
 
-    Image Shot() const;
+    Image Shot() const override;
     // Repaints the whole patterned window beneath, as a busy window would:
     // the same pixels, drawn anew.
-    void RepaintBackground() { background_->Repaint(); }
+    void RepaintBeneath() { background_->Repaint(); }
     // Gives the window beneath another picture, a plain colour, or its
     // pattern back.
-    void ChangeBackground() { background_->Change(); }
+    void ChangeBeneath() override { background_->Change(); }
     // The first of two shots in a row that are equal.
-    Image StillShot() const;
+    Image StillShot() const override;
     // Whether a button press reached the patterned window since last asked.
-    bool BackgroundPressed() { return background_->Pressed(); }
+    bool PressedBeneath() override { return background_->Pressed(); }
 
-    void ClickSauron();
+    void ClickSauron() override;
     // Clicks Sauron, and again every 2 s, until launched holds: where no
     // shot tells when KWin shows the program's window, at the start and once
     // a box of the program's is gone, and a click before that is lost. A
     // click that reaches the program while its box is up goes to the box's
     // modal loop, which drops it.
     bool ClickSauronUntil(const std::function<bool()>& launched, std::chrono::milliseconds timeout);
-    void PressClient();
+    void PressClient() override;
     // A click at the point, given as the session's clicks on the program are.
     void Click(Point at);
     // A press and release at the point, through the compositor's own input:
     // a virtual pointer of the test's. The pointer goes back where the
     // compositor parked it.
-    void PressAt(Point at);
+    void PressAt(Point at) override;
     // A press on Sauron held, and let go once the pointer has left it, which
     // launches nothing.
     void HoldSauron();
     void LetGoAwayFromSauron();
 
     // The first shot that differs from reference; fails the test on timeout.
-    Image WaitForChange(const Image& reference, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
-    bool WaitForScreen(const Image& expected, std::chrono::milliseconds timeout = std::chrono::seconds(3)) const;
+    Image WaitForChange(const Image& reference,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
+    bool WaitForScreen(const Image& expected,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(3)) const override;
     // Launches and returns the first shot of a disc that moves.
-    Image LaunchMovingDisc();
+    Image LaunchMovingDisc() override;
     // The distinct disc boxes seen against BeforeLaunch over the time, with
     // the window beneath repainted before every shot; each shot must show one
     // disc inside `within`, or with `unclean` given, those that do not are

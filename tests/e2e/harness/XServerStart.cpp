@@ -1,6 +1,8 @@
 #include "harness/XServerStart.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -146,6 +148,31 @@ StartedXServer StartXServer(const std::vector<std::string>& argv, const ChildOpt
         tried += " :" + std::to_string(number);
     }
     throw std::runtime_error(what + " found every display number it tried taken:" + tried);
+}
+
+void MakeSocketFolder(const std::filesystem::path& folder) {
+    if (std::filesystem::is_directory(folder)) {
+        return;
+    }
+    // Made beside it under a name of its own, given its mode, and put in
+    // place only where nothing has come there meanwhile.
+    std::string pattern = folder.string() + ".XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "making a folder beside " + folder.string());
+    }
+    const std::filesystem::path made = pattern;
+    if (chmod(made.c_str(), 01777) != 0) {
+        const int error = errno;
+        std::filesystem::remove(made);
+        throw std::system_error(error, std::generic_category(), "chmod " + made.string());
+    }
+    if (renameat2(AT_FDCWD, made.c_str(), AT_FDCWD, folder.c_str(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        std::filesystem::remove(made);
+        if (error != EEXIST) {
+            throw std::system_error(error, std::generic_category(), "putting " + folder.string() + " in place");
+        }
+    }
 }
 
 }  // namespace e2e

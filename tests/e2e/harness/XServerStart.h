@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,5 +26,12 @@ StartedXServer StartXServer(const std::vector<std::string>& argv, const ChildOpt
 // the files, so a compositor that runs as another user than the one whose
 // server was killed needs this first. Files it may not remove stay.
 void ClearStaleDisplays(int end);
+
+// The folder of X's sockets ("/tmp/.X11-unix"), made as a booting system
+// makes it: open to all, with the sticky bit. It shows whole at once, so that
+// an X server or a Mutter starting meanwhile, which refuses a folder without
+// the sticky bit, never finds it half made. A folder already there stays as
+// it is.
+void MakeSocketFolder(const std::filesystem::path& folder = "/tmp/.X11-unix");
 
 }  // namespace e2e

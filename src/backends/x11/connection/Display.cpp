@@ -12,10 +12,10 @@
 #include <string>
 
 #include "backends/x11/connection/CaughtStandardError.h"
-#include "backends/x11/connection/PrintableText.h"
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/Texts.h"
 #include "platform/Backend.h"
+#include "platform/OneLine.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {
@@ -25,8 +25,12 @@ namespace {
 // accepts and never answers would otherwise hold the program forever.
 constexpr unsigned ConnectionSetupLimitSeconds = 10;
 
+// As much of a display's name or of a server's or FLTK's words as a line of
+// the program's takes: a name from the environment can be any length.
+constexpr std::size_t MostOfALine = 120;
+
 std::string Quoted(const char* name) {
-    return "\"" + PrintableText(name) + "\"";
+    return "\"" + platform::OneLine(name, MostOfALine) + "\"";
 }
 
 // The line the watchdog writes is made before it is armed, and the descriptor
@@ -63,7 +67,7 @@ Display* Connect(const std::string& name) {
         } else if (!refusal.empty()) {
             // A server that answers and refuses gives its reason; the common
             // one is a missing or wrong authorization cookie.
-            message += texts::AuthorizationRefused + PrintableText(refusal);
+            message += texts::AuthorizationRefused + platform::OneLine(refusal, MostOfALine);
         }
         throw platform::Exception(message);
     }
@@ -79,8 +83,8 @@ Display* Connect(const std::string& name) {
 // Nothing can be released over a dead connection, and the destructors would
 // only talk to the server again, so the program ends here, not in main.
 int ConnectionLost(Display* display) {
-    std::fprintf(stderr, "%s: lost the connection to the X server on %s\n",
-                 platform::backend::ApplicationTitle().c_str(), Quoted(DisplayString(display)).c_str());
+    std::fprintf(stderr, "%s: %s\n", platform::backend::ApplicationTitle().c_str(),
+                 texts::ConnectionLost(Quoted(DisplayString(display))).c_str());
     std::_Exit(1);
 }
 
@@ -92,7 +96,8 @@ void Fatal(const char* format, ...) {
     va_start(arguments, format);
     std::vsnprintf(text.data(), text.size(), format, arguments);
     va_end(arguments);
-    std::fprintf(stderr, "%s: %s\n", platform::backend::ApplicationTitle().c_str(), PrintableText(text.data()).c_str());
+    std::fprintf(stderr, "%s: %s\n", platform::backend::ApplicationTitle().c_str(),
+                 platform::OneLine(text.data(), MostOfALine).c_str());
     std::_Exit(1);
 }
 

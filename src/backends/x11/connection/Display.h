@@ -1,9 +1,9 @@
-// The X11 backend: FLTK supplies the window, its button and the event loop on
-// one display connection, which the screen surface shares. Events reach the
-// form through FormWindow and PushButton, timer expiries through TimerFd;
-// the disc is drawn by ScreenContext onto the root window of the primary
-// monitor, and everything drawn in a handler leaves when FLTK's loop flushes
-// the connection before it waits again.
+// The X connection: FLTK's window, its button and its event loop run on it,
+// and so do the screen's modes on X (the root's exclusive-or, the overlay's
+// windows, the root's reader). The screen's device context records the disc
+// into its mask, and its mode shows it at each turn of FLTK's loop, whose
+// flush before it waits sends what a handler drew. Under Wayland the
+// compositor's connections are the wayland backend's own.
 #pragma once
 
 #include <X11/Xlib.h>

@@ -26,12 +26,12 @@ bool ModeSwitch::Fits(const LaunchScreen& screen) const {
         return false;
     }
     switch (screen.Mode.Shows) {
-    case Shower::OverlayWindow:
+    case ShowerKind::DiscWindows:
         // It covers the whole root.
         return screen.RootWidth == madeFor_.RootWidth && screen.RootHeight == madeFor_.RootHeight;
-    case Shower::RootXor:
-    case Shower::LayerSurface:
-    case Shower::Nothing:
+    case ShowerKind::RootXor:
+    case ShowerKind::LayerSurface:
+    case ShowerKind::Nothing:
         break;
     }
     return SameMonitor(screen.Monitor, madeFor_.Monitor);

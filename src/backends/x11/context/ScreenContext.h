@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "backends/mask/EventLoop.h"
+#include "backends/loop/EventLoop.h"
 #include "backends/mask/MaskContext.h"
 #include "backends/x11/context/ModeSwitch.h"
 #include "backends/x11/context/ScreenChanges.h"
@@ -37,7 +37,7 @@ private:
     Display* display_;
     ModeSwitch modes_;
     ScreenChanges changes_;
-    std::unique_ptr<mask::Watch> turn_;
+    std::unique_ptr<loop::Watch> turn_;
     bool handedOut_ = false;
 };
 

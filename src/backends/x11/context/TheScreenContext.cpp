@@ -38,7 +38,7 @@ void MakeReady(Display* display) {
         return;
     }
     const std::optional<LaunchScreen> screen = LookAtXScreen(display);
-    if (screen && screen->Mode.Shows == Shower::OverlayWindow) {
+    if (screen && screen->Mode.Shows == ShowerKind::DiscWindows) {
         made = std::make_unique<ScreenContext>(display, *screen);
     }
 }

@@ -3,16 +3,14 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "backends/kwin/ScreenShotReader.h"
-#include "backends/screencast/MutterScreenCast.h"
 #include "backends/wayland/Connection.h"
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/connection/XObjects.h"
+#include "backends/x11/launch/Readers.h"
 
 namespace x11 {
 namespace {
@@ -60,10 +58,9 @@ const ServerFacts& FactsOf(Display* display, const MonitorArea& primary) {
     return facts;
 }
 
-// KWin and Mutter answer in milliseconds; a launch waits no longer than this
-// for either.
-constexpr std::chrono::milliseconds KWinAnswerLimit{500};
-constexpr std::chrono::milliseconds MutterAnswerLimit{500};
+dbus::ServiceLook AskTheService(const ReaderRow& row) {
+    return row.Asks->Ask(row.Asks->Limit);
+}
 
 std::optional<LaunchScreen> lastSeen;
 
@@ -100,16 +97,8 @@ const LaunchScreen& LookAtScreen(Display* display) {
         } catch (const wayland::NoCompositor&) {
             facts.WaylandReached = false;
         }
-        if (AsksForKWinScreenShot(facts)) {
-            const dbus::ServiceLook look = kwin::LookAtScreenShot(KWinAnswerLimit);
-            facts.KWinScreenShot = look.Offered;
-            facts.KWinWithoutScreenShots = look.OwnerAnswered;
-        }
-        if (AsksForMutterScreenCast(facts)) {
-            facts.MutterScreenCast = screencast::MutterScreenCastOffered(MutterAnswerLimit);
-        }
     }
-    lastSeen = LaunchScreen{root.Width, root.Height, primary, ChooseScreenMode(facts)};
+    lastSeen = LaunchScreen{root.Width, root.Height, primary, ChooseScreenMode(facts, AskTheService)};
     return *lastSeen;
 }
 
@@ -122,7 +111,7 @@ std::optional<LaunchScreen> LookAtXScreen(Display* display) {
     if (look.Facts.RootHidden) {
         return std::nullopt;
     }
-    return LaunchScreen{look.Root.Width, look.Root.Height, look.Primary, ChooseScreenMode(look.Facts)};
+    return LaunchScreen{look.Root.Width, look.Root.Height, look.Primary, ChooseScreenMode(look.Facts, AskTheService)};
 }
 
 bool RootlessXwayland(Display* display) {

@@ -19,7 +19,8 @@ struct LaunchScreen {
 };
 
 // Looks at the screen anew: one RandR query, one look at the compositor's
-// selection and, on a rootless Xwayland, at the Wayland compositor's globals.
+// selection and, on a rootless Xwayland, at the Wayland compositor's globals
+// and at the services on the session bus that the choice asks for.
 // This is a launch's first step (see Screen.cpp); everything else in the
 // same launch uses what it found. Throws platform::Exception where the
 // Wayland compositor answers and fails.

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
-#include "backends/kwin/ScreenShotReader.h"
-#include "backends/kwin/Texts.h"
+#include "backends/x11/launch/Readers.h"
 
 namespace x11 {
 namespace {
@@ -14,20 +16,67 @@ bool Offers(const ScreenFacts& facts, std::string_view global) {
     return std::find(facts.WaylandGlobals.begin(), facts.WaylandGlobals.end(), global) != facts.WaylandGlobals.end();
 }
 
-// What a layer surface needs of the compositor, and what each reader of the
-// screen beneath it needs beside.
+// What a shower needs of the Wayland compositor.
 constexpr std::array<std::string_view, 3> LayerSurfaceNeeds{"wl_compositor", "wl_shm", "zwlr_layer_shell_v1"};
-constexpr std::array<std::string_view, 2> ImageCopyNeeds{"ext_image_copy_capture_manager_v1",
-                                                         "ext_output_image_capture_source_manager_v1"};
-constexpr std::string_view ScreencopyNeeds = "zwlr_screencopy_manager_v1";
 
-template <std::size_t N>
-bool OffersAll(const ScreenFacts& facts, const std::array<std::string_view, N>& needs) {
-    return std::all_of(needs.begin(), needs.end(), [&](std::string_view need) { return Offers(facts, need); });
+std::span<const std::string_view> NeedsOf(ShowerKind shower) {
+    if (shower == ShowerKind::LayerSurface) {
+        return LayerSurfaceNeeds;
+    }
+    return {};
 }
 
-// Only GNOME's Mutter offers GTK's own protocol.
-constexpr std::string_view GnomeShell = "gtk_shell1";
+// Whether the desktop has what the row needs, but for its root and its service.
+bool Fits(const ReaderRow& row, const ScreenFacts& facts) {
+    return std::all_of(row.Facts.begin(), row.Facts.end(), [&](bool ScreenFacts::* fact) { return facts.*fact; }) &&
+           std::all_of(row.Globals.begin(), row.Globals.end(), [&](std::string_view g) { return Offers(facts, g); }) &&
+           std::none_of(row.NotWith.begin(), row.NotWith.end(), [&](std::string_view g) { return Offers(facts, g); });
+}
+
+void Append(std::string& list, std::string_view separator, std::string_view item) {
+    if (!item.empty()) {
+        list += (list.empty() ? "" : std::string(separator)) + std::string(item);
+    }
+}
+
+// The globals of needs that the compositor does not offer, in their order.
+std::string Missing(std::span<const std::string_view> needs, const ScreenFacts& facts) {
+    std::string missing;
+    for (const std::string_view need : needs) {
+        if (!Offers(facts, need)) {
+            Append(missing, ", ", need);
+        }
+    }
+    return missing;
+}
+
+ScreenMode Lacking(const std::string& compositor, const std::string& bus) {
+    return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + compositor + bus + "."};
+}
+
+// Where no reader beneath a hidden root could be had: what their showers
+// need and the compositor lacks, then, as alternatives, the globals of the
+// readers that name theirs, from the last row up: the most widely offered
+// protocol first.
+std::string NoneHad(const ScreenFacts& facts) {
+    std::string missing;
+    std::vector<ShowerKind> named;
+    std::string alternatives;
+    for (const ReaderRow& row : Readers()) {
+        if (!row.RootHidden) {
+            continue;
+        }
+        if (std::find(named.begin(), named.end(), row.Shows) == named.end()) {
+            named.push_back(row.Shows);
+            Append(missing, ", ", Missing(NeedsOf(row.Shows), facts));
+        }
+        if (row.LacksGlobals) {
+            alternatives = std::string(row.LacksGlobals) + (alternatives.empty() ? "" : " oder " + alternatives);
+        }
+    }
+    Append(missing, ", ", alternatives);
+    return missing;
+}
 
 }  // namespace
 
@@ -38,68 +87,42 @@ const char* const CannotShowText =
     "Bildschirms anbietet, etwa sway oder COSMIC, unter GNOME und, wenn Streicher installiert ist, "
     "unter KDE Plasma.";
 
-bool AsksForKWinScreenShot(const ScreenFacts& facts) {
-    return facts.RootHidden && Offers(facts, "zwlr_layer_shell_v1") && !OffersAll(facts, ImageCopyNeeds) &&
-           !Offers(facts, ScreencopyNeeds);
-}
-
-bool AsksForMutterScreenCast(const ScreenFacts& facts) {
-    return facts.RootHidden && facts.WaylandReached && !Offers(facts, "zwlr_layer_shell_v1");
-}
-
-const char* const GnomeCannotShowText =
-    "Unter GNOME zeigt Streicher die Scheibe mit Hilfe der Bildschirmübertragung von Mutter, "
-    "doch am Sitzungsbus antwortet org.gnome.Mutter.ScreenCast nicht.";
-
-ScreenMode ChooseScreenMode(const ScreenFacts& facts) {
-    if (facts.RootHidden) {
-        if (!facts.WaylandReached) {
-            return {.CannotShow = CannotShowText};
+ScreenMode ChooseScreenMode(const ScreenFacts& facts, const AskService& ask) {
+    if (facts.RootHidden && !facts.WaylandReached) {
+        return {.CannotShow = CannotShowText};
+    }
+    // What the session bus lacks, of the services asked for.
+    std::string bus;
+    for (const ReaderRow& row : Readers()) {
+        if (row.RootHidden != facts.RootHidden) {
+            continue;
         }
-        // GNOME: Mutter keeps an X window that asks for no manager above
-        // every window (its Xwayland shapes windows), and casts what lies
-        // beneath it.
-        if (AsksForMutterScreenCast(facts) && facts.MutterScreenCast) {
-            return {Shower::OverlayWindow, Reader::MutterScreenCast, {}};
-        }
-        if (Offers(facts, GnomeShell)) {
-            return {.CannotShow = std::string(CannotShowText) + " " + GnomeCannotShowText};
-        }
-        std::string missing;
-        for (const std::string_view need : LayerSurfaceNeeds) {
-            if (!Offers(facts, need)) {
-                missing += (missing.empty() ? "" : ", ") + std::string(need);
+        if (Fits(row, facts)) {
+            const dbus::ServiceLook look = row.Asks ? ask(row) : dbus::ServiceLook{.Offered = true};
+            if (look.Offered) {
+                const std::string missing = Missing(NeedsOf(row.Shows), facts);
+                if (!missing.empty()) {
+                    return Lacking(missing, bus);
+                }
+                return {row.Shows, row.Reads, {}};
+            }
+            if (row.Refused && !look.OwnerAnswered.empty()) {
+                return {.CannotShow = row.Refused(look.OwnerAnswered)};
+            }
+            if (row.LacksService) {
+                bus += std::string("; ") + row.LacksService;
             }
         }
-        Reader reader = Reader::NotNeeded;
-        std::string kwin;
-        if (OffersAll(facts, ImageCopyNeeds)) {
-            reader = Reader::ImageCopy;
-        } else if (Offers(facts, ScreencopyNeeds)) {
-            reader = Reader::Screencopy;
-        } else if (AsksForKWinScreenShot(facts) && facts.KWinScreenShot) {
-            reader = Reader::KWinScreenShot;
-        } else if (AsksForKWinScreenShot(facts) && !facts.KWinWithoutScreenShots.empty()) {
-            return {.CannotShow =
-                        std::string(kwin::texts::NoScreenShots) + " KWin: " + facts.KWinWithoutScreenShots + "."};
-        } else {
-            missing += (missing.empty() ? "" : ", ") + std::string(ScreencopyNeeds) + " oder " +
-                       std::string(ImageCopyNeeds[0]) + " mit " + std::string(ImageCopyNeeds[1]);
-            // Layer shell and no capture protocol: KDE Plasma's KWin, whose
-            // own way to the screen's pixels is not on the session bus either.
-            if (AsksForKWinScreenShot(facts)) {
-                kwin = "; am Sitzungsbus fehlt org.kde.KWin.ScreenShot2";
-            }
+        if (!row.Desktop.empty() && Offers(facts, row.Desktop)) {
+            return {.CannotShow = std::string(CannotShowText) + " " + row.DesktopLacks};
         }
-        if (!missing.empty()) {
-            return {.CannotShow = std::string(CannotShowText) + " Diesem Compositor fehlt: " + missing + kwin + "."};
-        }
-        return {Shower::LayerSurface, reader, {}};
     }
-    if (facts.Compositor && facts.Shape) {
-        return {Shower::OverlayWindow, Reader::XRoot, {}};
+    if (!facts.RootHidden) {
+        // Nothing composites the screen, or the server cannot shape an
+        // overlay, which would then cover it: the root is all there is.
+        return {ShowerKind::RootXor, std::nullopt, {}};
     }
-    return {Shower::RootXor, Reader::NotNeeded, {}};
+    return Lacking(NoneHad(facts), bus);
 }
 
 }  // namespace x11

@@ -3,53 +3,59 @@
 // reader that brings it the pixels beneath, where it needs one.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "backends/dbus/ServiceOffered.h"
+
 namespace x11 {
 
-enum class Shower {
+// Which shower and which reader a launch chooses; MakeMode makes them, as a
+// an overlay::Shower and an overlay::Reader or as a mode of their own.
+enum class ShowerKind {
     // Nothing the program can do shows over other windows.
     Nothing,
     // Straight onto the root window with an exclusive-or mix, through every
     // window on it: where nothing composites the screen.
     RootXor,
-    // A window above all others, shaped as the inverted pixels and showing
-    // the screen beneath them inverted: where a compositor builds the
-    // picture from the windows and would smear what is drawn on the root.
-    OverlayWindow,
+    // Windows above all others, one for each disc, showing the inverted
+    // pixels and the screen beneath them inverted: where a compositor builds
+    // the picture from the windows and would smear what is drawn on the root.
+    DiscWindows,
     // A layer-shell surface of the program's own on the Wayland compositor
     // beneath a rootless Xwayland, whose root is never shown.
     LayerSurface,
 };
 
-enum class Reader {
-    // The shower needs no pixels beneath (the root's exclusive-or).
-    NotNeeded,
+// In the order a launch prefers them (see Readers.h).
+enum class ReaderKind {
     // The X root, through MIT-SHM where the server shares memory, else
     // through the connection.
     XRoot,
-    // wlr-screencopy of the output that shows the monitor.
-    Screencopy,
+    // GNOME's Mutter: its screen cast of the monitor, over D-Bus and PipeWire.
+    MutterScreenCast,
     // ext-image-copy-capture of the output that shows the monitor: where a
     // compositor offers it, wlroots from 0.19 and COSMIC, before screencopy.
     ImageCopy,
+    // wlr-screencopy of the output that shows the monitor.
+    Screencopy,
     // KDE Plasma's KWin: its screenshots of the area beneath, over D-Bus.
     KWinScreenShot,
-    // GNOME's Mutter: its screen cast of the monitor, over D-Bus and PipeWire.
-    MutterScreenCast,
 };
 
 struct ScreenMode {
-    Shower Shows = Shower::Nothing;
-    Reader Reads = Reader::NotNeeded;
+    ShowerKind Shows = ShowerKind::Nothing;
+    // None where the shower needs no pixels beneath (the root's exclusive-or).
+    std::optional<ReaderKind> Reads = std::nullopt;
     // Where nothing can show the disc: why, for the box that says so.
     std::string CannotShow;
 
     friend bool operator==(const ScreenMode&, const ScreenMode&) = default;
 };
 
-// What the program can find out about the desktop.
+// What the program finds out about the desktop without asking another process.
 struct ScreenFacts {
     // The X server is a rootless Xwayland: its root window is never shown
     // and cannot be read.
@@ -62,29 +68,19 @@ struct ScreenFacts {
     // compositor, and the globals it offers.
     bool WaylandReached = false;
     std::vector<std::string> WaylandGlobals;
-    // KWin's screenshot service (org.kde.KWin.ScreenShot2) answers on the
-    // session bus; looked at only where AsksForKWinScreenShot.
-    bool KWinScreenShot = false;
-    // Mutter's screen cast (org.gnome.Mutter.ScreenCast) answers on the
-    // session bus; looked at only where AsksForMutterScreenCast.
-    bool MutterScreenCast = false;
-    // Where KWin is on the session bus without its screenshot service: KWin's
-    // own error; looked at with KWinScreenShot.
-    std::string KWinWithoutScreenShots = {};
 };
 
-// Whether the choice turns on KWin's screenshots: on a rootless Xwayland
-// whose compositor offers layer shell and no way to capture the screen, as
-// KDE Plasma's KWin does.
-bool AsksForKWinScreenShot(const ScreenFacts& facts);
-// Whether the choice turns on Mutter's screen cast: on a rootless Xwayland
-// whose compositor offers no layer shell, as GNOME's Mutter does.
-bool AsksForMutterScreenCast(const ScreenFacts& facts);
-ScreenMode ChooseScreenMode(const ScreenFacts& facts);
+struct ReaderRow;
+// Asks the service a row's reader needs (its Asks) whether it answers.
+using AskService = std::function<dbus::ServiceLook(const ReaderRow& row)>;
+
+// Walks the readers in their order and takes the first for which the desktop
+// offers what it needs, with its shower; where none, a box saying why. A
+// reader that needs another process's service is asked for it only where the
+// walk reaches it and all else it needs holds, so that no other desktop waits.
+ScreenMode ChooseScreenMode(const ScreenFacts& facts, const AskService& ask);
 
 // Why nothing can show the disc under a rootless Xwayland, as the box says it.
 extern const char* const CannotShowText;
-// What a GNOME user reads besides, where Mutter casts nothing.
-extern const char* const GnomeCannotShowText;
 
 }  // namespace x11

@@ -22,7 +22,7 @@ bool DamageWatch::Offered(Display* display) {
     return XDamageQueryExtension(display, &events, &errors) != 0;
 }
 
-DamageWatch::DamageWatch(mask::EventLoop& loop, Display* display, Changed changed)
+DamageWatch::DamageWatch(loop::EventLoop& loop, Display* display, Changed changed)
     : loop_(loop), display_(display), root_(DefaultRootWindow(display)), changed_(std::move(changed)) {
     int errors = 0;
     XDamageQueryExtension(display_, &damageEvent_, &errors);

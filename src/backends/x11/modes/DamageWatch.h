@@ -8,8 +8,8 @@
 #include <map>
 #include <memory>
 
-#include "backends/mask/EventLoop.h"
-#include "backends/mask/InversionMask.h"
+#include "backends/loop/EventLoop.h"
+#include "backends/mask/Box.h"
 #include "backends/x11/window/RootEvents.h"
 
 namespace x11 {
@@ -32,7 +32,7 @@ public:
     // Whether the server has the Damage extension.
     static bool Offered(Display* display);
     // Starts watching every window on the root.
-    DamageWatch(mask::EventLoop& loop, Display* display, Changed changed);
+    DamageWatch(loop::EventLoop& loop, Display* display, Changed changed);
     DamageWatch(const DamageWatch&) = delete;
     DamageWatch& operator=(const DamageWatch&) = delete;
     ~DamageWatch();
@@ -55,7 +55,7 @@ private:
     // of the next.
     void TakeDrawing();
 
-    mask::EventLoop& loop_;
+    loop::EventLoop& loop_;
     Display* display_;
     Window root_;
     Changed changed_;
@@ -65,7 +65,7 @@ private:
     Atom wallpaper_ = None;
     Atom setRootWallpaper_ = None;
     std::map<Window, Watched> windows_;
-    std::unique_ptr<mask::Watch> take_;
+    std::unique_ptr<loop::Watch> take_;
     RootEvents::Subscription events_;
 };
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "backends/mask/InversionMask.h"
+#include "backends/mask/Box.h"
 #include "backends/x11/connection/XObjects.h"
 
 namespace x11 {

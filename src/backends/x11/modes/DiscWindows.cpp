@@ -3,7 +3,10 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <exception>
+#include <utility>
 
+#include "backends/x11/modes/InvertingPixel.h"
 #include "platform/SysUtils.h"
 
 namespace x11 {
@@ -19,30 +22,87 @@ int Overlap(const mask::Box& a, const mask::Box& b) {
     return both.Empty() ? 0 : both.Width() * both.Height();
 }
 
+// Where the windows stand over the whole root: a pixel beyond it on every
+// side. A window of exactly a monitor's (or the root's) place and size is
+// taken for a fullscreen one, and GNOME Shell hides its top bar for it.
+mask::Box OverTheRootBox(int width, int height) {
+    return {-1, -1, width + 1, height + 1};
+}
+
 }  // namespace
 
-DiscWindows::DiscWindows(Display* display, std::optional<mask::Box> fixed)
+DiscWindows::DiscWindows(Display* display, int width, int height, OverlayPlacement placement,
+                         overlay::ShowerFailed failed)
     : display_(display),
+      root_(DefaultRootWindow(display)),
+      width_(width),
+      height_(height),
+      invert_(static_cast<std::uint32_t>(
+          InvertingPixel(DefaultVisual(display, DefaultScreen(display)), DefaultDepth(display, DefaultScreen(display))))),
+      failed_(std::move(failed)),
       visual_(ChooseOverlayVisual(display)),
       stacking_(CompositorStacking(display)),
-      fixed_(fixed) {
+      fixed_(placement == OverlayPlacement::OverTheRoot ? std::optional<mask::Box>(OverTheRootBox(width, height))
+                                                        : std::nullopt) {
     // Two windows from the start, mapped beside the screen long before a disc
     // needs them (where the compositor stacks as mapped, made only): one
     // shows the disc, the other takes over where it moves out.
     windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, stacking_, fixed_));
     windows_.push_back(std::make_unique<DiscWindow>(display_, visual_, stacking_, fixed_));
+    // Windows mapped or raised over the discs are answered by raising them again.
+    events_ = RootEvents::Of(display).Subscribe(SubstructureNotifyMask, [this](const XEvent& event) { Watch(event); });
 }
 
-void DiscWindows::Raise() {
-    for (const auto& window : windows_) {
-        if (!window->Parked()) {
-            window->Raise();
+DiscWindows::~DiscWindows() = default;
+
+overlay::OverlayPicture DiscWindows::Picture() const {
+    return overlay::OverlayPicture({0, 0, width_, height_}, 1, invert_, visual_.Opaque);
+}
+
+void DiscWindows::Show(const overlay::OverlayPicture& picture, const mask::Box& changed) {
+    picture_ = &picture;
+    hidden_ = false;
+    ShowWindows(changed.Intersected({0, 0, width_, height_}));
+}
+
+void DiscWindows::Hide() {
+    hidden_ = true;
+    ShowWindows({});
+}
+
+void DiscWindows::Watch(const XEvent& event) {
+    if (failedOnce_) {
+        return;
+    }
+    // Pop-ups (menus, tooltips, another overlay) come and go over it; a
+    // window that stays is put beneath.
+    const bool covered = (event.type == MapNotify && event.xmap.event == root_ && !event.xmap.override_redirect) ||
+                         (event.type == ConfigureNotify && event.xconfigure.event == root_ &&
+                          !event.xconfigure.override_redirect);
+    // Unmapped, lowered, reshaped or destroyed by another client: shown again.
+    const bool harmed = Saw(event);
+    if (hidden_ || picture_ == nullptr) {
+        return;
+    }
+    try {
+        if (harmed) {
+            ShowWindows({});
+        } else if (covered) {
+            for (const auto& window : windows_) {
+                if (!window->Parked()) {
+                    window->Raise();
+                }
+            }
         }
+    } catch (const std::exception& error) {
+        // A window cannot be made again: the overlay shows no more.
+        failedOnce_ = true;
+        failed_(error.what());
     }
 }
 
 bool DiscWindows::Saw(const XEvent& event) {
-    if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(display_) && event.xmap.override_redirect &&
+    if (event.type == MapNotify && event.xmap.event == root_ && event.xmap.override_redirect &&
         std::none_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w->Is(event.xmap.window); })) {
         for (const auto& window : windows_) {
             window->Overlaid();
@@ -81,8 +141,12 @@ std::vector<DiscWindows::Group> DiscWindows::Groups(const std::vector<Run>& runs
     return groups;
 }
 
-void DiscWindows::Show(const std::vector<Run>& runs, const mask::Box& changed, const Draw& draw) {
-    const std::vector<Group> groups = Groups(runs);
+void DiscWindows::ShowWindows(const mask::Box& changed) {
+    runs_.clear();
+    if (!hidden_ && picture_ != nullptr) {
+        picture_->ShownRuns(picture_->Bounds(), [&](int y, int left, int right) { runs_.push_back({y, left, right}); });
+    }
+    const std::vector<Group> groups = Groups(runs_);
     std::vector<DiscWindow*> free;
     for (const auto& window : windows_) {
         free.push_back(window.get());
@@ -120,8 +184,9 @@ void DiscWindows::Show(const std::vector<Run>& runs, const mask::Box& changed, c
                               static_cast<unsigned short>(run.Right - run.Left), 1});
         }
         XImage* image = ImageFor(group.Box);
-        draw(group.Box, {words_.data(), group.Box.Width(), group.Box.Height(),
-                         static_cast<std::size_t>(group.Box.Width()), false});
+        picture_->Draw({words_.data(), group.Box.Width(), group.Box.Height(),
+                        static_cast<std::size_t>(group.Box.Width()), false},
+                       group.Box, Elsewhere());
         if (image->data != reinterpret_cast<char*>(words_.data())) {
             for (int y = 0; y < group.Box.Height(); ++y) {
                 for (int x = 0; x < group.Box.Width(); ++x) {
@@ -136,10 +201,7 @@ void DiscWindows::Show(const std::vector<Run>& runs, const mask::Box& changed, c
             window->Park();
         }
     }
-}
-
-void DiscWindows::Park() {
-    Show({}, {}, [](const mask::Box&, const mask::PixelRows&) {});
+    XFlush(display_);
 }
 
 XImage* DiscWindows::ImageFor(const mask::Box& box) {

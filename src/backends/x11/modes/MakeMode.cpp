@@ -2,66 +2,26 @@
 
 #include <stdexcept>
 
-#include "backends/kwin/ScreenShotReader.h"
-#include "backends/mask/OverlayMode.h"
-#include "backends/wayland/ImageCopyReader.h"
-#include "backends/screencast/MutterScreenCast.h"
+#include "backends/overlay/OverlayMode.h"
 #include "backends/wayland/LayerShower.h"
-#include "backends/wayland/ScreencopyReader.h"
-#include "backends/x11/modes/OverlayWindow.h"
+#include "backends/x11/launch/Readers.h"
+#include "backends/x11/launch/WaylandMonitor.h"
+#include "backends/x11/modes/DiscWindows.h"
 #include "backends/x11/modes/RootXorMode.h"
-#include "backends/x11/modes/XRootReader.h"
 
 namespace x11 {
 namespace {
 
-wayland::MonitorOnXwayland OnXwayland(const MonitorArea& monitor) {
-    return {monitor.Name, {monitor.X, monitor.Y, monitor.X + monitor.Width, monitor.Y + monitor.Height}};
-}
-
-mask::OverlayMode::MakeReader ReaderFor(Display* display, const LaunchScreen& screen) {
-    switch (screen.Mode.Reads) {
-    case Reader::XRoot:
-        return [display, width = screen.RootWidth, height = screen.RootHeight](mask::EventLoop& loop,
-                                                                                mask::ReaderEvents events) {
-            return std::make_unique<XRootReader>(loop, std::move(events), display, width, height);
-        };
-    case Reader::Screencopy:
-        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
-            return std::make_unique<wayland::ScreencopyReader>(loop, std::move(events), monitor);
-        };
-    case Reader::ImageCopy:
-        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
-            return std::make_unique<wayland::ImageCopyReader>(loop, std::move(events), monitor);
-        };
-    case Reader::KWinScreenShot:
-        return [](mask::EventLoop& loop, mask::ReaderEvents events) {
-            return std::make_unique<kwin::ScreenShotReader>(loop, std::move(events));
-        };
-    case Reader::MutterScreenCast:
-        return [monitor = OnXwayland(screen.Monitor)](mask::EventLoop& loop, mask::ReaderEvents events) {
-            return std::make_unique<screencast::MutterScreenCast>(loop, std::move(events), monitor.Area);
-        };
-    case Reader::NotNeeded:
-        break;
-    }
-    throw std::logic_error("an overlay without a reader");
-}
-
-std::unique_ptr<mask::Shower> ShowerFor(Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
-                                        const mask::ShowerFailed& failed) {
+std::unique_ptr<overlay::Shower> ShowerFor(Display* display, const LaunchScreen& screen, const ReaderRow& reader,
+                                           loop::EventLoop& loop, const overlay::ShowerFailed& failed) {
     switch (screen.Mode.Shows) {
-    case Shower::OverlayWindow:
-        // Mutter's screen cast is read for the overlay only on its rootless Xwayland.
-        return std::make_unique<OverlayWindow>(display, screen.RootWidth, screen.RootHeight,
-                                               screen.Mode.Reads == Reader::MutterScreenCast
-                                                   ? OverlayWindow::Placement::OverTheRoot
-                                                   : OverlayWindow::Placement::AroundTheDiscs,
-                                               failed);
-    case Shower::LayerSurface:
+    case ShowerKind::DiscWindows:
+        return std::make_unique<DiscWindows>(display, screen.RootWidth, screen.RootHeight, reader.Placement,
+                                             failed);
+    case ShowerKind::LayerSurface:
         return std::make_unique<wayland::LayerShower>(loop, failed, OnXwayland(screen.Monitor));
-    case Shower::RootXor:
-    case Shower::Nothing:
+    case ShowerKind::RootXor:
+    case ShowerKind::Nothing:
         break;
     }
     throw std::logic_error("no overlay shows this mode");
@@ -69,13 +29,23 @@ std::unique_ptr<mask::Shower> ShowerFor(Display* display, const LaunchScreen& sc
 
 }  // namespace
 
-std::unique_ptr<mask::Mode> MakeMode(Display* display, const LaunchScreen& screen, mask::EventLoop& loop,
-                                     const mask::ShowerFailed& failed) {
-    if (screen.Mode.Shows == Shower::RootXor) {
+std::unique_ptr<mask::Mode> MakeMode(Display* display, const LaunchScreen& screen, loop::EventLoop& loop,
+                                     const overlay::ShowerFailed& failed) {
+    if (screen.Mode.Shows == ShowerKind::RootXor) {
         return std::make_unique<RootXorMode>(display, screen.Monitor, failed);
     }
-    return std::make_unique<mask::OverlayMode>(loop, ShowerFor(display, screen, loop, failed),
-                                               ReaderFor(display, screen), failed);
+    if (!screen.Mode.Reads) {
+        throw std::logic_error("an overlay without a reader");
+    }
+    const ReaderRow& reader = ReaderOf(*screen.Mode.Reads);
+    // The overlay mode makes a reader at the launch, lets it go once nothing
+    // is shown, and makes another for the next disc.
+    return std::make_unique<overlay::OverlayMode>(
+        loop, ShowerFor(display, screen, reader, loop, failed),
+        [&reader, display, screen](loop::EventLoop& readerLoop, overlay::ReaderEvents events) {
+            return reader.Make(display, screen, readerLoop, std::move(events));
+        },
+        failed);
 }
 
 }  // namespace x11

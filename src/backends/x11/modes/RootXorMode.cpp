@@ -15,7 +15,7 @@ constexpr int FullCircle = 360 * 64;  // XFillArc's angles are in 64ths of a deg
 
 }  // namespace
 
-RootXorMode::RootXorMode(Display* display, const MonitorArea& monitor, mask::ShowerFailed failed)
+RootXorMode::RootXorMode(Display* display, const MonitorArea& monitor, overlay::ShowerFailed failed)
     : display_(display), root_(DefaultRootWindow(display)), monitor_(monitor), failed_(std::move(failed)), refused_(display) {
     const int screen = DefaultScreen(display);
     XGCValues values{};

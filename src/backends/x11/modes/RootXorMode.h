@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 
 #include "backends/mask/Mode.h"
-#include "backends/mask/Shower.h"
+#include "backends/overlay/Shower.h"
 #include "backends/x11/connection/XErrors.h"
 #include "backends/x11/connection/XObjects.h"
 #include "backends/x11/launch/PrimaryMonitor.h"
@@ -18,7 +18,7 @@ public:
     // Ellipses are clipped to the monitor. Throws EOSError with the X error
     // when the server refuses its graphics context; tells failed, once, when
     // the server refuses the drawing later (another client freed the context).
-    RootXorMode(Display* display, const MonitorArea& monitor, mask::ShowerFailed failed);
+    RootXorMode(Display* display, const MonitorArea& monitor, overlay::ShowerFailed failed);
 
     // Entering and leaving invert the pixels the mask holds, wherever they are.
     void Enter(const mask::InversionMask& mask) override { Invert(mask); }
@@ -38,7 +38,7 @@ private:
     Window root_;
     MonitorArea monitor_;
     OwnedGc gc_;
-    mask::ShowerFailed failed_;
+    overlay::ShowerFailed failed_;
     ResourceErrors refused_;
     bool told_ = false;
 };

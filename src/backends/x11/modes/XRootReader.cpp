@@ -23,7 +23,7 @@ bool NativeLsbFirst() {
 
 }  // namespace
 
-XRootReader::XRootReader(mask::EventLoop& loop, mask::ReaderEvents events, Display* display, int width, int height)
+XRootReader::XRootReader(loop::EventLoop& loop, overlay::ReaderEvents events, Display* display, int width, int height)
     : loop_(loop),
       events_(std::move(events)),
       failure_(loop, [this](const std::string& reason) { events_.Failed(reason); }),
@@ -50,17 +50,18 @@ XRootReader::~XRootReader() {
 }
 
 void XRootReader::Request(const mask::Box& box) {
-    owed_ = owed_.United(box.Intersected(screen_));
-    if (!underWay_ && !delivering_ && !failure_.Failed()) {
+    reading_ = box.Intersected(screen_);
+    // Asked from within Arrived, whose pixels the server must not overwrite
+    // yet: sent once it returns.
+    if (!delivering_ && !failure_.Failed()) {
         Send();
     }
 }
 
 void XRootReader::Send() {
-    if (owed_.Empty()) {
+    if (reading_.Empty()) {
         return;
     }
-    reading_ = std::exchange(owed_, {});
     xcb_connection_t* connection = XGetXCBConnection(display_);
     const auto x = static_cast<std::int16_t>(reading_.Left);
     const auto y = static_cast<std::int16_t>(reading_.Top);
@@ -96,14 +97,15 @@ void XRootReader::LookForAnswer() {
     const std::uint8_t* data =
         shared_ ? reinterpret_cast<const std::uint8_t*>(shared_->shmaddr)
             : xcb_get_image_data(static_cast<xcb_get_image_reply_t*>(reply));
+    const mask::Box read = std::exchange(reading_, {});
     delivering_ = true;
-    events_.Arrived({reading_, Words(data, reading_.Width(), reading_.Height())});
+    events_.Arrived({read, Words(data, read.Width(), read.Height())});
     delivering_ = false;
     std::free(reply);
     Send();
 }
 
-mask::PixelRows XRootReader::Words(const std::uint8_t* data, int width, int height) {
+overlay::PixelRows XRootReader::Words(const std::uint8_t* data, int width, int height) {
     const std::size_t stride = format_.Stride(width);
     if (format_.BitsPerPixel == 32 && !swapped_) {
         // The server's words as they are.

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "backends/mask/EventLoop.h"
-#include "backends/mask/FailOnce.h"
-#include "backends/mask/Reader.h"
+#include "backends/loop/EventLoop.h"
+#include "backends/overlay/FailOnce.h"
+#include "backends/overlay/Reader.h"
 #include "backends/x11/connection/PixmapFormat.h"
 #include "backends/x11/connection/XObjects.h"
 #include "backends/x11/modes/DamageWatch.h"
@@ -20,10 +20,10 @@ namespace x11 {
 // read is a request whose answer the reader looks for at each turn of the
 // loop, so no tick waits for the server, however slow the link. Where the
 // server has the Damage extension, it tells what changes beneath.
-class XRootReader : public mask::Reader {
+class XRootReader : public overlay::Reader {
 public:
     // Reads from the root, width x height.
-    XRootReader(mask::EventLoop& loop, mask::ReaderEvents events, Display* display, int width, int height);
+    XRootReader(loop::EventLoop& loop, overlay::ReaderEvents events, Display* display, int width, int height);
     XRootReader(const XRootReader&) = delete;
     XRootReader& operator=(const XRootReader&) = delete;
     ~XRootReader() override;
@@ -35,11 +35,11 @@ private:
     void Send();
     void LookForAnswer();
     // The answer's pixels as 32-bit words.
-    mask::PixelRows Words(const std::uint8_t* data, int width, int height);
+    overlay::PixelRows Words(const std::uint8_t* data, int width, int height);
 
-    mask::EventLoop& loop_;
-    mask::ReaderEvents events_;
-    mask::FailOnce failure_;
+    loop::EventLoop& loop_;
+    overlay::ReaderEvents events_;
+    overlay::FailOnce failure_;
     Display* display_;
     Window root_;
     mask::Box screen_;
@@ -47,12 +47,12 @@ private:
     bool swapped_;
     SharedSegment shared_;
     std::vector<std::uint32_t> words_;
-    mask::Box owed_;
+    // The box asked for, until its answer arrives.
     mask::Box reading_;
     unsigned int sequence_ = 0;
     bool underWay_ = false;
     bool delivering_ = false;
-    std::unique_ptr<mask::Watch> lookForAnswer_;
+    std::unique_ptr<loop::Watch> lookForAnswer_;
     std::unique_ptr<DamageWatch> changes_;
 };
 

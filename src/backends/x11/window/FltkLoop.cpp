@@ -17,7 +17,7 @@ void Call(void* handler) {
     (*keep)();
 }
 
-class FdWatch : public mask::Watch {
+class FdWatch : public loop::Watch {
 public:
     FdWatch(int fd, int events, std::function<void()> handler)
         : fd_(fd), events_(events), handler_(std::make_shared<std::function<void()>>(std::move(handler))) {
@@ -31,7 +31,7 @@ private:
     Handler handler_;
 };
 
-class Timeout : public mask::Watch {
+class Timeout : public loop::Watch {
 public:
     Timeout(std::chrono::milliseconds delay, std::function<void()> handler)
         : handler_(std::make_shared<std::function<void()>>(std::move(handler))) {
@@ -45,7 +45,7 @@ private:
     Handler handler_;
 };
 
-class Check : public mask::Watch {
+class Check : public loop::Watch {
 public:
     explicit Check(std::function<void()> handler)
         : handler_(std::make_shared<std::function<void()>>(std::move(handler))) {
@@ -59,22 +59,22 @@ private:
     Handler handler_;
 };
 
-class Loop : public mask::EventLoop {
+class Loop : public loop::EventLoop {
 public:
-    std::unique_ptr<mask::Watch> WatchFd(int fd, Ready ready, std::function<void()> handler) override {
+    std::unique_ptr<loop::Watch> WatchFd(int fd, Ready ready, std::function<void()> handler) override {
         return std::make_unique<FdWatch>(fd, ready == Ready::Readable ? FL_READ : FL_WRITE, std::move(handler));
     }
-    std::unique_ptr<mask::Watch> After(std::chrono::milliseconds delay, std::function<void()> handler) override {
+    std::unique_ptr<loop::Watch> After(std::chrono::milliseconds delay, std::function<void()> handler) override {
         return std::make_unique<Timeout>(delay, std::move(handler));
     }
-    std::unique_ptr<mask::Watch> EachTurn(std::function<void()> handler) override {
+    std::unique_ptr<loop::Watch> EachTurn(std::function<void()> handler) override {
         return std::make_unique<Check>(std::move(handler));
     }
 };
 
 }  // namespace
 
-mask::EventLoop& FltkLoop() {
+loop::EventLoop& FltkLoop() {
     static Loop loop;
     return loop;
 }

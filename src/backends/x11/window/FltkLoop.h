@@ -1,11 +1,11 @@
 #pragma once
 
-#include "backends/mask/EventLoop.h"
+#include "backends/loop/EventLoop.h"
 
 namespace x11 {
 
 // FLTK's event loop, as the screen's readers and showers see it. A handler
 // may end its own watch.
-mask::EventLoop& FltkLoop();
+loop::EventLoop& FltkLoop();
 
 }  // namespace x11

@@ -25,27 +25,28 @@
 #include <memory>
 #include <string>
 
-#include "backends/mask/EventLoop.h"
+#include "backends/loop/EventLoop.h"
 #include "backends/mask/Mode.h"
-#include "backends/mask/OverlayPicture.h"
-#include "backends/mask/Reader.h"
-#include "backends/mask/Shower.h"
+#include "backends/overlay/OverlayPicture.h"
+#include "backends/overlay/Reader.h"
+#include "backends/overlay/Shower.h"
 
-namespace mask {
+namespace overlay {
 
-class OverlayMode : public Mode {
+class OverlayMode : public mask::Mode {
 public:
-    using MakeReader = std::function<std::unique_ptr<Reader>(EventLoop&, ReaderEvents)>;
+    using MakeReader = std::function<std::unique_ptr<Reader>(loop::EventLoop&, ReaderEvents)>;
 
     // failed hears, once and from the loop, that the reader or the shower
     // can go on no more, and why; the mode does nothing after that.
-    OverlayMode(EventLoop& loop, std::unique_ptr<Shower> shower, const MakeReader& makeReader, ShowerFailed failed);
+    OverlayMode(loop::EventLoop& loop, std::unique_ptr<Shower> shower, const MakeReader& makeReader,
+                ShowerFailed failed);
     ~OverlayMode() override;
 
-    void Enter(const InversionMask& mask) override;
-    void Leave(const InversionMask&) override {}
-    void Drawn(const Box&) override {}
-    void Present(const InversionMask& mask, const Box& changed) override;
+    void Enter(const mask::InversionMask& mask) override;
+    void Leave(const mask::InversionMask&) override {}
+    void Drawn(const mask::Box&) override {}
+    void Present(const mask::InversionMask& mask, const mask::Box& changed) override;
 
     static constexpr std::chrono::milliseconds StillPictureAge{1000};
     static constexpr std::chrono::milliseconds RenewalLook{10};
@@ -55,7 +56,7 @@ private:
     void Advance();
     void Refit();
     void Arrived(const Read& read);
-    void ChangedBeneath(const Box& box);
+    void ChangedBeneath(const mask::Box& box);
     void Fail(const std::string& reason);
     Reader& TheReader();
     // Lets the reader go, from the loop, once nothing is shown or owed.
@@ -69,26 +70,26 @@ private:
     template <typename Action>
     void Showing(Action&& action);
 
-    EventLoop& loop_;
+    loop::EventLoop& loop_;
     std::unique_ptr<Shower> shower_;
     OverlayPicture picture_;
     ShowerFailed failed_;
     MakeReader makeReader_;
     std::unique_ptr<Reader> reader_;
-    std::unique_ptr<Watch> idle_;
-    const InversionMask* mask_ = nullptr;
-    Box owed_;       // changed, and not yet asked for
-    Box reading_;    // the change the read under way is for
-    Box asked_;      // what the read under way was asked for
+    std::unique_ptr<loop::Watch> idle_;
+    const mask::InversionMask* mask_ = nullptr;
+    mask::Box owed_;      // changed, and not yet asked for
+    mask::Box reading_;   // the change the read under way is for
+    mask::Box asked_;     // what the read under way was asked for
     bool readUnderWay_ = false;
     bool dropRead_ = false;  // the read under way has the screen's old form
     bool failedOnce_ = false;
     bool changedSinceLastLook_ = false;
-    Box freshBox_;   // what a fresh look reads
-    Box beneath_;    // where what lies beneath the still picture changed since the last look
+    mask::Box freshBox_;  // what a fresh look reads
+    mask::Box beneath_;   // where what lies beneath the still picture changed since the last look
     int looks_ = 0;
-    std::unique_ptr<Watch> still_;
-    std::unique_ptr<Watch> look_;
+    std::unique_ptr<loop::Watch> still_;
+    std::unique_ptr<loop::Watch> look_;
 };
 
-}  // namespace mask
+}  // namespace overlay

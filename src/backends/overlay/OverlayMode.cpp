@@ -1,11 +1,11 @@
-#include "backends/mask/OverlayMode.h"
+#include "backends/overlay/OverlayMode.h"
 
 #include <exception>
 #include <utility>
 
-namespace mask {
+namespace overlay {
 
-OverlayMode::OverlayMode(EventLoop& loop, std::unique_ptr<Shower> shower, const MakeReader& makeReader,
+OverlayMode::OverlayMode(loop::EventLoop& loop, std::unique_ptr<Shower> shower, const MakeReader& makeReader,
                          ShowerFailed failed)
     : loop_(loop),
       shower_(std::move(shower)),
@@ -27,7 +27,7 @@ Reader& OverlayMode::TheReader() {
         reader_ = makeReader_(loop_, ReaderEvents{
                                          .Arrived = [this](const Read& read) { Arrived(read); },
                                          .Failed = [this](const std::string& reason) { Fail(reason); },
-                                         .Changed = [this](const Box& box) { ChangedBeneath(box); },
+                                         .Changed = [this](const mask::Box& box) { ChangedBeneath(box); },
                                          .Scale = [this] { return shower_->Scale(); },
                                      });
     }
@@ -64,16 +64,16 @@ void OverlayMode::Showing(Action&& action) {
     }
 }
 
-void OverlayMode::Enter(const InversionMask& mask) {
+void OverlayMode::Enter(const mask::InversionMask& mask) {
     Present(mask, mask.Bounds());
 }
 
-void OverlayMode::Present(const InversionMask& mask, const Box& changed) {
+void OverlayMode::Present(const mask::InversionMask& mask, const mask::Box& changed) {
     mask_ = &mask;
     if (!failedOnce_ && !shower_->Fits(picture_)) {
         Refit();
     }
-    const Box change = changed.Intersected(picture_.Screen());
+    const mask::Box change = changed.Intersected(picture_.Screen());
     if (change.Empty() || failedOnce_) {
         return;
     }
@@ -93,11 +93,11 @@ void OverlayMode::Advance() {
     // A shower that holds the screen beneath outside its shape as well wants
     // all of the change read; one that is clear there, only what it does
     // not show yet.
-    const Box wanted = shower_->Elsewhere() == OverlayPicture::Elsewhere::Beneath
+    const mask::Box wanted = shower_->Elsewhere() == OverlayPicture::Elsewhere::Beneath
                            ? owed_
                            : picture_.Unread(*mask_, owed_);
     if (wanted.Empty()) {
-        const Box change = std::exchange(owed_, {});
+        const mask::Box change = std::exchange(owed_, {});
         Showing([&] {
             picture_.Show(*mask_, change);
             shower_->Show(picture_, change);
@@ -131,14 +131,14 @@ void OverlayMode::Arrived(const Read& read) {
             look_ = loop_.After(RenewalLook, [this] { Look(); });
             return;
         }
-        const Box fresh = freshBox_;
+        const mask::Box fresh = freshBox_;
         Showing([&] {
             picture_.Show(*mask_, fresh);
             shower_->Show(picture_, fresh);
         });
     } else {
         picture_.Take(read, asked_);
-        const Box change = std::exchange(reading_, {});
+        const mask::Box change = std::exchange(reading_, {});
         Showing([&] {
             picture_.Show(*mask_, change);
             shower_->Show(picture_, change);
@@ -147,7 +147,7 @@ void OverlayMode::Arrived(const Read& read) {
     Advance();
 }
 
-void OverlayMode::ChangedBeneath(const Box& box) {
+void OverlayMode::ChangedBeneath(const mask::Box& box) {
     // Beneath pixels not shown, the next read of them sees the change anyway.
     beneath_ = beneath_.United(box.Intersected(picture_.Bounds()));
 }
@@ -173,7 +173,7 @@ void OverlayMode::Still() {
     if (mask_->Clear()) {
         return;
     }
-    const Box shown = mask_->Bounds().United(picture_.Bounds());
+    const mask::Box shown = mask_->Bounds().United(picture_.Bounds());
     const bool mayBeStale = !reader_ || !reader_->TellsChanges() || !beneath_.Intersected(shown).Empty();
     if (!changedSinceLastLook_ && !readUnderWay_ && !picture_.Hidden() && mayBeStale) {
         freshBox_ = shown;
@@ -196,4 +196,4 @@ void OverlayMode::Look() {
     TheReader().Request(freshBox_);
 }
 
-}  // namespace mask
+}  // namespace overlay

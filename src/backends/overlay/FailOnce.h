@@ -8,13 +8,13 @@
 #include <memory>
 #include <string>
 
-#include "backends/mask/EventLoop.h"
+#include "backends/loop/EventLoop.h"
 
-namespace mask {
+namespace overlay {
 
 class FailOnce {
 public:
-    FailOnce(EventLoop& loop, std::function<void(const std::string& reason)> tell);
+    FailOnce(loop::EventLoop& loop, std::function<void(const std::string& reason)> tell);
     FailOnce(const FailOnce&) = delete;
     FailOnce& operator=(const FailOnce&) = delete;
 
@@ -23,10 +23,10 @@ public:
     bool Failed() const { return failed_; }
 
 private:
-    EventLoop& loop_;
+    loop::EventLoop& loop_;
     std::function<void(const std::string&)> tell_;
     bool failed_ = false;
-    std::unique_ptr<Watch> telling_;
+    std::unique_ptr<loop::Watch> telling_;
 };
 
-}  // namespace mask
+}  // namespace overlay

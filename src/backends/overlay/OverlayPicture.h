@@ -24,9 +24,9 @@
 #include <vector>
 
 #include "backends/mask/InversionMask.h"
-#include "backends/mask/Reader.h"
+#include "backends/overlay/Reader.h"
 
-namespace mask {
+namespace overlay {
 
 class OverlayPicture {
 public:
@@ -34,26 +34,26 @@ public:
     // coordinates; scale: the screen's pixels along each side of one of the
     // mask's; invert: the bits that invert a pixel; opaque: bits every shown
     // pixel carries besides (an alpha channel).
-    OverlayPicture(Box screen, int scale, std::uint32_t invert, std::uint32_t opaque = 0);
+    OverlayPicture(mask::Box screen, int scale, std::uint32_t invert, std::uint32_t opaque = 0);
 
-    const Box& Screen() const { return screen_; }
+    const mask::Box& Screen() const { return screen_; }
     int Scale() const { return scale_; }
 
     // The smallest box around the pixels of `changed` that the mask sets and
     // the picture does not show: what a read must bring before Show can show
     // them.
-    Box Unread(const InversionMask& mask, const Box& changed) const;
+    mask::Box Unread(const mask::InversionMask& mask, const mask::Box& changed) const;
 
     // Learns what lies beneath from a read, by the rules above; from the
     // part of it within `asked` only (a reader may read more than it was
     // asked for, and what it was asked for is all a picture needs).
-    void Take(const Read& read, const Box& asked);
+    void Take(const Read& read, const mask::Box& asked);
     void Take(const Read& read) { Take(read, read.Area); }
 
     // Takes the mask's state within `changed`: a pixel it no longer sets
     // leaves the picture; a pixel it sets is shown once something was read
     // for it, and waits for a read until then.
-    void Show(const InversionMask& mask, const Box& changed);
+    void Show(const mask::InversionMask& mask, const mask::Box& changed);
 
     // For a fresh look: the overlay shows nothing until TakeAfresh.
     void Hide() { hidden_ = true; }
@@ -64,11 +64,11 @@ public:
     bool TakeAfresh(const Read& read, bool lastLook);
 
     // The smallest box around the pixels shown; empty while hidden.
-    Box Bounds() const { return hidden_ ? Box{} : bounds_; }
+    mask::Box Bounds() const { return hidden_ ? mask::Box{} : bounds_; }
     bool Shown(int x, int y) const { return !hidden_ && shown_.At(x, y); }
     // Calls run(y, left, right) for each run of shown pixels in box.
     template <typename Run>
-    void ShownRuns(const Box& box, Run&& run) const {
+    void ShownRuns(const mask::Box& box, Run&& run) const {
         if (!hidden_) {
             shown_.Runs(box, run);
         }
@@ -78,7 +78,7 @@ public:
     enum class Elsewhere { Clear, Beneath };
     // Draws box (within Screen()) into target, which is Scale() times its
     // size: shown pixels inverted and opaque, the rest as `elsewhere` says.
-    void Draw(const PixelRows& target, const Box& box, Elsewhere elsewhere) const;
+    void Draw(const PixelRows& target, const mask::Box& box, Elsewhere elsewhere) const;
 
 private:
     // Where in beneath_ the words of (x, y) begin in its row subY.
@@ -92,25 +92,25 @@ private:
     // read covers within `within`, index its place in beneath_ and value the
     // read's word that covers that place; row(y) before the first of each row.
     template <typename Row, typename Pixel>
-    void EachRead(const Read& read, const Box& within, Row&& row, Pixel&& pixel) const;
+    void EachRead(const Read& read, const mask::Box& within, Row&& row, Pixel&& pixel) const;
     static bool Inverted(std::uint32_t value, std::uint32_t beneath, std::uint32_t invert) {
         return ((value ^ beneath) & invert) == invert;
     }
 
-    Box screen_;
+    mask::Box screen_;
     int scale_;
     std::uint32_t invert_;
     std::uint32_t opaque_;
     std::size_t stride_;
     // Masks of the whole mask's size, set only within the screen.
-    InversionMask shown_;
-    InversionMask known_;
+    mask::InversionMask shown_;
+    mask::InversionMask known_;
     std::vector<std::uint32_t> beneath_;
     // Take's plan for one row: what a pixel read there does.
     enum class Learns : std::uint8_t { Takes, UnlessItsPicture, Keeps };
     std::vector<Learns> learns_;
-    Box bounds_;
+    mask::Box bounds_;
     bool hidden_ = false;
 };
 
-}  // namespace mask
+}  // namespace overlay

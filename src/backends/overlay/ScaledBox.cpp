@@ -1,8 +1,8 @@
-#include "backends/mask/ScaledBox.h"
+#include "backends/overlay/ScaledBox.h"
 
 #include <cstdint>
 
-namespace mask {
+namespace overlay {
 namespace {
 
 // The picture's pixel in which the mask's coordinate `at` falls, counted
@@ -15,8 +15,8 @@ int PicturePixel(int at, int from, int extent, int pixels, bool up) {
 
 }  // namespace
 
-Box ScaledBox(const Box& box, const Box& shown, int width, int height) {
-    const Box inside = box.Intersected(shown);
+mask::Box ScaledBox(const mask::Box& box, const mask::Box& shown, int width, int height) {
+    const mask::Box inside = box.Intersected(shown);
     if (inside.Empty() || shown.Empty()) {
         return {};
     }
@@ -26,4 +26,4 @@ Box ScaledBox(const Box& box, const Box& shown, int width, int height) {
             PicturePixel(inside.Bottom, shown.Top, shown.Height(), height, true)};
 }
 
-}  // namespace mask
+}  // namespace overlay

@@ -1,11 +1,11 @@
-#include "backends/mask/FailOnce.h"
+#include "backends/overlay/FailOnce.h"
 
 #include <chrono>
 #include <utility>
 
-namespace mask {
+namespace overlay {
 
-FailOnce::FailOnce(EventLoop& loop, std::function<void(const std::string& reason)> tell)
+FailOnce::FailOnce(loop::EventLoop& loop, std::function<void(const std::string& reason)> tell)
     : loop_(loop), tell_(std::move(tell)) {}
 
 bool FailOnce::Fail(std::string reason) {
@@ -18,4 +18,4 @@ bool FailOnce::Fail(std::string reason) {
     return true;
 }
 
-}  // namespace mask
+}  // namespace overlay

@@ -7,10 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "backends/mask/InversionMask.h"
-#include "backends/mask/PixelRows.h"
+#include "backends/mask/Box.h"
+#include "backends/overlay/PixelRows.h"
 
-namespace mask {
+namespace overlay {
 
 // One answer: the pixels the screen showed in Area (the mask's coordinates),
 // at whatever size the screen has them there (an output scaled by 2 gives
@@ -18,7 +18,7 @@ namespace mask {
 // where it shows the disc; the picture of what lies beneath knows that.
 // The pixels are valid only during the call that hands them over.
 struct Read {
-    Box Area;
+    mask::Box Area;
     PixelRows Pixels;
 };
 
@@ -32,7 +32,7 @@ struct ReaderEvents {
     // What lies beneath changed within box (the mask's coordinates): told by
     // a reader that can tell (TellsChanges), never for the program's own
     // overlay.
-    std::function<void(const Box& box)> Changed = [](const Box&) {};
+    std::function<void(const mask::Box& box)> Changed = [](const mask::Box&) {};
     // The screen's pixels along each side of one of the mask's, as the owner
     // knows them now: a read of a box has at most that many times its
     // pixels along each side.
@@ -47,12 +47,12 @@ public:
     virtual ~Reader() = default;
 
     // Asks for the pixels of box, in the mask's coordinates. Never waits.
-    // While an earlier read is under way the box is kept, united with any
-    // others, and asked for once that read has come back.
-    virtual void Request(const Box& box) = 0;
+    // Asked only while no read is under way: once the reader is made, and
+    // then after each answer, from within Arrived as well.
+    virtual void Request(const mask::Box& box) = 0;
     // Whether the reader tells, through Changed, wherever what lies beneath
     // changes; else only a fresh look at the screen can say.
     virtual bool TellsChanges() const { return false; }
 };
 
-}  // namespace mask
+}  // namespace overlay

@@ -1,10 +1,10 @@
-#include "backends/mask/OverlayPicture.h"
+#include "backends/overlay/OverlayPicture.h"
 
 #include <algorithm>
 
-namespace mask {
+namespace overlay {
 
-OverlayPicture::OverlayPicture(Box screen, int scale, std::uint32_t invert, std::uint32_t opaque)
+OverlayPicture::OverlayPicture(mask::Box screen, int scale, std::uint32_t invert, std::uint32_t opaque)
     : screen_(screen.Intersected({0, 0, screen.Right, screen.Bottom})),
       scale_(std::max(scale, 1)),
       invert_(invert),
@@ -14,8 +14,8 @@ OverlayPicture::OverlayPicture(Box screen, int scale, std::uint32_t invert, std:
       known_(std::max(screen_.Right, 0), std::max(screen_.Bottom, 0)),
       beneath_(stride_ * static_cast<std::size_t>(std::max(screen_.Height(), 0)) * static_cast<std::size_t>(scale_)) {}
 
-Box OverlayPicture::Unread(const InversionMask& mask, const Box& changed) const {
-    Box unread;
+mask::Box OverlayPicture::Unread(const mask::InversionMask& mask, const mask::Box& changed) const {
+    mask::Box unread;
     mask.Runs(changed.Intersected(screen_), [&](int y, int left, int right) {
         // Only the ends of what the run does not show count for the box.
         int first = left;
@@ -34,8 +34,8 @@ Box OverlayPicture::Unread(const InversionMask& mask, const Box& changed) const 
 }
 
 template <typename Row, typename Pixel>
-void OverlayPicture::EachRead(const Read& read, const Box& within, Row&& row, Pixel&& pixel) const {
-    const Box area = read.Area.Intersected(screen_).Intersected(within);
+void OverlayPicture::EachRead(const Read& read, const mask::Box& within, Row&& row, Pixel&& pixel) const {
+    const mask::Box area = read.Area.Intersected(screen_).Intersected(within);
     if (area.Empty() || read.Pixels.Width <= 0 || read.Pixels.Height <= 0) {
         return;
     }
@@ -73,8 +73,8 @@ void OverlayPicture::EachRead(const Read& read, const Box& within, Row&& row, Pi
     }
 }
 
-void OverlayPicture::Take(const Read& read, const Box& asked) {
-    const Box area = read.Area.Intersected(screen_).Intersected(asked);
+void OverlayPicture::Take(const Read& read, const mask::Box& asked) {
+    const mask::Box area = read.Area.Intersected(screen_).Intersected(asked);
     // How each pixel of the row at hand learns from the read, by the rules
     // above, set out run by run once for the row.
     learns_.resize(static_cast<std::size_t>(std::max(area.Width(), 0)));
@@ -82,7 +82,7 @@ void OverlayPicture::Take(const Read& read, const Box& asked) {
         std::fill(learns_.begin() + (left - area.Left), learns_.begin() + (right - area.Left), how);
     };
     const auto plan = [&](int y) {
-        const Box line{area.Left, y, area.Right, y + 1};
+        const mask::Box line{area.Left, y, area.Right, y + 1};
         mark(area.Left, area.Right, Learns::Takes);
         known_.Runs(line, [&](int, int left, int right) {
             mark(left, right, Learns::UnlessItsPicture);
@@ -110,17 +110,17 @@ void OverlayPicture::Take(const Read& read, const Box& asked) {
     }
 }
 
-void OverlayPicture::Show(const InversionMask& mask, const Box& changed) {
-    const Box area = changed.Intersected(screen_);
+void OverlayPicture::Show(const mask::InversionMask& mask, const mask::Box& changed) {
+    const mask::Box area = changed.Intersected(screen_);
     for (int y = area.Top; y < area.Bottom; ++y) {
         // The row shows, within the area, what the mask sets and was read.
-        const Box row{area.Left, y, area.Right, y + 1};
+        const mask::Box row{area.Left, y, area.Right, y + 1};
         shown_.Runs(row, [&](int, int left, int right) { shown_.XorBox({left, y, right, y + 1}); });
         mask.Runs(row, [&](int, int left, int right) {
             known_.Runs({left, y, right, y + 1}, [&](int, int from, int to) { shown_.XorBox({from, y, to, y + 1}); });
         });
     }
-    Box bounds;
+    mask::Box bounds;
     shown_.Runs(bounds_.United(area), [&](int y, int left, int right) { bounds = bounds.United({left, y, right, y + 1}); });
     bounds_ = bounds;
 }
@@ -144,17 +144,17 @@ bool OverlayPicture::TakeAfresh(const Read& read, bool lastLook) {
         return true;
     }
     hidden_ = false;
-    const Box area = read.Area.Intersected(screen_);
+    const mask::Box area = read.Area.Intersected(screen_);
     shown_.Runs(area, [&](int y, int left, int right) { shown_.XorBox({left, y, right, y + 1}); });
     Take(read);
-    Box bounds;
+    mask::Box bounds;
     shown_.Runs(bounds_, [&](int y, int left, int right) { bounds = bounds.United({left, y, right, y + 1}); });
     bounds_ = bounds;
     return true;
 }
 
-void OverlayPicture::Draw(const PixelRows& target, const Box& box, Elsewhere elsewhere) const {
-    const Box area = box.Intersected(screen_);
+void OverlayPicture::Draw(const PixelRows& target, const mask::Box& box, Elsewhere elsewhere) const {
+    const mask::Box area = box.Intersected(screen_);
     if (area.Empty()) {
         return;
     }
@@ -180,4 +180,4 @@ void OverlayPicture::Draw(const PixelRows& target, const Box& box, Elsewhere els
     }
 }
 
-}  // namespace mask
+}  // namespace overlay

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace mask {
+namespace overlay {
 
 // Pixels as 32-bit words (wl_shm's and X's 24- and 32-bit formats: 0xAARRGGBB
 // or 0xXXRRGGBB), rows of Stride words, the first row on top unless BottomUp.
@@ -22,4 +22,4 @@ struct PixelRows {
     }
 };
 
-}  // namespace mask
+}  // namespace overlay

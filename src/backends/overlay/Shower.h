@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "backends/mask/OverlayPicture.h"
+#include "backends/overlay/OverlayPicture.h"
 
-namespace mask {
+namespace overlay {
 
 class Shower {
 public:
@@ -36,7 +36,7 @@ public:
     // at once (the compositor still holds its buffers), it shows the picture
     // as it is then, later. Throws platform::Exception when it can show no
     // more.
-    virtual void Show(const OverlayPicture& picture, const Box& box) = 0;
+    virtual void Show(const OverlayPicture& picture, const mask::Box& box) = 0;
     // Shows nothing until the next Show, for a fresh look at the screen.
     virtual void Hide() = 0;
 };
@@ -45,4 +45,4 @@ public:
 // the reason in one line, in the program's words. Told once.
 using ShowerFailed = std::function<void(const std::string& reason)>;
 
-}  // namespace mask
+}  // namespace overlay

@@ -2,15 +2,15 @@
 // own size, which may hold more pixels along each side than the mask.
 #pragma once
 
-#include "backends/mask/InversionMask.h"
+#include "backends/mask/Box.h"
 
-namespace mask {
+namespace overlay {
 
 // The pixels that show box in a picture width by height pixels large that
 // shows the area shown (the mask's coordinates) stretched over its whole
 // size: a monitor scaled by 2 gives twice as many pixels along each side. A
 // box partly outside shown keeps the part inside; the edges are rounded
 // outwards.
-Box ScaledBox(const Box& box, const Box& shown, int width, int height);
+mask::Box ScaledBox(const mask::Box& box, const mask::Box& shown, int width, int height);
 
-}  // namespace mask
+}  // namespace overlay

@@ -1,15 +1,15 @@
-// The event loop, as the screen's readers and showers see it. They never
-// wait: whatever they ask of a server or a compositor is answered later, when
-// the loop finds its file descriptor ready, a time has come or the loop
-// turns. The X11 backend lends FLTK's loop; the tests lend one they turn by
-// hand.
+// The event loop, as the screen's readers and showers and the session bus
+// client see it. They never wait: whatever they ask of a server, a
+// compositor or a bus is answered later, when the loop finds its file
+// descriptor ready, a time has come or the loop turns. The X11 backend lends
+// FLTK's loop; the tests lend one they turn by hand.
 #pragma once
 
 #include <chrono>
 #include <functional>
 #include <memory>
 
-namespace mask {
+namespace loop {
 
 // Destroying it ends the watch or cancels the timeout.
 class Watch {
@@ -41,4 +41,4 @@ public:
     virtual std::unique_ptr<Watch> EachTurn(std::function<void()> handler) = 0;
 };
 
-}  // namespace mask
+}  // namespace loop
