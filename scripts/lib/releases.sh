@@ -1,8 +1,8 @@
 # The Debian releases that scripts/test builds and tests the program in
 # besides the machine's own, each in a root of its own (roots.sh) that holds
-# the packages packages.sh lists for it. In each, the build with that
-# release's compiler takes a warning for an error (build-<release>), and
-# then run:
+# the packages packages.sh lists for it. In each, the program and the
+# executables of the tests below are built with that release's compiler,
+# which takes a warning for an error (build-<release>), and then run:
 # - the unit tests: every test labelled "unit" (tests/unit, tests/dbus,
 #   tests/x11);
 # - the end-to-end tests whose ctest names match one of the release's
@@ -15,6 +15,7 @@
 # A test joins a release's run by a pattern here that matches its name, and
 # the packages it starts in that release's list in packages.sh.
 source "$(dirname "${BASH_SOURCE[0]}")/roots.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/later-builds.sh"
 
 RELEASES=(trixie sid)
 
@@ -102,15 +103,46 @@ packages_fault() {  # log
 # How each release's run went, a line each, in the order they ran.
 RELEASE_OUTCOMES=()
 
-# Waits for a release's root, then builds the program in it and runs the
+# Builds the program and the executables of a release's tests in its root,
+# in the folder build-<release>, once the root's maker has made it; a root
+# that could not be made is test_release's to tell. The targets are those
+# that the machine's own build, built by then, names for those tests: not
+# the benchmarks, nor the executables of the tests that run here only.
+build_release() {  # build folder
+    local folder=$1 release=${1#build-}
+    local -n packages=${release}_PACKAGES tests=${release}_TESTS
+    local root
+    root=$(root_folder "$release" "${packages[@]}")
+    # Held by the maker while it makes the root.
+    flock "$ROOTS_CACHE/$release.lock" true || return
+    if [ ! -d "$root" ]; then
+        echo "No root to build in: $root"
+        return 1
+    fi
+    local selections=(-L '^unit$') pattern
+    for pattern in "${tests[@]}"; do
+        selections+=(-R "$pattern")
+    done
+    local targets
+    targets=$(scripts/lib/test-targets build "${selections[@]}") || return
+    echo "Building in $folder:" streicher $targets
+    in_root "$root" cmake -S . -B "$folder" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DSTREICHER_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" || return
+    # shellcheck disable=SC2086
+    in_root "$root" cmake --build "$folder" -j "$(nproc)" --target streicher $targets
+}
+
+# Waits for a release's root and its build (build_release), then runs the
 # release's tests. Prints what it did not run and why, and adds how it went
-# to RELEASE_OUTCOMES; returns non-zero where the root or its tests failed.
+# to RELEASE_OUTCOMES; returns non-zero where the root, the build or its
+# tests failed.
 test_release() {  # release
     local release=$1
     local -n name=${release}_NAME packages=${release}_PACKAGES tests=${release}_TESTS
     local -n notRun=${release}_NOT_RUN maker=${release}_MAKER
     local maySkip=${release}_MAY_SKIP
     local status=0
+    phase "$name: waiting for its root"
     wait "$maker" || status=$?
     # Gone, and its number free for another process.
     maker=
@@ -138,11 +170,11 @@ test_release() {  # release
     [ ${#excluded[@]} -eq 0 ] || selection+=(-E "$(IFS='|'; echo "${excluded[*]}")")
     local jobs
     jobs=$(nproc)
-    echo "$name: building in build-$release"
-    in_root "$root" cmake -S . -B "build-$release" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DSTREICHER_WARNINGS_AS_ERRORS=ON -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" &&
-        in_root "$root" cmake --build "build-$release" -j "$jobs" &&
-        in_root "$root" ctest --test-dir "build-$release" --output-on-failure -j "$jobs" -L '^unit$' &&
+    phase "$name: build"
+    await_later_build "build-$release" ||
+        { RELEASE_OUTCOMES+=("$name: failed: its build failed"); echo "${RELEASE_OUTCOMES[-1]}" >&2; return 1; }
+    phase "$name: tests"
+    in_root "$root" ctest --test-dir "build-$release" --output-on-failure -j "$jobs" -L '^unit$' &&
         in_root "$root" ctest --test-dir "build-$release" --output-on-failure -j "$(( jobs > 3 ? jobs / 2 : 2 ))" \
             --repeat until-pass:2 "${selection[@]}" ||
         { RELEASE_OUTCOMES+=("$name: failed"); echo "${RELEASE_OUTCOMES[-1]}" >&2; return 1; }

@@ -102,6 +102,7 @@ make_root() {  # suite, packages...
         packages=$(IFS=,; echo "$*")
         # mmdebstrap cleans up after itself when it is stopped: a stopped
         # run waits for it.
+        local started=$SECONDS
         mmdebstrap "${options[@]}" --include="$packages" "$suite" "$root.part" "$mirror" &
         local mmdebstrap=$!
         trap 'kill -TERM "$mmdebstrap" 2>/dev/null' TERM INT
@@ -116,7 +117,7 @@ make_root() {  # suite, packages...
             return "$status"
         fi
         mv "$root.part" "$root"
-        echo "Made $root"
+        echo "Made $root in $((SECONDS - started)) s"
     fi
     local old
     for old in "$ROOTS_CACHE/$suite"-*; do
