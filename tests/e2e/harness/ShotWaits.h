@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "harness/DiscCheck.h"
 #include "harness/Screenshot.h"
@@ -47,7 +48,18 @@ Image LaunchMovingDiscIn(Session& session) {
         if (!launched) {
             throw std::runtime_error("no disc after a click on Sauron: " + std::string(launched.message()));
         }
-        if (session.WatchDisc(std::chrono::milliseconds(300), LaunchArea(session.Primary())).size() > 1) {
+        // A moving disc shows a second place within a few ticks, a loaded
+        // compositor's frames some ticks apart: watched for up to two seconds.
+        std::vector<Rect> places;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (places.size() < 2 && std::chrono::steady_clock::now() < end) {
+            for (const Rect& place : session.WatchDisc(std::chrono::milliseconds(300), LaunchArea(session.Primary()))) {
+                if (places.empty() || places.back() != place) {
+                    places.push_back(place);
+                }
+            }
+        }
+        if (places.size() > 1) {
             return first;
         }
         // A zero step on both axes: stop, which erases, and launch again.
