@@ -47,6 +47,8 @@ trixie_NOT_RUN=(
     "picom 12.5 with shadows and fading (xrender) on Xvfb paints no window, the tests' own too, once its fade-in has ended, until something above it changes"
     '^(Compositors/CompositedDisc\..*/PicomXrender( |$)|CompositedDesktop/AnotherClient\.)'
     "picom 12.5's xrender backend, repainting only what it counts as damaged (use-damage, its default), paints the wallpaper over the program's window where a disc window moved across it, while the X server holds the window's pixels rightly; with --no-use-damage every one of these passes"
+    '^CompositedDesktop\.(ADiscLeftShown|PaintsBeneath|TheDiscGoesWith|AProgramEndedBefore)'
+    "under picom 12.5's xrender backend, which these start, a few of the disc's pixels come out wrong in about one run in three, with the program of the last release as with this one"
 )
 
 sid_NAME="Debian unstable"
