@@ -24,6 +24,7 @@
 #include "backends/dbus/Bus.h"
 #include "backends/screencast/AreaCast.h"
 #include "backends/screencast/MutterScreenCast.h"
+#include "harness/Environment.h"
 #include "harness/Eventually.h"
 #include "harness/HeadlessMutter.h"
 #include "harness/MutterSession.h"
@@ -51,17 +52,10 @@ std::vector<double> CpuPerTick(const std::vector<pid_t>& pids, const std::functi
     return perTick;
 }
 
-void SetClientEnvironment(const e2e::HeadlessMutter& mutter) {
-    for (const std::string& assignment : mutter.ClientEnvironment()) {
-        const auto equals = assignment.find('=');
-        setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
-    }
-}
-
 // Mutter's reader alone, in this process, asked for the disc's box at every
 // tick as the program asks: what the cast costs without the overlay.
 void CastAlone(const e2e::HeadlessMutter& mutter, std::chrono::milliseconds duration) {
-    SetClientEnvironment(mutter);
+    e2e::EnterEnvironment(mutter.ClientEnvironment());
     PollLoop loop;
     int arrived = 0;
     std::vector<std::string> failures;
@@ -268,7 +262,7 @@ double Median(std::vector<double> values) {
 // neighbourhood.
 void MeasureSideBySide(int rounds, std::chrono::milliseconds duration) {
     e2e::MutterSession session({.Output = {1280, 720}, .WaylandWindow = false});
-    SetClientEnvironment(session.Mutter());
+    e2e::EnterEnvironment(session.Mutter().ClientEnvironment());
     const pid_t mutter = session.Mutter().MutterPid();
     const char* names[] = {"the program's disc", "moved window, no cast (the floor)",
                            "moved window, whole-monitor cast", "moved window, following 180x180 cast (the limit)"};
@@ -328,7 +322,7 @@ void MeasureSideBySide(int rounds, std::chrono::milliseconds duration) {
 
 void MeasureReads(int reads) {
     e2e::HeadlessMutter mutter({640, 480});
-    SetClientEnvironment(mutter);
+    e2e::EnterEnvironment(mutter.ClientEnvironment());
     PollLoop loop;
     int arrived = 0;
     // The pixel at (130, 130), the middle of the window the latency is timed on.

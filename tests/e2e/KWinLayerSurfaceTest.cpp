@@ -16,6 +16,7 @@
 #include "backends/overlay/OverlayPicture.h"
 #include "backends/wayland/LayerShower.h"
 #include "backends/x11/launch/PrimaryMonitor.h"
+#include "harness/Environment.h"
 #include "harness/Eventually.h"
 #include "harness/HeadlessCompositor.h"
 #include "harness/InstalledKWin.h"
@@ -84,10 +85,7 @@ TEST(KWinLayerSurface, KWinPlacesTheProgramsOverlaySurfaceWhereTheDiscsPictureIs
                         "screenshots show the surface in the other tests";
     }
     const HeadlessCompositor kwin(WaylandCompositor::KWin, {640, 480});
-    for (const std::string& assignment : kwin.ClientEnvironment()) {
-        const auto equals = assignment.find('=');
-        setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
-    }
+    EnterEnvironment(kwin.ClientEnvironment());
     const XConnection x(kwin.XDisplayName());
     const x11::MonitorArea monitor = x11::PrimaryMonitor(x.Get());
     PollLoop loop;

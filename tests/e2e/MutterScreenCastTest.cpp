@@ -19,6 +19,7 @@
 #include "PollLoop.h"
 #include "backends/screencast/MutterScreenCast.h"
 #include "harness/ChildProcess.h"
+#include "harness/Environment.h"
 #include "harness/Eventually.h"
 #include "harness/FakeMutter.h"
 #include "harness/HeadlessMutter.h"
@@ -32,14 +33,6 @@ using namespace e2e;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The reader's own environment: the session's bus and PipeWire.
-void EnterSession(const HeadlessMutter& mutter) {
-    for (const std::string& assignment : mutter.ClientEnvironment()) {
-        const auto equals = assignment.find('=');
-        setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
-    }
-}
 
 struct Heard {
     std::vector<std::string> Failures;
@@ -109,7 +102,7 @@ protected:
 TEST_F(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
     HeadlessMutter mutter({320, 240});
     ScreenCastTap tap(mutter);
-    EnterSession(mutter);
+    EnterEnvironment(mutter.ClientEnvironment());
     PollLoop loop;
     Heard heard;
     auto reader = Reader(loop, heard, {0, 0, 320, 240});
@@ -133,7 +126,7 @@ TEST_F(MutterScreenCast, ReadsWhatTheScreenShowsAndTheCastGoesWithTheReader) {
 TEST_F(MutterScreenCast, AMovingBoxIsAnsweredAtOnceFromAreasCastAheadOfItWithWhatTheScreenShows) {
     HeadlessMutter mutter({640, 480});
     ScreenCastTap tap(mutter);
-    EnterSession(mutter);
+    EnterEnvironment(mutter.ClientEnvironment());
     XConnection x(mutter.XDisplayName());
     // Something to read that tells one place from another: stripes.
     for (int stripe = 0; stripe < 8; ++stripe) {
@@ -195,7 +188,7 @@ TEST_F(MutterScreenCast, AMovingBoxIsAnsweredAtOnceFromAreasCastAheadOfItWithWha
 TEST_F(MutterScreenCast, BoxesFarApartAreEachCastAndAChangeBeneathEitherIsTold) {
     HeadlessMutter mutter({640, 480});
     ScreenCastTap tap(mutter);
-    EnterSession(mutter);
+    EnterEnvironment(mutter.ClientEnvironment());
     // A Wayland window repainting at every frame keeps Mutter painting, as
     // a desktop does: Mutter 51 shows an X window's new pixels only at its
     // next paint. Its frames change nothing within the areas.
@@ -258,7 +251,7 @@ TEST_F(MutterScreenCast, BoxesFarApartAreEachCastAndAChangeBeneathEitherIsTold) 
 
 TEST_F(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {
     HeadlessMutter mutter({320, 240}, false);
-    EnterSession(mutter);
+    EnterEnvironment(mutter.ClientEnvironment());
     PollLoop loop;
     Heard heard;
     auto reader = Reader(loop, heard, {0, 0, 320, 240});
@@ -276,7 +269,7 @@ TEST_F(MutterScreenCast, ASessionWithoutPipeWireFailsOnceSayingSo) {
 
 TEST_F(MutterScreenCast, MutterGoneFailsOnceAndAStoppedMutterStopsNoTurn) {
     HeadlessMutter mutter({320, 240});
-    EnterSession(mutter);
+    EnterEnvironment(mutter.ClientEnvironment());
     PollLoop loop;
     Heard heard;
     auto reader = Reader(loop, heard, {0, 0, 320, 240});

@@ -13,6 +13,7 @@
 
 #include "backends/wayland/ScreencopyReader.h"
 #include "backends/wayland/Texts.h"
+#include "harness/Environment.h"
 #include "harness/Eventually.h"
 #include "harness/ReadArrival.h"
 #include "harness/FinePattern.h"
@@ -25,13 +26,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-void SetEnvironment(const HeadlessCompositor& compositor) {
-    for (const std::string& assignment : compositor.ClientEnvironment()) {
-        const auto equals = assignment.find('=');
-        setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
-    }
-}
-
 // The reader on a headless sway whose output of `screen` logical pixels
 // shows a fine pattern in each of its own.
 class ReaderOnSway {
@@ -40,7 +34,7 @@ public:
         : sway_(std::make_unique<HeadlessCompositor>(WaylandCompositor::Sway, screen, scale, transform)),
           pattern_(std::make_unique<FinePattern>(*sway_)),
           screen_{0, 0, screen.Width, screen.Height} {
-        SetEnvironment(*sway_);
+        EnterEnvironment(sway_->ClientEnvironment());
         // The pattern shown: grim's shot is no longer sway's plain background.
         const Image bare = WaylandShot(*sway_);
         Eventually([&] { return WaylandShot(*sway_) != bare; }, 3s);
@@ -164,7 +158,7 @@ TEST_F(ScreencopyReader, EveryTurnOrFlipOfTheOutputIsHandedOverUpright) {
 // reader says so from the loop, not from within the request.
 TEST_F(ScreencopyReader, AFailureToSendARequestIsToldFromTheLoop) {
     auto sway = std::make_unique<HeadlessCompositor>(WaylandCompositor::Sway, ScreenSize{320, 240});
-    SetEnvironment(*sway);
+    EnterEnvironment(sway->ClientEnvironment());
     PollLoop loop;
     std::vector<std::string> failures;
     overlay::ReaderEvents events;
@@ -184,7 +178,7 @@ TEST_F(ScreencopyReader, AFailureToSendARequestIsToldFromTheLoop) {
 // box is read once the answer's pixels are handed over.
 TEST_F(ScreencopyReader, ABoxAskedForFromWithinArrivedIsReadNext) {
     HeadlessCompositor sway(WaylandCompositor::Sway, ScreenSize{320, 240});
-    SetEnvironment(sway);
+    EnterEnvironment(sway.ClientEnvironment());
     PollLoop loop;
     std::vector<mask::Box> areas;
     std::vector<std::string> failures;

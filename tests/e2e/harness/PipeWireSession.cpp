@@ -1,3 +1,4 @@
+#include "harness/Environment.h"
 #include "harness/PipeWireSession.h"
 
 #include <stdlib.h>
@@ -42,10 +43,7 @@ std::vector<std::string> PipeWireSession::ClientEnvironment() const {
 }
 
 void PipeWireSession::Enter() const {
-    for (const std::string& assignment : ClientEnvironment()) {
-        const auto equals = assignment.find('=');
-        setenv(assignment.substr(0, equals).c_str(), assignment.substr(equals + 1).c_str(), 1);
-    }
+    EnterEnvironment(ClientEnvironment());
     unsetenv("PIPEWIRE_REMOTE");
     unsetenv("PIPEWIRE_RUNTIME_DIR");
 }
